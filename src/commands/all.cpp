@@ -1,0 +1,14 @@
+// Every domain's command table, registered once at first use.
+#include "dispatch/registry.hpp"
+
+namespace corvello::commands {
+void register_settings(Registry& r);
+}  // namespace corvello::commands
+
+namespace corvello {
+
+void register_all_commands(Registry& r) {
+    commands::register_settings(r);
+}
+
+}  // namespace corvello

@@ -1,0 +1,60 @@
+#include "db/database.hpp"
+
+#include "db/log.hpp"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace corvello::db {
+
+namespace {
+
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+constexpr const char* kPragmas = "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;";
+
+[[noreturn]] void fail_startup(const std::string& what, const std::string& cause) {
+    throw StartupError(what + ": " + cause);
+}
+
+}  // namespace
+
+std::filesystem::path app_data_dir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::filesystem::path(xdg) / kAppIdentifier;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) fail_startup("Could not get app data dir", "neither XDG_DATA_HOME nor HOME is set");
+    return std::filesystem::path(home) / ".local" / "share" / kAppIdentifier;
+}
+
+std::filesystem::path resolve_database_path() {
+    auto dir = app_data_dir();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) fail_startup("Could not create app data dir", ec.message());
+    return dir / kDatabaseFile;
+}
+
+Connection open_database() { return open_database_at(resolve_database_path()); }
+
+Connection open_database_at(const std::filesystem::path& path) {
+    log_target("app_lib::db").info("Database path: {}", path.string());
+    Connection conn;
+    try {
+        conn = Connection::open(path.string(), kOpenFlags);
+    } catch (const DbError& e) {
+        fail_startup("Could not open database", e.what());
+    }
+    sqlite3_extended_result_codes(conn.handle(), 1);
+    if (int rc = sqlite3_busy_timeout(conn.handle(), 5000); rc != SQLITE_OK)
+        fail_startup("Could not open database", conn.error_message());
+    try {
+        conn.exec(kPragmas);
+    } catch (const DbError& e) {
+        fail_startup("Could not set pragmas", e.what());
+    }
+    run_migrations(conn);
+    seed_default_settings(conn);
+    return conn;
+}
+
+}  // namespace corvello::db

@@ -1,0 +1,246 @@
+#pragma once
+// A thin layer over the SQLite C interface: one connection, prepared
+// statements with positional parameters, typed column reads that refuse a
+// value of the wrong storage class, and a transaction that rolls back unless
+// committed.
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dispatch/fields.hpp"
+
+namespace corvello::db {
+
+// A statement the engine refused; what() is the engine's own text.
+class DbError : public std::runtime_error {
+public:
+    DbError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// A column whose stored value cannot be read as the asked type.
+class ColumnError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Statement;
+
+class Connection {
+public:
+    Connection() = default;
+    explicit Connection(sqlite3* handle) : h_(handle) {}
+    Connection(Connection&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+    Connection& operator=(Connection&& o) noexcept {
+        if (this != &o) {
+            close();
+            h_ = std::exchange(o.h_, nullptr);
+        }
+        return *this;
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { close(); }
+
+    // Opens with the given flags; throws DbError with the engine's text.
+    static Connection open(const std::string& path, int flags);
+
+    sqlite3* handle() const { return h_; }
+    void exec(const char* sql);
+    Statement prepare(std::string_view sql);
+    std::int64_t last_insert_rowid() const { return sqlite3_last_insert_rowid(h_); }
+    std::int64_t changes() const { return sqlite3_changes64(h_); }
+    std::string error_message() const { return h_ ? sqlite3_errmsg(h_) : "out of memory"; }
+
+    // Runs one statement with the given parameters and no result rows.
+    template <class... A>
+    std::int64_t execute(std::string_view sql, const A&... args);
+
+private:
+    void close();
+    sqlite3* h_ = nullptr;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, sqlite3_stmt* s) : db_(db), s_(s) {}
+    Statement(Statement&& o) noexcept : db_(o.db_), s_(std::exchange(o.s_, nullptr)) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(s_); }
+
+    void bind(int index, std::nullptr_t);
+    void bind(int index, std::int64_t v);
+    void bind(int index, int v) { bind(index, static_cast<std::int64_t>(v)); }
+    void bind(int index, bool v) { bind(index, static_cast<std::int64_t>(v ? 1 : 0)); }
+    void bind(int index, double v);
+    void bind(int index, std::string_view v);
+    void bind(int index, const std::string& v) { bind(index, std::string_view(v)); }
+    void bind(int index, const char* v) { bind(index, std::string_view(v)); }
+    template <class T>
+    void bind(int index, const std::optional<T>& v) {
+        if (v) bind(index, *v);
+        else bind(index, nullptr);
+    }
+
+    // Binds ?1, ?2 ... in order.
+    template <class... A>
+    Statement& bind_all(const A&... args) {
+        int i = 0;
+        (bind(++i, args), ...);
+        return *this;
+    }
+
+    // True while a row is available; throws DbError on failure.
+    bool step();
+    // Steps to the end; throws DbError on failure.
+    void run();
+    void reset();
+
+    int column_count() const { return sqlite3_column_count(s_); }
+    bool is_null(int col) const { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
+
+    // Typed reads by position; throw ColumnError when the stored value has
+    // another type (NULL into a non-optional, text into a number ...).
+    template <class T>
+    T get(int col) const;
+
+private:
+    [[noreturn]] void throw_error(int rc) const;
+    sqlite3* db_;
+    sqlite3_stmt* s_;
+};
+
+std::int64_t column_int(sqlite3_stmt* s, int col);
+double column_double(sqlite3_stmt* s, int col);
+std::string column_text(sqlite3_stmt* s, int col);
+
+template <class T>
+struct ColumnReader;
+
+template <>
+struct ColumnReader<std::int64_t> {
+    static std::int64_t read(sqlite3_stmt* s, int c) { return column_int(s, c); }
+};
+template <>
+struct ColumnReader<int> {
+    static int read(sqlite3_stmt* s, int c) {
+        auto v = column_int(s, c);
+        if (v < INT32_MIN || v > INT32_MAX) throw ColumnError("integer out of range");
+        return static_cast<int>(v);
+    }
+};
+template <>
+struct ColumnReader<bool> {
+    static bool read(sqlite3_stmt* s, int c) { return column_int(s, c) != 0; }
+};
+template <>
+struct ColumnReader<double> {
+    static double read(sqlite3_stmt* s, int c) { return column_double(s, c); }
+};
+template <>
+struct ColumnReader<std::string> {
+    static std::string read(sqlite3_stmt* s, int c) { return column_text(s, c); }
+};
+template <class T>
+struct ColumnReader<std::optional<T>> {
+    static std::optional<T> read(sqlite3_stmt* s, int c) {
+        if (sqlite3_column_type(s, c) == SQLITE_NULL) return std::nullopt;
+        return ColumnReader<T>::read(s, c);
+    }
+};
+
+class Statement;
+template <class T>
+T Statement::get(int col) const {
+    return ColumnReader<T>::read(s_, col);
+}
+
+// Reads a record from the current row, its fields taken from the columns in
+// declaration order.
+template <Record R>
+R read_record(const Statement& st) {
+    R r{};
+    int col = 0;
+    for_each_field<R>([&](const auto& f) {
+        using M = typename std::decay_t<decltype(f)>::type;
+        r.*(f.member) = st.get<M>(col++);
+    });
+    return r;
+}
+
+// Runs a query and maps every row to a record by column position. A row
+// that cannot be read as the record is left out; a failure while stepping
+// ends the list with the rows read so far. Preparing may throw DbError.
+template <Record R, class... A>
+std::vector<R> query_list(Connection& conn, std::string_view sql, const A&... args) {
+    auto st = conn.prepare(sql);
+    st.bind_all(args...);
+    std::vector<R> rows;
+    try {
+        while (st.step()) {
+            try {
+                rows.push_back(read_record<R>(st));
+            } catch (const ColumnError&) {
+            }
+        }
+    } catch (const DbError&) {
+    }
+    return rows;
+}
+
+// The first row as a record, or nullopt when there is none or it cannot be
+// read. Preparing and stepping may throw DbError.
+template <Record R, class... A>
+std::optional<R> query_one(Connection& conn, std::string_view sql, const A&... args) {
+    auto st = conn.prepare(sql);
+    st.bind_all(args...);
+    if (!st.step()) return std::nullopt;
+    try {
+        return read_record<R>(st);
+    } catch (const ColumnError&) {
+        return std::nullopt;
+    }
+}
+
+// The first column of the first row, or nullopt when there is no row.
+template <class T, class... A>
+std::optional<T> query_value(Connection& conn, std::string_view sql, const A&... args) {
+    auto st = conn.prepare(sql);
+    st.bind_all(args...);
+    if (!st.step()) return std::nullopt;
+    return st.get<T>(0);
+}
+
+template <class... A>
+std::int64_t Connection::execute(std::string_view sql, const A&... args) {
+    auto st = prepare(sql);
+    st.bind_all(args...);
+    st.run();
+    return changes();
+}
+
+// "BEGIN DEFERRED" now; "ROLLBACK" on destruction unless commit() ran.
+class Transaction {
+public:
+    explicit Transaction(Connection& c);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+    void commit();
+
+private:
+    Connection& conn_;
+    bool done_ = false;
+};
+
+}  // namespace corvello::db

@@ -1,0 +1,54 @@
+#include "dispatch/registry.hpp"
+
+#include <algorithm>
+
+namespace corvello {
+
+void register_all_commands(Registry& r);  // commands/all.cpp
+
+std::vector<std::string> Registry::names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, entry] : entries_) out.push_back(name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const Registry& command_registry() {
+    static const Registry registry = [] {
+        Registry r;
+        register_all_commands(r);
+        return r;
+    }();
+    return registry;
+}
+
+std::optional<Reply> dispatch_command(DbState& db, std::string_view name, const CallArgs& args) {
+    const auto* entry = command_registry().find(name);
+    if (!entry) return std::nullopt;
+    const bool was_poisoned = db.poisoned;
+    try {
+        return (*entry)(db, args);
+    } catch (const db::DbError& e) {
+        // An engine failure is an ordinary failure text, not a broken lock.
+        db.poisoned = was_poisoned;
+        return Reply::reject(e.what());
+    } catch (const db::ColumnError& e) {
+        db.poisoned = was_poisoned;
+        return Reply::reject(e.what());
+    } catch (const std::exception& e) {
+        db.poisoned = true;
+        return Reply::reject(e.what());
+    } catch (...) {
+        db.poisoned = true;
+        return Reply::reject("Unexpected failure");
+    }
+}
+
+std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
+
+Reply handle_command(DbState& db, std::string_view name, const CallArgs& args) {
+    if (auto reply = dispatch_command(db, name, args)) return *reply;
+    return Reply::reject(not_found_text(name));
+}
+
+}  // namespace corvello

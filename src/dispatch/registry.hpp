@@ -1,0 +1,154 @@
+#pragma once
+// The command registry. A domain declares each command once, beside its
+// operation, with the argument keys in the order they are read:
+//
+//   void register_settings(Registry& r) {
+//       r.add("settings_get", settings_get, "key");
+//       r.add("settings_set", settings_set, "key", "value");
+//   }
+//
+// The argument kinds come from the operation's parameter types (int64_t,
+// std::string, std::optional<...>, records, std::vector<record>, TextMap,
+// Json); the result kind from its return type (T or Outcome<T>).
+#include "db/state.hpp"
+#include "dispatch/convert.hpp"
+#include "dispatch/outcome.hpp"
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+
+namespace corvello {
+
+// How a call is settled: ok with the result's JSON text, or rejected with
+// one plain failure text.
+struct Reply {
+    bool ok = false;
+    std::string text;
+
+    static Reply resolve(std::string json) { return {true, std::move(json)}; }
+    static Reply reject(std::string message) { return {false, std::move(message)}; }
+    // The rejection as the JSON string the bridges send.
+    std::string rejection_json() const { return json_string(text); }
+};
+
+// The arguments as the bridge delivers them: a JSON value, or raw bytes
+// (an array sent by the page travels as bytes).
+struct CallArgs {
+    Json value;
+    bool bytes = false;
+};
+
+namespace detail {
+
+template <class T>
+struct is_outcome : std::false_type {};
+template <class T>
+struct is_outcome<Outcome<T>> : std::true_type {};
+
+template <class T>
+Detail read_argument(const CallArgs& args, std::string_view command, std::string_view key, T& out) {
+    if (args.bytes)
+        return fmt::format("command {} expected a value for key {} but the IPC call used a bytes payload", command,
+                           key);
+    const Json* value = nullptr;
+    if (args.value.is_object()) {
+        auto it = args.value.find(key);
+        if (it != args.value.end()) value = &*it;
+    }
+    if (!value) {
+        if constexpr (is_optional<T>::value) {
+            out.reset();
+            return std::nullopt;
+        } else {
+            return fmt::format("command {} missing required key {}", command, key);
+        }
+    }
+    return Kind<T>::read(*value, out);
+}
+
+template <class R>
+Reply settle(R&& result) {
+    using T = std::decay_t<R>;
+    if constexpr (is_outcome<T>::value) {
+        if (!result.ok()) return Reply::reject(result.error());
+        if constexpr (std::is_same_v<T, Outcome<void>>) return Reply::resolve("null");
+        else return Reply::resolve(write_json(to_json(result.value())));
+    } else {
+        return Reply::resolve(write_json(to_json(result)));
+    }
+}
+
+}  // namespace detail
+
+class Registry {
+public:
+    using Entry = std::function<Reply(DbState&, const CallArgs&)>;
+
+    template <class R, class... A, class... K>
+        requires(sizeof...(A) == sizeof...(K))
+    void add(std::string name, R (*op)(DbState&, A...), K... keys) {
+        std::array<std::string_view, sizeof...(K)> key_list{std::string_view(keys)...};
+        std::string command = name;
+        entries_[std::move(name)] = [op, key_list, command](DbState& db, const CallArgs& args) -> Reply {
+            std::tuple<std::decay_t<A>...> values;
+            Detail failure;
+            std::size_t failed_key = 0;
+            read_all(args, command, key_list, values, failure, failed_key, std::index_sequence_for<A...>{});
+            if (failure)
+                return Reply::reject(
+                    fmt::format("invalid args `{}` for command `{}`: {}", key_list[failed_key], command, *failure));
+            return std::apply(
+                [&](auto&... v) -> Reply {
+                    if constexpr (std::is_void_v<R>) {
+                        op(db, std::move(v)...);
+                        return Reply::resolve("null");
+                    } else {
+                        return detail::settle(op(db, std::move(v)...));
+                    }
+                },
+                values);
+        };
+    }
+
+    const Entry* find(std::string_view name) const {
+        auto it = entries_.find(std::string(name));
+        return it == entries_.end() ? nullptr : &it->second;
+    }
+    std::size_t size() const { return entries_.size(); }
+    std::vector<std::string> names() const;
+
+private:
+    template <class Tuple, std::size_t N, std::size_t... I>
+    static void read_all(const CallArgs& args, const std::string& command,
+                         const std::array<std::string_view, N>& keys, Tuple& values, Detail& failure,
+                         std::size_t& failed_key, std::index_sequence<I...>) {
+        // Left to right; the first faulty key ends the reading.
+        ((failure ? void()
+                  : void((failure = detail::read_argument(args, command, keys[I], std::get<I>(values)),
+                          failed_key = I))),
+         ...);
+    }
+
+    std::unordered_map<std::string, Entry> entries_;
+};
+
+// The registry of every command, built once.
+const Registry& command_registry();
+
+// Runs a registered command and settles it; nullopt when the name is not
+// registered (the shell then answers with not_found_text).
+std::optional<Reply> dispatch_command(DbState& db, std::string_view name, const CallArgs& args);
+
+// The rejection for a name that is not registered.
+std::string not_found_text(std::string_view name);
+
+// What the bridges call: dispatch, or the not-found rejection.
+Reply handle_command(DbState& db, std::string_view name, const CallArgs& args);
+
+}  // namespace corvello

@@ -1,0 +1,65 @@
+#pragma once
+// A fresh database in a temporary data directory, and calls through the
+// dispatcher exactly as the bridges make them.
+#include "db/database.hpp"
+#include "dispatch/registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace corvello::testing {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string templ = (std::filesystem::temp_directory_path() / "corvello-test-XXXXXX").string();
+        if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = templ;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Each test gets its own database file.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state = std::make_unique<DbState>(db::open_database_at(dir.path() / "corvello.db"));
+    }
+
+    // A call as the page makes it: arguments given as JSON text.
+    Reply call(std::string_view command, std::string_view args_json = "{}") {
+        return handle_command(*state, command, CallArgs{Json::parse(args_json), false});
+    }
+    Reply call(std::string_view command, const Json& args) {
+        return handle_command(*state, command, CallArgs{args, false});
+    }
+    // The resolved result parsed, failing the test on a rejection.
+    Json ok(std::string_view command, const Json& args = Json::object()) {
+        Reply r = call(command, args);
+        EXPECT_TRUE(r.ok) << command << " rejected: " << r.text;
+        return r.ok ? Json::parse(r.text) : Json();
+    }
+    // The rejection text, failing the test when the call resolves.
+    std::string err(std::string_view command, const Json& args = Json::object()) {
+        Reply r = call(command, args);
+        EXPECT_FALSE(r.ok) << command << " resolved: " << r.text;
+        return r.ok ? std::string() : r.text;
+    }
+    db::Connection& conn() { return state->conn; }
+
+    TempDir dir;
+    std::unique_ptr<DbState> state;
+};
+
+}  // namespace corvello::testing
