@@ -1,0 +1,18 @@
+#pragma once
+// Password hashes: bcrypt ("$2b$", cost 10) through libxcrypt. Only the first
+// 72 bytes of a password count, as bcrypt itself defines.
+#include "dispatch/outcome.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace corvello::commands {
+
+// The 60-character bcrypt text, or the hashing facility's message.
+Outcome<std::string> hash_password(std::string_view password);
+
+// Whether the password matches the stored hash; a failure when the stored
+// text is not a bcrypt hash.
+Outcome<bool> verify_password(std::string_view password, std::string_view stored_hash);
+
+}  // namespace corvello::commands
