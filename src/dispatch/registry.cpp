@@ -23,7 +23,11 @@ const Registry& command_registry() {
 }
 
 std::optional<Reply> dispatch_command(DbState& db, std::string_view name, const CallArgs& args) {
-    const auto* entry = command_registry().find(name);
+    return command_registry().dispatch(db, name, args);
+}
+
+std::optional<Reply> Registry::dispatch(DbState& db, std::string_view name, const CallArgs& args) const {
+    const auto* entry = find(name);
     if (!entry) return std::nullopt;
     const bool was_poisoned = db.poisoned;
     try {

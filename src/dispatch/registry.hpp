@@ -116,6 +116,10 @@ public:
         };
     }
 
+    // Runs the named entry and settles it, whatever happens inside; nullopt
+    // when the name is not registered.
+    std::optional<Reply> dispatch(DbState& db, std::string_view name, const CallArgs& args) const;
+
     const Entry* find(std::string_view name) const {
         auto it = entries_.find(std::string(name));
         return it == entries_.end() ? nullptr : &it->second;
