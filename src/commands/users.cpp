@@ -1,0 +1,115 @@
+// Staff accounts: listing, adding, changing and deactivating. Accounts are
+// never deleted; deactivation bars the sign-in.
+#include "commands/passwords.hpp"
+#include "dispatch/registry.hpp"
+
+namespace corvello::commands {
+
+namespace {
+
+struct CreateUser {
+    std::string username;
+    std::string password;
+    std::string full_name;
+    std::string role;
+};
+FIELDS(CreateUser, username, password, full_name, role)
+
+struct User {
+    std::int64_t id = 0;
+    std::string username;
+    std::string full_name;
+    std::string role;
+    bool is_active = false;
+    std::string created_at;
+};
+FIELDS(User, id, username, full_name, role, is_active, created_at)
+
+constexpr const char* kLastAdmin = "The last active administrator cannot be deactivated or demoted.";
+
+// Whether the account is an active administrator with no other active
+// administrator beside it: taking its role or its access away would lock
+// everyone out of user management and settings.
+bool is_last_active_admin(db::Connection& conn, std::int64_t id) {
+    auto self = db::query_value<std::int64_t>(
+        conn, "SELECT COUNT(*) FROM users WHERE id = ?1 AND role = 'admin' AND is_active = 1", id);
+    if (!self || *self == 0) return false;
+    auto others = db::query_value<std::int64_t>(
+        conn, "SELECT COUNT(*) FROM users WHERE id <> ?1 AND role = 'admin' AND is_active = 1", id);
+    return others && *others == 0;
+}
+
+std::vector<User> users_get_all(DbState& state) {
+    auto db = db::lock(state);
+    try {
+        return db::query_list<User>(
+            db.conn(), "SELECT id, username, full_name, role, is_active, created_at FROM users ORDER BY id");
+    } catch (const db::DbError&) {
+        return {};
+    }
+}
+
+Outcome<std::int64_t> users_create(DbState& state, const CreateUser& data) {
+    auto db = db::lock(state);
+    auto hash = hash_password(data.password);
+    if (!hash) return fail(hash.error());
+    db->execute("INSERT INTO users (username, password_hash, full_name, role) VALUES (?1, ?2, ?3, ?4)",
+                data.username, *hash, data.full_name, data.role);
+    return db->last_insert_rowid();
+}
+
+// A wrong current password changes nothing; otherwise every given field is
+// written in one transaction, and a refused write (a role outside the three,
+// say) fails the whole call with the engine's text.
+Outcome<void> users_update(DbState& state, std::int64_t id, const std::optional<std::string>& full_name,
+                           const std::optional<std::string>& role, const std::optional<std::string>& password,
+                           const std::optional<std::string>& current_password,
+                           std::optional<bool> is_active) {
+    auto db = db::lock(state);
+    if (password && current_password) {
+        auto stored = db::query_value<std::string>(db.conn(), "SELECT password_hash FROM users WHERE id = ?1", id);
+        if (!stored) return fail("Invalid password");
+        auto matches = verify_password(*current_password, *stored);
+        if (!matches || !*matches) return fail("Invalid password");
+    }
+
+    std::optional<std::string> new_hash;
+    if (password) {
+        auto hash = hash_password(*password);
+        if (!hash) return fail(hash.error());
+        new_hash = std::move(*hash);
+    }
+
+    const bool takes_admin_away = (role && *role != "admin") || (is_active && !*is_active);
+    if (takes_admin_away && is_last_active_admin(db.conn(), id)) return fail(kLastAdmin);
+
+    db::Transaction tx(db.conn());
+    if (full_name)
+        db->execute("UPDATE users SET full_name = ?1, updated_at = datetime('now') WHERE id = ?2", *full_name, id);
+    if (role) db->execute("UPDATE users SET role = ?1, updated_at = datetime('now') WHERE id = ?2", *role, id);
+    if (new_hash)
+        db->execute("UPDATE users SET password_hash = ?1, updated_at = datetime('now') WHERE id = ?2", *new_hash, id);
+    if (is_active)
+        db->execute("UPDATE users SET is_active = ?1, updated_at = datetime('now') WHERE id = ?2",
+                    std::int64_t{*is_active ? 1 : 0}, id);
+    tx.commit();
+    return {};
+}
+
+Outcome<void> users_delete(DbState& state, std::int64_t id) {
+    auto db = db::lock(state);
+    if (is_last_active_admin(db.conn(), id)) return fail(kLastAdmin);
+    db->execute("UPDATE users SET is_active = 0 WHERE id = ?1", id);
+    return {};
+}
+
+}  // namespace
+
+void register_users(Registry& r) {
+    r.add("users_get_all", users_get_all);
+    r.add("users_create", users_create, "data");
+    r.add("users_update", users_update, "id", "fullName", "role", "password", "currentPassword", "isActive");
+    r.add("users_delete", users_delete, "id");
+}
+
+}  // namespace corvello::commands

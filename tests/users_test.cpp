@@ -1,0 +1,205 @@
+#include "commands/passwords.hpp"
+#include "support.hpp"
+
+namespace corvello::testing {
+namespace {
+
+constexpr const char* kLastAdmin = "The last active administrator cannot be deactivated or demoted.";
+constexpr const char* kOldStamp = "2000-01-01 00:00:00";
+
+class UsersTest : public DbTest {
+protected:
+    std::int64_t create(const std::string& username, const std::string& password, const std::string& role,
+                        const std::string& full_name = "Someone") {
+        return ok("users_create", {{"data",
+                                    {{"username", username},
+                                     {"password", password},
+                                     {"full_name", full_name},
+                                     {"role", role}}}})
+            .get<std::int64_t>();
+    }
+
+    struct Row {
+        std::string full_name, role, password_hash, updated_at;
+        bool is_active;
+    };
+    Row row(std::int64_t id) {
+        auto st = conn().prepare("SELECT full_name, role, password_hash, updated_at, is_active FROM users WHERE id = ?1");
+        st.bind_all(id);
+        EXPECT_TRUE(st.step());
+        return {st.get<std::string>(0), st.get<std::string>(1), st.get<std::string>(2), st.get<std::string>(3),
+                st.get<bool>(4)};
+    }
+    bool password_is(std::int64_t id, const std::string& password) {
+        auto r = commands::verify_password(password, row(id).password_hash);
+        return r.ok() && *r;
+    }
+    // Marks every row as untouched so a fresh updated_at shows.
+    void age_rows() { conn().execute("UPDATE users SET updated_at = ?1", kOldStamp); }
+};
+
+TEST_F(UsersTest, CreateAndListInIdOrderWithoutHashes) {
+    auto a = create("boss", "admin-pass", "admin", "Asha Boss");
+    auto c = create("till", "till-pass", "cashier", "Ravi Till");
+    EXPECT_EQ(c, a + 1);
+    conn().execute("UPDATE users SET is_active = 0 WHERE id = ?1", c);
+
+    Json list = ok("users_get_all");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["username"], "boss");
+    EXPECT_EQ(list[0]["full_name"], "Asha Boss");
+    EXPECT_EQ(list[0]["role"], "admin");
+    EXPECT_EQ(list[0]["is_active"], true);
+    EXPECT_EQ(list[1]["is_active"], false);  // deactivated accounts stay listed
+    EXPECT_FALSE(list[0].contains("password_hash"));
+    EXPECT_FALSE(list[0].contains("password"));
+    // Keys in declaration order, created_at as UTC text.
+    Reply raw = call("users_get_all");
+    EXPECT_EQ(raw.text.find("{\"id\":"), 1u);
+    EXPECT_LT(raw.text.find("\"is_active\""), raw.text.find("\"created_at\""));
+    EXPECT_EQ(list[0]["created_at"].get<std::string>().size(), 19u);
+
+    EXPECT_TRUE(password_is(a, "admin-pass"));
+}
+
+TEST_F(UsersTest, CreateFailuresReportTheEngineAndStoreNothing) {
+    create("boss", "pw1", "admin");
+    EXPECT_EQ(err("users_create",
+                  {{"data", {{"username", "boss"}, {"password", "x"}, {"full_name", "Other"}, {"role", "cashier"}}}}),
+              "UNIQUE constraint failed: users.username");
+    EXPECT_EQ(err("users_create",
+                  {{"data", {{"username", "new"}, {"password", "x"}, {"full_name", "Other"}, {"role", "owner"}}}}),
+              "CHECK constraint failed: role IN ('admin', 'manager', 'cashier')");
+    EXPECT_EQ(ok("users_get_all").size(), 1u);
+    // Names are stored exactly: a different case or a blank makes a new account.
+    create("Boss ", "pw2", "cashier");
+    EXPECT_EQ(ok("users_get_all").size(), 2u);
+}
+
+struct UpdateCase {
+    const char* name;
+    Json args;               // without id; id is the cashier unless "target" says otherwise
+    const char* target;      // "cashier", "admin" or "unknown"
+    const char* error;       // nullptr when the call resolves
+    const char* full_name;   // the cashier's (or admin's) values afterwards
+    const char* role;
+    bool is_active;
+    const char* password;
+    bool touched;            // updated_at renewed
+};
+
+TEST_F(UsersTest, UpdateCases) {
+    const UpdateCase cases[] = {
+        {"id alone", Json::object(), "cashier", nullptr, "Ravi", "cashier", true, "old-pass", false},
+        {"nulls are absent", {{"fullName", nullptr}, {"role", nullptr}, {"password", nullptr}, {"isActive", nullptr}},
+         "cashier", nullptr, "Ravi", "cashier", true, "old-pass", false},
+        {"full name", {{"fullName", "Ravi Kumar"}}, "cashier", nullptr, "Ravi Kumar", "cashier", true, "old-pass", true},
+        {"snake key is not read", {{"full_name", "Nope"}}, "cashier", nullptr, "Ravi", "cashier", true, "old-pass",
+         false},
+        {"role", {{"role", "manager"}}, "cashier", nullptr, "Ravi", "manager", true, "old-pass", true},
+        {"password without current", {{"password", "new-pass"}}, "cashier", nullptr, "Ravi", "cashier", true,
+         "new-pass", true},
+        {"deactivate", {{"isActive", false}}, "cashier", nullptr, "Ravi", "cashier", false, "old-pass", true},
+        {"all with right current password",
+         {{"fullName", "R K"}, {"role", "manager"}, {"password", "new-pass"}, {"currentPassword", "old-pass"},
+          {"isActive", false}},
+         "cashier", nullptr, "R K", "manager", false, "new-pass", true},
+        {"wrong current password changes nothing",
+         {{"fullName", "R K"}, {"role", "manager"}, {"password", "new-pass"}, {"currentPassword", "nope"}},
+         "cashier", "Invalid password", "Ravi", "cashier", true, "old-pass", false},
+        {"current password alone is ignored", {{"fullName", "R K"}, {"currentPassword", "nope"}}, "cashier", nullptr,
+         "R K", "cashier", true, "old-pass", true},
+        {"bad role fails the whole call",
+         {{"fullName", "R K"}, {"role", "owner"}},
+         "cashier", "CHECK constraint failed: role IN ('admin', 'manager', 'cashier')", "Ravi", "cashier", true,
+         "old-pass", false},
+        {"unknown id changes nothing", {{"fullName", "Ghost"}, {"isActive", false}}, "unknown", nullptr, "Ravi",
+         "cashier", true, "old-pass", false},
+        {"unknown id with password check", {{"password", "x"}, {"currentPassword", "old-pass"}}, "unknown",
+         "Invalid password", "Ravi", "cashier", true, "old-pass", false},
+        {"last admin cannot be demoted", {{"fullName", "Boss 2"}, {"role", "manager"}}, "admin", kLastAdmin, "Asha",
+         "admin", true, "admin-pass", false},
+        {"last admin cannot be deactivated", {{"isActive", false}}, "admin", kLastAdmin, "Asha", "admin", true,
+         "admin-pass", false},
+        {"last admin may change the rest",
+         {{"fullName", "Asha B"}, {"role", "admin"}, {"isActive", true}, {"password", "p2"},
+          {"currentPassword", "admin-pass"}},
+         "admin", nullptr, "Asha B", "admin", true, "p2", true},
+    };
+
+    // One pair of accounts for all cases, reset between them.
+    const auto admin = create("boss", "admin-pass", "admin", "Asha");
+    const auto cashier = create("till", "old-pass", "cashier", "Ravi");
+    const auto admin_hash = row(admin).password_hash;
+    const auto cashier_hash = row(cashier).password_hash;
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn().execute("UPDATE users SET full_name = 'Asha', role = 'admin', is_active = 1, password_hash = ?1 "
+                       "WHERE id = ?2",
+                       admin_hash, admin);
+        conn().execute("UPDATE users SET full_name = 'Ravi', role = 'cashier', is_active = 1, password_hash = ?1 "
+                       "WHERE id = ?2",
+                       cashier_hash, cashier);
+        age_rows();
+
+        const std::string target = c.target;
+        const std::int64_t id = target == "admin" ? admin : target == "cashier" ? cashier : 999;
+        Json args = c.args;
+        args["id"] = id;
+        if (c.error) {
+            EXPECT_EQ(err("users_update", args), c.error);
+        } else {
+            EXPECT_EQ(ok("users_update", args), Json());
+        }
+
+        const auto checked = target == "admin" ? admin : cashier;
+        Row r = row(checked);
+        EXPECT_EQ(r.full_name, c.full_name);
+        EXPECT_EQ(r.role, c.role);
+        EXPECT_EQ(r.is_active, c.is_active);
+        EXPECT_TRUE(password_is(checked, c.password));
+        EXPECT_EQ(r.updated_at != kOldStamp, c.touched);
+        // The other account is never touched.
+        EXPECT_EQ(row(checked == admin ? cashier : admin).updated_at, kOldStamp);
+    }
+}
+
+TEST_F(UsersTest, AdminGuardCountsOnlyActiveAdmins) {
+    const auto first = create("boss", "pw", "admin");
+    const auto second = create("boss2", "pw", "admin");
+    const auto manager = create("mgr", "pw", "manager");
+
+    // With another active administrator, an admin may deactivate their own account.
+    EXPECT_EQ(ok("users_delete", {{"id", first}}), Json());
+    EXPECT_EQ(err("users_delete", {{"id", second}}), kLastAdmin);
+    EXPECT_EQ(err("users_update", {{"id", second}, {"role", "cashier"}}), kLastAdmin);
+    EXPECT_TRUE(row(second).is_active);
+
+    // Promoting someone else frees the former last one.
+    EXPECT_EQ(ok("users_update", {{"id", manager}, {"role", "admin"}}), Json());
+    EXPECT_EQ(ok("users_update", {{"id", second}, {"role", "cashier"}}), Json());
+    EXPECT_EQ(err("users_delete", {{"id", manager}}), kLastAdmin);
+
+    // Deactivating a non-admin or an already inactive admin is always fine;
+    // an unknown id answers null.
+    EXPECT_EQ(ok("users_delete", {{"id", second}}), Json());
+    EXPECT_EQ(ok("users_delete", {{"id", first}}), Json());
+    EXPECT_EQ(ok("users_delete", {{"id", 999}}), Json());
+    EXPECT_FALSE(row(second).is_active);
+
+    // Reactivating an inactive admin is allowed and makes the other one free to go.
+    EXPECT_EQ(ok("users_update", {{"id", first}, {"isActive", true}}), Json());
+    EXPECT_EQ(ok("users_delete", {{"id", manager}}), Json());
+}
+
+TEST_F(UsersTest, MalformedCallsAreRejectedBeforeRunning) {
+    EXPECT_EQ(err("users_update", {{"id", "x"}, {"isActive", "yes"}}),
+              "invalid args `id` for command `users_update`: invalid type: string \"x\", expected i64");
+    EXPECT_NE(err("users_update", {{"id", 1}, {"currentPassword", 5}}).find("`currentPassword`"), std::string::npos);
+    EXPECT_NE(err("users_create", {{"data", {{"username", "u"}}}}).find("missing field `password`"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace corvello::testing
