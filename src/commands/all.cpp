@@ -5,6 +5,9 @@ namespace corvello::commands {
 void register_settings(Registry& r);
 void register_users(Registry& r);
 void register_apps(Registry& r);
+void register_parties(Registry& r);
+void register_customers(Registry& r);
+void register_purchases(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -13,6 +16,9 @@ void register_all_commands(Registry& r) {
     commands::register_settings(r);
     commands::register_users(r);
     commands::register_apps(r);
+    commands::register_parties(r);
+    commands::register_customers(r);
+    commands::register_purchases(r);
 }
 
 }  // namespace corvello
