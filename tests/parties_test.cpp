@@ -10,6 +10,13 @@ namespace {
 using commands::resolve_party_customer;
 using commands::resolve_party_supplier;
 
+// Party's keys in declaration order.
+const char* const kPartyKeys[] = {
+    "id",         "name",           "mobile",          "email",           "gstin",       "pan",
+    "type",       "billing_address", "shipping_address", "state_code",    "opening_balance", "total_purchases",
+    "total_sales", "notes",          "created_at",      "updated_at",
+};
+
 class PartiesTest : public DbTest {
 protected:
     std::int64_t add(const Json& data) {
@@ -33,11 +40,8 @@ TEST_F(PartiesTest, NameOnlyReadsBackWithDefaultsAndEmptyTexts) {
 
     std::vector<std::string> keys;
     for (auto it = p.begin(); it != p.end(); ++it) keys.push_back(it.key());
+    std::vector<std::string> expected(std::begin(kPartyKeys), std::end(kPartyKeys));
     std::sort(keys.begin(), keys.end());
-    std::vector<std::string> expected{"billing_address", "created_at",      "email",      "gstin",
-                                      "id",              "mobile",          "name",       "notes",
-                                      "opening_balance", "pan",             "shipping_address", "state_code",
-                                      "total_purchases", "total_sales",     "type",       "updated_at"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(keys, expected);
 
@@ -45,8 +49,8 @@ TEST_F(PartiesTest, NameOnlyReadsBackWithDefaultsAndEmptyTexts) {
     EXPECT_EQ(p["opening_balance"], 0.0);
     EXPECT_EQ(p["total_sales"], 0.0);
     EXPECT_EQ(p["total_purchases"], 0.0);
-    for (const char* key : {"mobile", "email", "gstin", "pan", "billing_address", "shipping_address",
-                            "state_code", "notes"})
+    for (const char* key :
+         {"mobile", "email", "gstin", "pan", "billing_address", "shipping_address", "state_code", "notes"})
         EXPECT_EQ(p[key], "") << key;
     EXPECT_EQ(p["created_at"].get<std::string>().size(), 19u);
 
@@ -58,13 +62,9 @@ TEST_F(PartiesTest, ResultKeysComeInDeclarationOrder) {
     auto id = add({{"name", "Order"}});
     Reply r = call("parties_get_by_id", Json{{"id", id}});
     ASSERT_TRUE(r.ok);
-    const char* order[] = {"\"id\"",           "\"name\"",           "\"mobile\"",     "\"email\"",
-                           "\"gstin\"",        "\"pan\"",            "\"type\"",       "\"billing_address\"",
-                           "\"shipping_address\"", "\"state_code\"", "\"opening_balance\"", "\"total_purchases\"",
-                           "\"total_sales\"",  "\"notes\"",          "\"created_at\"", "\"updated_at\""};
     std::size_t last = 0;
-    for (const char* key : order) {
-        auto at = r.text.find(key);
+    for (const char* key : kPartyKeys) {
+        auto at = r.text.find(fmt::format("\"{}\":", key));
         ASSERT_NE(at, std::string::npos) << key;
         EXPECT_GT(at + 1, last) << key;
         last = at + 1;
@@ -72,14 +72,21 @@ TEST_F(PartiesTest, ResultKeysComeInDeclarationOrder) {
 }
 
 TEST_F(PartiesTest, FullRecordRoundTripsAsSent) {
-    Json data{{"name", " Ravi Traders "},  {"mobile", "9876543210"},    {"email", ""},
-              {"gstin", "29abcde1234f1z5"}, {"pan", "abcde1234f"},       {"type", "vendor"},
-              {"billing_address", "1 MG Road\nBengaluru"},               {"shipping_address", "Dock 4"},
-              {"state_code", "29"},         {"opening_balance", -250},   {"notes", "pays late"},
+    Json data{{"name", " Ravi Traders "},
+              {"mobile", "9876543210"},
+              {"email", ""},
+              {"gstin", "29abcde1234f1z5"},
+              {"pan", "abcde1234f"},
+              {"type", "vendor"},
+              {"billing_address", "1 MG Road\nBengaluru"},
+              {"shipping_address", "Dock 4"},
+              {"state_code", "29"},
+              {"opening_balance", -250},
+              {"notes", "pays late"},
               {"undeclared", true}};
     Json p = ok("parties_get_by_id", {{"id", add(data)}});
-    for (const char* key : {"name", "mobile", "email", "gstin", "pan", "type", "billing_address",
-                            "shipping_address", "state_code", "notes"})
+    for (const char* key : {"name", "mobile", "email", "gstin", "pan", "type", "billing_address", "shipping_address",
+                            "state_code", "notes"})
         EXPECT_EQ(p[key], data[key]) << key;
     EXPECT_EQ(p["opening_balance"], -250.0);
     EXPECT_EQ(db::query_value<std::int64_t>(conn(), "SELECT email IS NULL FROM parties"), 0);
@@ -94,8 +101,12 @@ TEST_F(PartiesTest, TypeFilterAlwaysAddsBoth) {
         Json party_type;
         std::vector<std::string> expected;
     } cases[] = {
-        {nullptr, {"Both", "Cust", "Vend"}}, {"", {"Both", "Cust", "Vend"}}, {"customer", {"Both", "Cust"}},
-        {"vendor", {"Both", "Vend"}},        {"both", {"Both"}},              {"supplier", {"Both"}},
+        {nullptr, {"Both", "Cust", "Vend"}},
+        {"", {"Both", "Cust", "Vend"}},
+        {"customer", {"Both", "Cust"}},
+        {"vendor", {"Both", "Vend"}},
+        {"both", {"Both"}},
+        {"supplier", {"Both"}},
     };
     for (const auto& c : cases) EXPECT_EQ(names({{"partyType", c.party_type}}), c.expected) << c.party_type;
     EXPECT_EQ(names(), (std::vector<std::string>{"Both", "Cust", "Vend"}));
@@ -109,8 +120,8 @@ TEST_F(PartiesTest, SearchMatchesNameMobileOrGstinAndOrdersByBytes) {
     add({{"name", "Gstin match"}, {"gstin", "22AB"}});
     add({{"name", "Email only"}, {"email", "ab@x.in"}, {"pan", "AB"}});
 
-    EXPECT_EQ(names(), (std::vector<std::string>{"Abbott", "Email only", "Gstin match", "Mobile match", "Zeta",
-                                                 "alpha"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"Abbott", "Email only", "Gstin match", "Mobile match", "Zeta", "alpha"}));
     EXPECT_EQ(names({{"search", "ab"}}), (std::vector<std::string>{"Abbott", "Gstin match", "Mobile match"}));
     EXPECT_EQ(names({{"search", "ab"}, {"partyType", "vendor"}}), std::vector<std::string>{});
     EXPECT_EQ(names({{"search", "_"}}).size(), 6u);
@@ -150,16 +161,16 @@ TEST_F(PartiesTest, DeletedPartyLeavesListsButIsStillFoundById) {
 }
 
 TEST_F(PartiesTest, BadInputIsRefusedAndStoresNothing) {
-    EXPECT_EQ(err("parties_create", {{"data", {{"name", "X"}, {"type", "supplier"}}}}).rfind("CHECK constraint failed",
-                                                                                            0),
-              0u);
+    EXPECT_EQ(
+        err("parties_create", {{"data", {{"name", "X"}, {"type", "supplier"}}}}).rfind("CHECK constraint failed", 0),
+        0u);
     EXPECT_FALSE(err("parties_create", {{"data", {{"name", "X"}, {"type", ""}}}}).empty());
     EXPECT_EQ(err("parties_create", {{"data", {{"mobile", "1"}}}}),
               "invalid args `data` for command `parties_create`: missing field `name`");
     EXPECT_EQ(err("parties_create", {{"data", {{"name", "X"}, {"opening_balance", "12"}}}}),
               "invalid args `data` for command `parties_create`: invalid type: string \"12\", expected f64");
     EXPECT_EQ(err("parties_update", {{"data", {{"name", "X"}}}}),
-              "invalid args `id` for command `parties_update`: missing required key id");
+              "invalid args `id` for command `parties_update`: command parties_update missing required key id");
     EXPECT_EQ(count("parties"), 0);
 
     auto id = add({{"name", "Vendor"}, {"type", "vendor"}});
@@ -205,8 +216,8 @@ protected:
     }
     std::optional<LegacyRow> row(const LegacyKind& k, std::int64_t id) {
         return db::query_one<LegacyRow>(
-            conn(), std::string("SELECT id, name, phone, email, gstin, address, state_code FROM ") + k.table +
-                        " WHERE id = ?1",
+            conn(),
+            std::string("SELECT id, name, phone, email, gstin, address, state_code FROM ") + k.table + " WHERE id = ?1",
             id);
     }
 };
@@ -383,8 +394,7 @@ TEST_F(CustomersTest, ListSearchUpdateAndDelete) {
     EXPECT_EQ(ok("customers_update", {{"id", 999}, {"data", {{"name", "Ghost"}}}}), Json());
 
     // A customer a held bill refers to stays; one without documents goes.
-    conn().execute(
-        "INSERT INTO users (username, password_hash, full_name, role) VALUES ('u', 'h', 'U', 'cashier')");
+    conn().execute("INSERT INTO users (username, password_hash, full_name, role) VALUES ('u', 'h', 'U', 'cashier')");
     conn().execute("INSERT INTO held_bills (label, user_id, customer_id, items_json) VALUES ('b', 1, ?1, '[]')",
                    a.get<std::int64_t>());
     EXPECT_EQ(err("customers_delete", {{"id", a}}), "FOREIGN KEY constraint failed");
