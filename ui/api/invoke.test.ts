@@ -1,0 +1,119 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { api } from './index';
+import { BRIDGE_TOKEN_KEY, invoke, resetBridge } from './invoke';
+
+function setAddress(search: string) {
+  window.history.replaceState(null, '', `/${search}#/billing`);
+}
+
+function fakeFetch(status: number, body: string) {
+  const fn = vi.fn(async (_url: string, _init: RequestInit) => new Response(body, { status }));
+  vi.stubGlobal('fetch', fn);
+  return fn;
+}
+
+async function rejection(promise: Promise<unknown>): Promise<unknown> {
+  return promise.then(
+    () => {
+      throw new Error('expected a rejection');
+    },
+    (reason: unknown) => reason,
+  );
+}
+
+function expectPlainString(reason: unknown, text: string) {
+  expect(reason).toBe(text);
+  expect(reason).not.toBeInstanceOf(Error);
+  expect((reason as { message?: unknown }).message).toBeUndefined();
+}
+
+beforeEach(() => {
+  resetBridge();
+  sessionStorage.clear();
+  setAddress('');
+});
+
+afterEach(() => {
+  delete (window as unknown as { webkit?: unknown }).webkit;
+  resetBridge();
+});
+
+describe('HTTP transport', () => {
+  it('posts the arguments with the token taken from the address', async () => {
+    setAddress('?token=abc123');
+    const fetchMock = fakeFetch(200, '[{"id":1}]');
+    await expect(api.parties.getAll('ra')).resolves.toEqual([{ id: 1 }]);
+    const [url, init] = fetchMock.mock.calls[0];
+    expect(url).toBe('/invoke/parties_get_all');
+    expect(init.method).toBe('POST');
+    expect((init.headers as Record<string, string>).Authorization).toBe('Bearer abc123');
+    expect(JSON.parse(init.body as string)).toEqual({ search: 'ra', partyType: null });
+    expect(sessionStorage.getItem(BRIDGE_TOKEN_KEY)).toBe('abc123');
+  });
+
+  it('keeps the token for reloads whose address no longer carries it', async () => {
+    sessionStorage.setItem(BRIDGE_TOKEN_KEY, 'kept');
+    const fetchMock = fakeFetch(200, 'null');
+    await expect(api.auth.logout()).resolves.toBeNull();
+    const init = fetchMock.mock.calls[0][1];
+    expect((init.headers as Record<string, string>).Authorization).toBe('Bearer kept');
+    expect(init.body).toBe('');
+  });
+
+  it('rejects with the failure text of a 400 answer as a plain string', async () => {
+    fakeFetch(400, JSON.stringify("Unknown integration 'x'"));
+    expectPlainString(await rejection(api.apps.connect('x')), "Unknown integration 'x'");
+  });
+
+  it('rejects with the refusal text of a 403 answer', async () => {
+    fakeFetch(403, JSON.stringify('Command settings_get_all not allowed by ACL'));
+    expectPlainString(await rejection(api.settings.getAll()), 'Command settings_get_all not allowed by ACL');
+  });
+
+  it('rejects with a plain string when the answer is unauthorised or the network fails', async () => {
+    fakeFetch(401, '');
+    const unauthorised = await rejection(invoke('settings_get_all'));
+    expect(typeof unauthorised).toBe('string');
+
+    resetBridge();
+    vi.stubGlobal('fetch', vi.fn(async () => Promise.reject(new TypeError('Failed to fetch'))));
+    const offline = await rejection(invoke('settings_get_all'));
+    expect(typeof offline).toBe('string');
+    expect(offline).toContain('Failed to fetch');
+  });
+});
+
+describe('native window transport', () => {
+  function installHandler(reply: unknown) {
+    const postMessage = vi.fn(async (_text: string) => reply);
+    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { corvello: { postMessage } } };
+    return postMessage;
+  }
+
+  it('is preferred over HTTP when the handler exists', async () => {
+    const fetchMock = fakeFetch(200, 'null');
+    const postMessage = installHandler(JSON.stringify({ ok: true, result: 'INV-20260105-0001' }));
+    await expect(api.sales.getNextInvoice()).resolves.toBe('INV-20260105-0001');
+    expect(JSON.parse(postMessage.mock.calls[0][0])).toEqual({ cmd: 'sales_get_next_invoice', args: {} });
+    expect(fetchMock).not.toHaveBeenCalled();
+  });
+
+  it('resolves null results as null', async () => {
+    installHandler(JSON.stringify({ ok: true, result: null }));
+    await expect(api.settings.get('missing')).resolves.toBeNull();
+  });
+
+  it('rejects with the failure text as a plain string', async () => {
+    installHandler(JSON.stringify({ ok: false, error: 'Business name is required' }));
+    expectPlainString(
+      await rejection(api.setup.provision({ business_name: ' ' })),
+      'Business name is required',
+    );
+  });
+
+  it('turns a failing handler into a plain string rejection', async () => {
+    const postMessage = vi.fn(async () => Promise.reject(new Error('handler gone')));
+    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { corvello: { postMessage } } };
+    expectPlainString(await rejection(api.auth.logout()), 'handler gone');
+  });
+});

@@ -1,0 +1,125 @@
+// The one way into the back end. Two transports carry a call: the native
+// window's script message handler, or HTTP to the browser bridge
+// (`corvello --serve`). Either way a call resolves with the command's result
+// and rejects with its failure text as a plain string, never an Error.
+
+export type InvokeArgs = Record<string, unknown> | unknown[];
+
+export interface InvokeOptions {
+  /** Extra request headers; only the HTTP transport has any use for them. */
+  headers?: Record<string, string>;
+}
+
+type Transport = (cmd: string, args: InvokeArgs, options?: InvokeOptions) => Promise<unknown>;
+
+interface MessageHandler {
+  postMessage(message: string): Promise<unknown> | unknown;
+}
+
+export const BRIDGE_TOKEN_KEY = 'corvello_bridge_token';
+
+let transport: Transport | null = null;
+
+function messageHandler(): MessageHandler | undefined {
+  const w = globalThis as { webkit?: { messageHandlers?: { corvello?: MessageHandler } } };
+  return w.webkit?.messageHandlers?.corvello;
+}
+
+function describe(value: unknown): string {
+  if (typeof value === 'string') return value;
+  if (value instanceof Error) return value.message;
+  if (value && typeof value === 'object' && typeof (value as { message?: unknown }).message === 'string')
+    return (value as { message: string }).message;
+  return String(value);
+}
+
+function webViewTransport(handler: MessageHandler): Transport {
+  return async (cmd, args) => {
+    let reply: unknown;
+    try {
+      reply = await handler.postMessage(JSON.stringify({ cmd, args }));
+    } catch (e) {
+      throw describe(e);
+    }
+    let settled: { ok?: unknown; result?: unknown; error?: unknown };
+    try {
+      settled = typeof reply === 'string' ? JSON.parse(reply) : (reply as typeof settled);
+    } catch {
+      throw `Unreadable reply to ${cmd}`;
+    }
+    if (settled && settled.ok === true) return settled.result === undefined ? null : settled.result;
+    throw settled && settled.error !== undefined ? describe(settled.error) : `Unreadable reply to ${cmd}`;
+  };
+}
+
+/** Takes the token from the address once and keeps it for reloads. */
+export function readBridgeToken(): string | null {
+  const fromAddress = new URLSearchParams(globalThis.location?.search ?? '').get('token');
+  try {
+    if (fromAddress) {
+      sessionStorage.setItem(BRIDGE_TOKEN_KEY, fromAddress);
+      return fromAddress;
+    }
+    return sessionStorage.getItem(BRIDGE_TOKEN_KEY);
+  } catch {
+    return fromAddress;
+  }
+}
+
+function isEmptyObject(args: InvokeArgs): boolean {
+  return !Array.isArray(args) && Object.keys(args).length === 0;
+}
+
+function httpFailure(status: number, body: string): string {
+  if (body !== '') {
+    try {
+      const parsed = JSON.parse(body);
+      if (typeof parsed === 'string') return parsed;
+    } catch {
+      // not JSON: the body is the text itself
+    }
+    return body;
+  }
+  return status === 401 ? 'Not authorised by the application' : `Request failed with status ${status}`;
+}
+
+function httpTransport(token: string | null): Transport {
+  return async (cmd, args, options) => {
+    const headers: Record<string, string> = { ...(options?.headers ?? {}) };
+    if (token) headers.Authorization = `Bearer ${token}`;
+    const body = isEmptyObject(args) ? '' : JSON.stringify(args);
+    if (body !== '') headers['Content-Type'] = 'application/json';
+    let response: Response;
+    let text: string;
+    try {
+      response = await fetch(`/invoke/${encodeURIComponent(cmd)}`, { method: 'POST', headers, body });
+      text = await response.text();
+    } catch (e) {
+      throw `Could not reach the application: ${describe(e)}`;
+    }
+    if (!response.ok) throw httpFailure(response.status, text);
+    if (text === '') return null;
+    try {
+      return JSON.parse(text);
+    } catch {
+      throw `Unreadable reply to ${cmd}`;
+    }
+  };
+}
+
+/** Picks the transport once: the native window's handler when present, else HTTP. */
+export function initBridge(): void {
+  if (transport) return;
+  const handler = messageHandler();
+  transport = handler ? webViewTransport(handler) : httpTransport(readBridgeToken());
+}
+
+/** Forgets the chosen transport (tests switch between the two). */
+export function resetBridge(): void {
+  transport = null;
+}
+
+export function invoke<T = unknown>(cmd: string, args: InvokeArgs = {}, options?: InvokeOptions): Promise<T> {
+  initBridge();
+  return (transport as Transport)(cmd, args, options) as Promise<T>;
+}

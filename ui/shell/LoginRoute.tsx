@@ -1,0 +1,13 @@
+import { Navigate } from 'react-router-dom';
+import { useAuth } from '../contexts/AuthContext';
+import LoginPage from '../pages/auth/LoginPage';
+
+/** The sign-in page for nobody signed in; a signed-in user goes to the dashboard. */
+export function LoginRoute() {
+  const { isAuthenticated, isLoading } = useAuth();
+  if (isLoading) return null;
+  if (isAuthenticated) return <Navigate to="/" replace />;
+  return <LoginPage />;
+}
+
+export default LoginRoute;

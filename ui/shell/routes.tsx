@@ -1,0 +1,52 @@
+import type { ReactElement, ReactNode } from 'react';
+import type { Role } from '../api';
+import { ErrorPage } from './ErrorPage';
+
+// The pages inside the signed-in layout: one line per route.
+// `page: null` marks a page that is not built yet; its address shows the
+// not-found page until the line names the page component.
+// `roles` guards the page; without it every signed-in role may open it.
+
+const MANAGERS: Role[] = ['admin', 'manager'];
+const ADMIN: Role[] = ['admin'];
+
+/** Until the dashboard exists, `/` shows the layout with an empty content area. */
+const Blank = () => null;
+
+export interface PageRoute {
+  path: string;
+  page: ReactElement | null;
+  roles?: Role[];
+}
+
+export const pageRoutes: PageRoute[] = [
+  { path: '/', page: <Blank /> },
+  { path: '/billing', page: null },
+  { path: '/tables', page: null },
+  { path: '/orders', page: null },
+  { path: '/products', page: null, roles: MANAGERS },
+  { path: '/products/:productId', page: null, roles: MANAGERS },
+  { path: '/inventory', page: null, roles: MANAGERS },
+  { path: '/services', page: null, roles: MANAGERS },
+  { path: '/amc', page: null, roles: MANAGERS },
+  { path: '/parties', page: null },
+  { path: '/parties/:partyId', page: null },
+  { path: '/purchases', page: null, roles: MANAGERS },
+  { path: '/sales-history', page: null },
+  { path: '/reports', page: null, roles: MANAGERS },
+  { path: '/tasks', page: null, roles: MANAGERS },
+  { path: '/chats', page: null },
+  { path: '/apps', page: null, roles: ADMIN },
+  { path: '/users', page: null, roles: ADMIN },
+  { path: '/settings', page: null, roles: ADMIN },
+  { path: '/profile', page: null },
+  { path: '/error', page: <ErrorPage /> },
+];
+
+/**
+ * Contexts that live exactly as long as the signed-in layout (the cart goes
+ * here), so they are discarded on sign-out.
+ */
+export function LayoutProviders({ children }: { children: ReactNode }) {
+  return <>{children}</>;
+}

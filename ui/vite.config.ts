@@ -1,0 +1,33 @@
+import { defineConfig } from 'vitest/config';
+
+// One HTML page and one script module: the desktop shell compiles exactly
+// these two files into the executable, so nothing may be split out.
+export default defineConfig({
+  base: '/',
+  publicDir: false,
+  esbuild: { jsx: 'automatic' },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    target: 'es2022',
+    cssCodeSplit: false,
+    assetsInlineLimit: Number.MAX_SAFE_INTEGER,
+    modulePreload: { polyfill: false },
+    chunkSizeWarningLimit: 4096,
+    rollupOptions: {
+      output: { inlineDynamicImports: true },
+      onwarn(warning, warn) {
+        // MUI marks its modules "use client"; that means nothing in a plain bundle.
+        if (warning.code === 'MODULE_LEVEL_DIRECTIVE') return;
+        warn(warning);
+      },
+    },
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['**/*.test.{ts,tsx}'],
+    exclude: ['node_modules/**', 'dist/**'],
+    restoreMocks: true,
+    unstubGlobals: true,
+  },
+});
