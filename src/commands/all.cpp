@@ -2,23 +2,27 @@
 #include "dispatch/registry.hpp"
 
 namespace corvello::commands {
+void register_auth(Registry& r);
 void register_settings(Registry& r);
 void register_users(Registry& r);
 void register_apps(Registry& r);
 void register_parties(Registry& r);
 void register_customers(Registry& r);
 void register_purchases(Registry& r);
+void register_setup(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
 
 void register_all_commands(Registry& r) {
+    commands::register_auth(r);
     commands::register_settings(r);
     commands::register_users(r);
     commands::register_apps(r);
     commands::register_parties(r);
     commands::register_customers(r);
     commands::register_purchases(r);
+    commands::register_setup(r);
 }
 
 }  // namespace corvello
