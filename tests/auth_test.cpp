@@ -1,0 +1,141 @@
+#include "commands/passwords.hpp"
+#include "support.hpp"
+
+#include <regex>
+
+namespace corvello::testing {
+namespace {
+
+class AuthTest : public DbTest {
+protected:
+    // A user row as user management would store it.
+    std::int64_t add_user(const std::string& username, const std::string& password, const std::string& role = "cashier",
+                          bool active = true) {
+        auto hash = commands::hash_password(password);
+        EXPECT_TRUE(hash.ok());
+        conn().execute("INSERT INTO users (username, password_hash, full_name, role, is_active) VALUES (?1, ?2, ?3, ?4, ?5)",
+                       username, *hash, username + " Full", role, active);
+        return conn().last_insert_rowid();
+    }
+    Json login(const std::string& username, const std::string& password) {
+        return ok("auth_login", {{"username", username}, {"password", password}});
+    }
+    std::string login_token(const std::string& username, const std::string& password) {
+        Json r = login(username, password);
+        EXPECT_TRUE(r["success"].get<bool>()) << r.dump();
+        return r["token"].is_string() ? r["token"].get<std::string>() : std::string();
+    }
+    Json session(const std::string& token) { return ok("auth_get_session", {{"token", token}}); }
+    std::int64_t count(const char* sql) { return *db::query_value<std::int64_t>(conn(), sql); }
+};
+
+TEST_F(AuthTest, SignInAnswersUserAndFreshTokenInOrder) {
+    auto id = add_user("asha", "correct horse", "manager");
+    Reply r = call("auth_login", Json{{"username", "asha"}, {"password", "correct horse"}});
+    ASSERT_TRUE(r.ok) << r.text;
+    // Keys in declaration order; the hash never leaves the back end.
+    std::regex shape(R"re(\{"success":true,"user":\{"id":(\d+),"username":"asha","full_name":"asha Full",)re"
+                     R"re("role":"manager","is_active":true\},"token":"([0-9a-f-]{36})","error":null\})re");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.text, m, shape)) << r.text;
+    EXPECT_EQ(std::stoll(m[1]), id);
+    EXPECT_TRUE(std::regex_match(m[2].str(), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+        << m[2];
+
+    EXPECT_EQ(session(m[2])["user"]["username"], "asha");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM activity_logs WHERE action = 'login' AND entity_type = 'user' "
+                    "AND entity_id = user_id AND details IS NULL"),
+              1);
+    // The session lasts exactly 24 hours from its start.
+    EXPECT_EQ(count("SELECT CAST(round((julianday(expires_at) - julianday(started_at)) * 86400) AS INTEGER) "
+                    "FROM sessions"),
+              86400);
+}
+
+TEST_F(AuthTest, RefusedSignInsComeBackInsideTheAnswer) {
+    add_user("ravi", "pass word 1");
+    add_user("gone", "pass word 1", "cashier", false);
+    conn().execute("INSERT INTO users (username, password_hash, full_name, role) VALUES ('plain', 'pass word 1', 'P', 'admin')");
+    struct Case {
+        const char* username;
+        const char* password;
+        const char* error;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"ravi", "pass word 2", "Invalid password"},
+                                                       {"ravi", "", "Invalid password"},
+                                                       {"Ravi", "pass word 1", "User not found"},
+                                                       {"ravi ", "pass word 1", "User not found"},
+                                                       {"nobody", "pass word 1", "User not found"},
+                                                       {"gone", "pass word 1", "User not found"},
+                                                       // a stored text that is not a bcrypt hash never matches
+                                                       {"plain", "pass word 1", "Invalid password"}}) {
+        Json r = login(c.username, c.password);
+        EXPECT_EQ(r, (Json{{"success", false}, {"user", nullptr}, {"token", nullptr}, {"error", c.error}}))
+            << c.username << " / " << c.password;
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sessions"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM activity_logs"), 0);
+}
+
+TEST_F(AuthTest, ASecondSignInEndsTheFirstSession) {
+    add_user("meena", "password!");
+    add_user("other", "password!");
+    std::string other = login_token("other", "password!");
+    std::string first = login_token("meena", "password!");
+    std::string second = login_token("meena", "password!");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(session(first), Json());
+    EXPECT_EQ(session(second)["token"], second);
+    EXPECT_TRUE(session(other)["success"].get<bool>()) << "another user's session stays open";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM activity_logs"), 3);
+}
+
+TEST_F(AuthTest, SessionsStopRestoringWhenExpiredOrTheirUserIsDeactivated) {
+    auto a = add_user("a", "password1");
+    add_user("b", "password1");
+    std::string ta = login_token("a", "password1");
+    std::string tb = login_token("b", "password1");
+
+    conn().execute("UPDATE sessions SET expires_at = datetime('now', '-1 second') WHERE token = ?1", tb);
+    EXPECT_EQ(session(tb), Json());
+    conn().execute("UPDATE sessions SET expires_at = datetime('now', '+1 minute') WHERE token = ?1", tb);
+    EXPECT_FALSE(session(tb).is_null());
+
+    conn().execute("UPDATE users SET is_active = 0 WHERE id = ?1", a);
+    EXPECT_EQ(session(ta), Json());
+    EXPECT_EQ(count("SELECT is_active FROM sessions WHERE user_id = 1"), 1) << "the row itself stays active";
+
+    EXPECT_EQ(session("not-a-token"), Json());
+    EXPECT_EQ(session(""), Json());
+}
+
+TEST_F(AuthTest, LogoutEndsEverySessionOfEveryUser) {
+    add_user("a", "password1");
+    add_user("b", "password1");
+    std::string ta = login_token("a", "password1");
+    std::string tb = login_token("b", "password1");
+    EXPECT_EQ(ok("auth_logout"), Json());
+    EXPECT_EQ(session(ta), Json());
+    EXPECT_EQ(session(tb), Json());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sessions WHERE is_active = 1"), 0);
+}
+
+TEST_F(AuthTest, PasswordsSharingTheirFirst72BytesAreInterchangeable) {
+    const std::string head(72, 'k');
+    add_user("long", head + "first tail");
+    EXPECT_TRUE(login("long", head + "second tail")["success"].get<bool>());
+    EXPECT_EQ(login("long", head.substr(1))["error"], "Invalid password");
+}
+
+TEST_F(AuthTest, AFailedSessionWriteStoresNothingOfTheSignIn) {
+    add_user("zed", "password1");
+    std::string before = login_token("zed", "password1");
+    conn().exec("CREATE TRIGGER no_log BEFORE INSERT ON activity_logs BEGIN SELECT RAISE(ABORT, 'log is full'); END");
+    EXPECT_EQ(login("zed", "password1"),
+              (Json{{"success", false}, {"user", nullptr}, {"token", nullptr}, {"error", "log is full"}}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sessions"), 1);
+    EXPECT_EQ(session(before)["token"], before) << "the earlier session was not ended";
+}
+
+}  // namespace
+}  // namespace corvello::testing
