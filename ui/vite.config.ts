@@ -26,6 +26,7 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['**/*.test.{ts,tsx}'],
+    setupFiles: ['./testing/setup.ts'],
     exclude: ['node_modules/**', 'dist/**'],
     restoreMocks: true,
     unstubGlobals: true,

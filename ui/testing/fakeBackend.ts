@@ -1,0 +1,43 @@
+// A stand-in for the back end in unit tests: installs a native-window message
+// handler that answers each command from a table of handlers. A handler
+// returns the result, or throws a string to fail the call with that text.
+import { resetBridge } from '../api/invoke';
+
+export type FakeHandler = (args: Record<string, unknown>) => unknown;
+
+export interface FakeBackend {
+  calls: { cmd: string; args: Record<string, unknown> }[];
+  callsOf(cmd: string): Record<string, unknown>[];
+  set(cmd: string, handler: FakeHandler): void;
+  remove(): void;
+}
+
+export function installFakeBackend(handlers: Record<string, FakeHandler> = {}): FakeBackend {
+  const table = { ...handlers };
+  const calls: FakeBackend['calls'] = [];
+  const postMessage = async (text: string) => {
+    const { cmd, args } = JSON.parse(text) as { cmd: string; args: Record<string, unknown> };
+    calls.push({ cmd, args });
+    const handler = table[cmd];
+    if (!handler) return JSON.stringify({ ok: false, error: `Command ${cmd} not found` });
+    try {
+      const result = await handler(args);
+      return JSON.stringify({ ok: true, result: result === undefined ? null : result });
+    } catch (error) {
+      return JSON.stringify({ ok: false, error: String(error) });
+    }
+  };
+  (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { corvello: { postMessage } } };
+  resetBridge();
+  return {
+    calls,
+    callsOf: (cmd) => calls.filter((c) => c.cmd === cmd).map((c) => c.args),
+    set: (cmd, handler) => {
+      table[cmd] = handler;
+    },
+    remove: () => {
+      delete (window as unknown as { webkit?: unknown }).webkit;
+      resetBridge();
+    },
+  };
+}
