@@ -1,6 +1,9 @@
 import type { ReactElement, ReactNode } from 'react';
 import type { Role } from '../api';
 import { ErrorPage } from './ErrorPage';
+import { AppsPage } from '../pages/apps/AppsPage';
+import { UserManagementPage } from '../pages/users/UserManagementPage';
+import { ProfilePage } from '../pages/users/ProfilePage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the
@@ -36,10 +39,10 @@ export const pageRoutes: PageRoute[] = [
   { path: '/reports', page: null, roles: MANAGERS },
   { path: '/tasks', page: null, roles: MANAGERS },
   { path: '/chats', page: null },
-  { path: '/apps', page: null, roles: ADMIN },
-  { path: '/users', page: null, roles: ADMIN },
+  { path: '/apps', page: <AppsPage />, roles: ADMIN },
+  { path: '/users', page: <UserManagementPage />, roles: ADMIN },
   { path: '/settings', page: null, roles: ADMIN },
-  { path: '/profile', page: null },
+  { path: '/profile', page: <ProfilePage /> },
   { path: '/error', page: <ErrorPage /> },
 ];
 

@@ -1,0 +1,277 @@
+import { useCallback, useEffect, useState, type FormEvent } from 'react';
+import {
+  Alert,
+  Box,
+  Button,
+  Chip,
+  Dialog,
+  DialogActions,
+  DialogContent,
+  DialogTitle,
+  IconButton,
+  MenuItem,
+  Paper,
+  Stack,
+  Table,
+  TableBody,
+  TableCell,
+  TableContainer,
+  TableHead,
+  TableRow,
+  TextField,
+  Tooltip,
+  Typography,
+} from '@mui/material';
+import PersonAddIcon from '@mui/icons-material/PersonAdd';
+import EditIcon from '@mui/icons-material/Edit';
+import PersonOffIcon from '@mui/icons-material/PersonOff';
+import { api, type User } from '../../api';
+import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { roleColor } from '../../shell/TopBar';
+import { failureText } from './failureText';
+
+const ROLES = [
+  { value: 'admin', label: 'Admin' },
+  { value: 'manager', label: 'Manager' },
+  { value: 'cashier', label: 'Cashier' },
+];
+
+interface Draft {
+  full_name: string;
+  username: string;
+  password: string;
+  role: string;
+}
+
+const emptyDraft: Draft = { full_name: '', username: '', password: '', role: 'cashier' };
+
+interface UserDialogProps {
+  editing: User | null;
+  open: boolean;
+  onClose: () => void;
+  onSaved: () => void;
+}
+
+function UserDialog({ editing, open, onClose, onSaved }: UserDialogProps) {
+  const [draft, setDraft] = useState<Draft>(emptyDraft);
+  const [error, setError] = useState('');
+  const [busy, setBusy] = useState(false);
+
+  useEffect(() => {
+    if (!open) return;
+    setError('');
+    setDraft(editing ? { full_name: editing.full_name, username: editing.username, password: '', role: editing.role } : emptyDraft);
+  }, [open, editing]);
+
+  const set = (key: keyof Draft) => (e: { target: { value: string } }) =>
+    setDraft((d) => ({ ...d, [key]: e.target.value }));
+
+  const save = async (e: FormEvent) => {
+    e.preventDefault();
+    if (!draft.full_name.trim()) return;
+    if (!editing && (!draft.username.trim() || !draft.password)) return;
+    setBusy(true);
+    setError('');
+    try {
+      if (editing) {
+        await api.users.update(editing.id, {
+          fullName: draft.full_name,
+          role: draft.role,
+          ...(draft.password ? { password: draft.password } : {}),
+        });
+      } else {
+        await api.users.create({
+          username: draft.username,
+          password: draft.password,
+          full_name: draft.full_name,
+          role: draft.role,
+        });
+      }
+      onSaved();
+    } catch (failure) {
+      setError(failureText(failure, editing ? 'Could not update the user.' : 'Could not create the user.'));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Dialog open={open} onClose={onClose} maxWidth="xs" fullWidth>
+      <form onSubmit={save} noValidate>
+        <DialogTitle>{editing ? 'Edit User' : 'Add User'}</DialogTitle>
+        <DialogContent>
+          <Stack spacing={2} sx={{ pt: 1 }}>
+            {error && <Alert severity="error">{error}</Alert>}
+            <TextField label="Full Name" required autoFocus fullWidth value={draft.full_name} onChange={set('full_name')} />
+            {!editing && (
+              <TextField
+                label="Username"
+                required
+                fullWidth
+                value={draft.username}
+                onChange={set('username')}
+                autoComplete="off"
+              />
+            )}
+            <TextField
+              label={editing ? 'New Password (leave blank to keep)' : 'Password'}
+              type="password"
+              required={!editing}
+              fullWidth
+              value={draft.password}
+              onChange={set('password')}
+              autoComplete="new-password"
+            />
+            <TextField select label="Role" fullWidth value={draft.role} onChange={set('role')}>
+              {ROLES.map((r) => (
+                <MenuItem key={r.value} value={r.value}>
+                  {r.label}
+                </MenuItem>
+              ))}
+            </TextField>
+          </Stack>
+        </DialogContent>
+        <DialogActions sx={{ px: 3, pb: 2 }}>
+          <Button onClick={onClose}>Cancel</Button>
+          <Button type="submit" variant="contained" disabled={busy}>
+            {editing ? 'Update' : 'Create'}
+          </Button>
+        </DialogActions>
+      </form>
+    </Dialog>
+  );
+}
+
+export function UserManagementPage() {
+  const [users, setUsers] = useState<User[]>([]);
+  const [dialogOpen, setDialogOpen] = useState(false);
+  const [editing, setEditing] = useState<User | null>(null);
+  const [deactivating, setDeactivating] = useState<User | null>(null);
+  const [confirmOpen, setConfirmOpen] = useState(false);
+  const [error, setError] = useState('');
+
+  const load = useCallback(async () => {
+    setUsers(await api.users.getAll());
+  }, []);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const openAdd = () => {
+    setEditing(null);
+    setDialogOpen(true);
+  };
+  const openEdit = (user: User) => {
+    setEditing(user);
+    setDialogOpen(true);
+  };
+  const saved = () => {
+    setDialogOpen(false);
+    void load();
+  };
+
+  const confirmDeactivate = async () => {
+    const user = deactivating;
+    setConfirmOpen(false);
+    if (!user) return;
+    setError('');
+    try {
+      await api.users.delete(user.id);
+      await load();
+    } catch (failure) {
+      setError(failureText(failure, `Could not deactivate ${user.full_name}.`));
+    }
+  };
+
+  return (
+    <Box>
+      <Stack direction="row" justifyContent="space-between" alignItems="center" sx={{ mb: 3 }}>
+        <Typography variant="h4">User Management</Typography>
+        <Button variant="contained" startIcon={<PersonAddIcon />} onClick={openAdd}>
+          Add User
+        </Button>
+      </Stack>
+
+      {error && (
+        <Alert severity="error" onClose={() => setError('')} sx={{ mb: 2 }}>
+          {error}
+        </Alert>
+      )}
+
+      <TableContainer component={Paper} variant="outlined">
+        <Table>
+          <TableHead>
+            <TableRow>
+              <TableCell>Name</TableCell>
+              <TableCell>Username</TableCell>
+              <TableCell>Role</TableCell>
+              <TableCell>Status</TableCell>
+              <TableCell>Created</TableCell>
+              <TableCell align="center">Actions</TableCell>
+            </TableRow>
+          </TableHead>
+          <TableBody>
+            {users.map((u) => (
+              <TableRow key={u.id} hover data-testid={`user-row-${u.username}`}>
+                <TableCell>
+                  <Typography fontWeight={600}>{u.full_name}</Typography>
+                </TableCell>
+                <TableCell>{u.username}</TableCell>
+                <TableCell>
+                  <Chip size="small" color={roleColor(u.role)} label={u.role.toUpperCase()} />
+                </TableCell>
+                <TableCell>
+                  <Chip
+                    size="small"
+                    variant="outlined"
+                    color={u.is_active ? 'success' : 'default'}
+                    label={u.is_active ? 'Active' : 'Inactive'}
+                  />
+                </TableCell>
+                <TableCell>{u.created_at.slice(0, 10)}</TableCell>
+                <TableCell align="center">
+                  <Tooltip title="Edit">
+                    <IconButton size="small" onClick={() => openEdit(u)} aria-label={`Edit ${u.username}`}>
+                      <EditIcon fontSize="small" />
+                    </IconButton>
+                  </Tooltip>
+                  <Tooltip title="Deactivate">
+                    <span>
+                      <IconButton
+                        size="small"
+                        color="error"
+                        disabled={!u.is_active}
+                        onClick={() => {
+                          setDeactivating(u);
+                          setConfirmOpen(true);
+                        }}
+                        aria-label={`Deactivate ${u.username}`}
+                      >
+                        <PersonOffIcon fontSize="small" />
+                      </IconButton>
+                    </span>
+                  </Tooltip>
+                </TableCell>
+              </TableRow>
+            ))}
+          </TableBody>
+        </Table>
+      </TableContainer>
+
+      <UserDialog editing={editing} open={dialogOpen} onClose={() => setDialogOpen(false)} onSaved={saved} />
+
+      <ConfirmDialog
+        open={confirmOpen}
+        title="Deactivate User"
+        message={`Are you sure you want to deactivate "${deactivating?.full_name ?? ''}"?`}
+        confirmLabel="Deactivate"
+        confirmColor="error"
+        onConfirm={() => void confirmDeactivate()}
+        onCancel={() => setConfirmOpen(false)}
+      />
+    </Box>
+  );
+}
+
+export default UserManagementPage;
