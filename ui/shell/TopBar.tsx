@@ -85,7 +85,7 @@ export function TopBar() {
       sx={{ bgcolor: 'background.paper', borderBottom: 1, borderColor: 'divider', borderRadius: 0 }}
     >
       <Toolbar sx={{ minHeight: { xs: 56, sm: 56 }, gap: 0 }}>
-        <Typography variant="subtitle1" noWrap color="text.primary" sx={{ fontWeight: 600, mr: 2 }}>
+        <Typography variant="subtitle1" noWrap color="text.primary" sx={{ fontWeight: 600, mr: 2, minWidth: 0 }}>
           {settings.business_name}
         </Typography>
         <Chip
@@ -93,10 +93,10 @@ export function TopBar() {
           variant="outlined"
           color="primary"
           label={settings.business_mode === 'restaurant' ? 'Restaurant' : 'Retail'}
-          sx={{ mr: 1 }}
+          sx={{ mr: 1, flexShrink: 0 }}
         />
         <Box sx={{ flexGrow: 1 }} />
-        <Box sx={{ display: 'flex', alignItems: 'center', gap: 2 }}>
+        <Box sx={{ display: 'flex', alignItems: 'center', gap: 2, flexShrink: 0, pl: 1 }}>
           <Clock />
           <Tooltip title={themeMode === 'dark' ? 'Light theme' : 'Dark theme'}>
             <IconButton size="small" onClick={toggleTheme} aria-label="Toggle theme">
