@@ -5,6 +5,7 @@ import { installFakeBackend, type FakeBackend } from '../testing/fakeBackend';
 import { AuthProvider } from '../contexts/AuthContext';
 import { App } from './App';
 import { ProtectedRoute } from './ProtectedRoute';
+import { pageRoutes } from './routes';
 
 vi.mock('../pages/setup/SetupWizard', () => ({ default: () => <div>wizard</div> }));
 vi.mock('../pages/auth/LoginPage', () => ({ default: () => <div>sign-in page</div> }));
@@ -80,6 +81,17 @@ describe('application root', () => {
     expect(screen.getByText('CASHIER')).toBeTruthy();
     expect(screen.getByText('Retail')).toBeTruthy();
     expect(screen.getByText('R')).toBeTruthy();
+  });
+
+  it('refuses a page to a role it is not for inside the layout', async () => {
+    const adminOnly = pageRoutes.find((r) => r.page && r.roles?.length === 1 && r.roles[0] === 'admin');
+    expect(adminOnly).toBeDefined();
+    start(cashier, `#${adminOnly!.path}`);
+    render(<App />);
+    const alert = await screen.findByRole('alert');
+    expect(alert.textContent).toContain('Required role: admin.');
+    expect(screen.getByText('Sharma Stores')).toBeTruthy();
+    expect(screen.getByText('Dashboard')).toBeTruthy();
   });
 
   it('writes the other theme mode from the top bar toggle', async () => {
