@@ -1,0 +1,167 @@
+// The wizard's inputs and what "Get Started" sends, kept apart from the screen.
+import type { AdminAccount, BusinessDetails, BusinessMode, SettingsMap } from '../../api';
+import { validateGstin } from '../../tax';
+
+export type StepKey = 'mode' | 'details' | 'gst' | 'admin' | 'done';
+
+export interface WizardInputs {
+  businessMode: BusinessMode;
+  businessName: string;
+  address: string;
+  phone: string;
+  currency: string;
+  /** null until Yes or No is chosen. */
+  gstRegistered: boolean | null;
+  gstin: string;
+  gstinError: string;
+  stateName: string;
+  stateCode: string;
+  taxNumber: string;
+  defaultTaxRate: string;
+  priceIncludesGst: boolean;
+  autoRoundOff: boolean;
+  fullName: string;
+  username: string;
+  password: string;
+  loadSampleData: boolean;
+}
+
+export const initialWizard: WizardInputs = {
+  businessMode: 'retail',
+  businessName: '',
+  address: '',
+  phone: '',
+  currency: '\u20B9',
+  gstRegistered: null,
+  gstin: '',
+  gstinError: '',
+  stateName: '',
+  stateCode: '',
+  taxNumber: '',
+  defaultTaxRate: '18',
+  priceIncludesGst: false,
+  autoRoundOff: true,
+  fullName: '',
+  username: '',
+  password: '',
+  loadSampleData: false,
+};
+
+export const BUSINESS_MODES: { mode: BusinessMode; label: string; caption: string }[] = [
+  { mode: 'retail', label: 'Retail Store', caption: 'Grocery, Electronics, General Store' },
+  { mode: 'restaurant', label: 'Restaurant', caption: 'Cafe, Restaurant, Food Court' },
+  { mode: 'service', label: 'Service Business', caption: 'Consulting, Repairs, IT Services' },
+  { mode: 'retail_amc', label: 'Retail + AMC', caption: 'AC, Fridge, Battery stores with service contracts' },
+];
+
+export const TAX_RATES: { value: string; label: string }[] = [
+  { value: '0', label: '0% (Exempt)' },
+  { value: '5', label: '5%' },
+  { value: '12', label: '12%' },
+  { value: '18', label: '18%' },
+  { value: '28', label: '28%' },
+];
+
+export function stepsFor(needsAdmin: boolean): StepKey[] {
+  return needsAdmin ? ['mode', 'details', 'gst', 'admin', 'done'] : ['mode', 'details', 'gst', 'done'];
+}
+
+export function modeLabel(mode: string): string {
+  return BUSINESS_MODES.find((m) => m.mode === mode)?.label ?? mode;
+}
+
+function businessNameOrDefault(inputs: WizardInputs): string {
+  return inputs.businessName || 'My Business';
+}
+
+/** The arguments of `setup.provision`: the business and the first administrator. */
+export function provisionArgs(inputs: WizardInputs): [BusinessDetails, AdminAccount] {
+  const gst = inputs.gstRegistered === true;
+  return [
+    {
+      business_name: businessNameOrDefault(inputs),
+      business_phone: inputs.phone,
+      business_address: inputs.address,
+      business_gstin: gst ? inputs.gstin : '',
+      business_state_code: gst ? inputs.stateCode : '',
+      business_mode: inputs.businessMode,
+    },
+    { username: inputs.username, password: inputs.password, full_name: inputs.fullName },
+  ];
+}
+
+/** The twelve settings written once setup is confirmed. */
+export function settingsToSave(inputs: WizardInputs): SettingsMap {
+  const gst = inputs.gstRegistered === true;
+  return {
+    business_mode: inputs.businessMode,
+    business_name: businessNameOrDefault(inputs),
+    business_address: inputs.address,
+    business_phone: inputs.phone,
+    currency_symbol: inputs.currency,
+    business_gstin: gst ? inputs.gstin : '',
+    business_state_code: gst ? inputs.stateCode : '',
+    business_tax_number: gst ? inputs.taxNumber : '',
+    gst_enabled: gst ? 'true' : 'false',
+    default_tax_rate: gst ? inputs.defaultTaxRate : '0',
+    price_includes_gst: gst && inputs.priceIncludesGst ? 'true' : 'false',
+    auto_round_off: inputs.autoRoundOff ? 'true' : 'false',
+  };
+}
+
+/** The lines of the last step's summary, as label and value. */
+export function buildSummary(inputs: WizardInputs): [string, string][] {
+  const yesNo = (on: boolean) => (on ? 'Yes' : 'No');
+  const gst = inputs.gstRegistered === true;
+  const rows: [string, string][] = [
+    ['Mode:', modeLabel(inputs.businessMode)],
+    ['Business:', businessNameOrDefault(inputs)],
+  ];
+  if (inputs.phone) rows.push(['Phone:', inputs.phone]);
+  rows.push(['Currency:', inputs.currency]);
+  rows.push(['GST:', gst ? 'Enabled' : 'Disabled']);
+  if (gst) {
+    if (inputs.gstin) rows.push(['GSTIN:', inputs.gstin]);
+    if (inputs.stateCode) rows.push(['State:', `${inputs.stateName} (${inputs.stateCode})`]);
+    rows.push(['Default Tax Rate:', `${inputs.defaultTaxRate}%`]);
+    rows.push(['Price Includes GST:', yesNo(inputs.priceIncludesGst)]);
+  }
+  rows.push(['Auto Round-off:', yesNo(inputs.autoRoundOff)]);
+  return rows;
+}
+
+/**
+ * A command's failure as the user sees it: the rejection itself when it is a
+ * text, else its message, else the given sentence.
+ */
+export function failureText(error: unknown, fallback: string): string {
+  if (typeof error === 'string' && error) return error;
+  if (error instanceof Error && error.message) return error.message;
+  if (error && typeof error === 'object' && 'message' in error) {
+    const message = (error as { message: unknown }).message;
+    if (typeof message === 'string' && message) return message;
+  }
+  return fallback;
+}
+
+/** A typed GSTIN, upper-cased, and checked once it has all 15 characters. */
+export function gstinInput(raw: string): Partial<WizardInputs> {
+  const gstin = raw.toUpperCase().slice(0, 15);
+  const patch: Partial<WizardInputs> = { gstin, gstinError: '', stateName: '', stateCode: '' };
+  if (gstin.length === 15) {
+    const check = validateGstin(gstin);
+    if (check.valid) {
+      patch.stateName = check.stateName;
+      patch.stateCode = check.stateCode;
+    } else {
+      patch.gstinError = check.error || 'Invalid GSTIN';
+    }
+  }
+  return patch;
+}
+
+/** Yes keeps what was typed; No forgets the GSTIN and its state. */
+export function gstChoice(registered: boolean): Partial<WizardInputs> {
+  if (registered) return { gstRegistered: true };
+  return { gstRegistered: false, gstin: '', gstinError: '', stateName: '', stateCode: '' };
+}
