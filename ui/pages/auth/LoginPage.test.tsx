@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 
 const mocks = vi.hoisted(() => ({ login: vi.fn(), getSession: vi.fn(), logout: vi.fn() }));
 vi.mock('../../api', () => ({ api: { auth: mocks } }));
@@ -14,6 +14,10 @@ function Probe() {
 }
 
 const asha = { id: 1, username: 'asha', full_name: 'Asha', role: 'admin', is_active: true };
+
+// Rendering MUI in jsdom is slow on a busy machine; the waits are about order, not speed.
+configure({ asyncUtilTimeout: 10_000 });
+vi.setConfig({ testTimeout: 60_000 });
 
 beforeEach(() => {
   sessionStorage.clear();

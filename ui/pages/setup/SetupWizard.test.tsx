@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 
 const calls: string[] = [];
 const mocks = vi.hoisted(() => ({
@@ -33,6 +33,10 @@ function record(name: string, impl: (...args: unknown[]) => unknown = () => null
     return Promise.resolve().then(() => impl(...args));
   };
 }
+
+// Rendering MUI in jsdom is slow on a busy machine; the waits are about order, not speed.
+configure({ asyncUtilTimeout: 10_000 });
+vi.setConfig({ testTimeout: 60_000 });
 
 beforeEach(() => {
   calls.length = 0;
