@@ -1,22 +1,70 @@
-// Until the desktop shell exists: open the database and say what was done.
+// The program's start-up: put the shell together, build the application
+// context on its own thread, then run the window (or the browser bridge)
+// until it closes.
 #include "app/startup.hpp"
 
 #include "db/database.hpp"
+#include "dispatch/registry.hpp"
+#include "shell/shell.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace corvello {
 
-int run_application(int, char**) {
+namespace {
+
+// Registered by the start-up hook before any command can arrive.
+std::unique_ptr<DbState> app_state;
+
+void setup_hook() {
     try {
-        auto path = db::resolve_database_path();
-        auto conn = db::open_database_at(path);
-        std::printf("Database ready: %s\n", path.c_str());
-        return 0;
-    } catch (const db::StartupError& e) {
+        app_state = std::make_unique<DbState>(db::open_database());
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
-        return 101;
+        std::exit(101);
     }
+}
+
+Reply command_handler(std::string_view command, const CallArgs& args) {
+    return handle_command(*app_state, command, args);
+}
+
+bool parse_options(int argc, char** argv, shell::RunOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--serve") {
+            options.serve = true;
+        } else if (arg == "--port" && i + 1 < argc) {
+            char* end = nullptr;
+            long port = std::strtol(argv[++i], &end, 10);
+            if (*end || port < 0 || port > 65535) return false;
+            options.port = static_cast<int>(port);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int run_application(int argc, char** argv) {
+    shell::RunOptions options;
+    if (!parse_options(argc, argv, options)) {
+        std::fprintf(stderr, "usage: %s [--serve [--port N]]\n", argc > 0 ? argv[0] : "corvello");
+        return 2;
+    }
+    shell::Builder builder;
+    builder.plugin(shell::Plugin::Opener)
+        .plugin(shell::Plugin::Updater)
+        .setup(setup_hook)
+        .invoke_handler(command_handler);
+    shell::AppContext context = shell::build_context_on_startup_thread();
+    return builder.run(std::move(context), options);
 }
 
 }  // namespace corvello

@@ -1,0 +1,157 @@
+// End-to-end harness: the real back end behind the browser bridge, and
+// Debian's Chromium driven by playwright-core.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdir, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, '..');
+export const screenshotDir = path.join(here, 'screenshots');
+
+export interface App {
+  /** The page's address with its token: http://127.0.0.1:<port>/?token=... */
+  url: string;
+  /** http://127.0.0.1:<port> */
+  origin: string;
+  token: string;
+  /** The folder that holds corvello.db. */
+  dataDir: string;
+  /** Calls a command as the page does: resolves with the result, rejects with the plain failure text. */
+  invoke<T = unknown>(command: string, args?: unknown): Promise<T>;
+  /** Ends the back end and removes its folders. */
+  stop(): Promise<void>;
+}
+
+export interface StartOptions {
+  /** Extra environment for the back end. */
+  env?: Record<string, string>;
+  /** Defaults to $CORVELLO_BIN, else build/corvello. */
+  bin?: string;
+}
+
+/** Starts `corvello --serve --port 0` on a fresh, empty data folder. */
+export async function startApp(options: StartOptions = {}): Promise<App> {
+  const bin = options.bin ?? process.env.CORVELLO_BIN ?? path.join(repoRoot, 'build', 'corvello');
+  const home = await mkdtemp(path.join(tmpdir(), 'corvello-e2e-'));
+  const xdg = {
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+    XDG_CONFIG_HOME: path.join(home, 'config'),
+  };
+  for (const dir of Object.values(xdg)) await mkdir(dir, { recursive: true });
+
+  const child = spawn(bin, ['--serve', '--port', '0'], {
+    env: { ...process.env, ...xdg, ...options.env },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let url: string;
+  try {
+    url = await firstLine(child, 20_000);
+  } catch (e) {
+    child.kill('SIGKILL');
+    await rm(home, { recursive: true, force: true });
+    throw e;
+  }
+  const parsed = new URL(url);
+  const token = parsed.searchParams.get('token') ?? '';
+  const origin = parsed.origin;
+
+  return {
+    url,
+    origin,
+    token,
+    dataDir: path.join(xdg.XDG_DATA_HOME, 'com.corvello.desktop'),
+    async invoke<T>(command: string, args?: unknown): Promise<T> {
+      const res = await fetch(`${origin}/invoke/${encodeURIComponent(command)}`, {
+        method: 'POST',
+        headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+        body: args === undefined ? '' : JSON.stringify(args),
+      });
+      const body = await res.text();
+      if (res.status === 200) return JSON.parse(body) as T;
+      if (res.status === 400) throw JSON.parse(body) as string;
+      throw new Error(`invoke ${command}: HTTP ${res.status} ${body}`);
+    },
+    async stop() {
+      if (child.exitCode === null && child.signalCode === null) {
+        const exited = new Promise((resolve) => child.once('exit', resolve));
+        child.kill('SIGTERM');
+        await exited;
+      }
+      await rm(home, { recursive: true, force: true });
+    },
+  };
+}
+
+function firstLine(child: ChildProcess, timeoutMs: number): Promise<string> {
+  return new Promise((resolve, reject) => {
+    let out = '';
+    let err = '';
+    const timer = setTimeout(() => reject(new Error(`corvello --serve printed no address in ${timeoutMs} ms\n${err}`)), timeoutMs);
+    child.stderr!.on('data', (d) => (err += d));
+    child.stdout!.on('data', (d) => {
+      out += d;
+      const nl = out.indexOf('\n');
+      if (nl >= 0) {
+        clearTimeout(timer);
+        resolve(out.slice(0, nl).trim());
+      }
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      reject(new Error(`corvello --serve exited with ${code}\n${err}`));
+    });
+  });
+}
+
+/** Debian's Chromium, headless; playwright gives each launch a fresh profile folder. */
+export function launchBrowser(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM_BIN ?? '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+    ],
+  });
+}
+
+export interface OpenOptions {
+  /** A hash route such as '/pos' (without '#'). */
+  route?: string;
+  /** Let requests leave 127.0.0.1 (web fonts); off by default, so tests run offline. */
+  network?: boolean;
+  viewport?: { width: number; height: number };
+}
+
+/** A fresh browser context showing the app's page. */
+export async function openPage(browser: Browser, app: App, options: OpenOptions = {}): Promise<Page> {
+  const context: BrowserContext = await browser.newContext({
+    viewport: options.viewport ?? { width: 1280, height: 800 },
+  });
+  if (!options.network) {
+    await context.route(
+      (url) => url.origin !== app.origin,
+      (route) => route.abort('internetdisconnected'),
+    );
+  }
+  const page = await context.newPage();
+  const hash = options.route ? `#${options.route.startsWith('/') ? '' : '/'}${options.route}` : '';
+  await page.goto(app.url + hash);
+  return page;
+}
+
+/** Saves a full-page PNG under e2e/screenshots/ and answers its path. */
+export async function screenshot(page: Page, name: string): Promise<string> {
+  await mkdir(screenshotDir, { recursive: true });
+  const file = path.join(screenshotDir, `${name.replace(/[^\w.-]+/g, '_')}.png`);
+  await page.screenshot({ path: file, fullPage: true });
+  return file;
+}
