@@ -4,6 +4,7 @@ import { ErrorPage } from './ErrorPage';
 import { AppsPage } from '../pages/apps/AppsPage';
 import { UserManagementPage } from '../pages/users/UserManagementPage';
 import { ProfilePage } from '../pages/users/ProfilePage';
+import { SettingsPage } from '../pages/settings/SettingsPage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the
@@ -41,7 +42,7 @@ export const pageRoutes: PageRoute[] = [
   { path: '/chats', page: null },
   { path: '/apps', page: <AppsPage />, roles: ADMIN },
   { path: '/users', page: <UserManagementPage />, roles: ADMIN },
-  { path: '/settings', page: null, roles: ADMIN },
+  { path: '/settings', page: <SettingsPage />, roles: ADMIN },
   { path: '/profile', page: <ProfilePage /> },
   { path: '/error', page: <ErrorPage /> },
 ];
