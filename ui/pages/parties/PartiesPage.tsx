@@ -1,0 +1,192 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useNavigate } from 'react-router-dom';
+import {
+  Alert,
+  Box,
+  Button,
+  IconButton,
+  Paper,
+  Snackbar,
+  Stack,
+  Tab,
+  Table,
+  TableBody,
+  TableCell,
+  TableContainer,
+  TableHead,
+  TableRow,
+  Tabs,
+  Tooltip,
+  Typography,
+} from '@mui/material';
+import AddIcon from '@mui/icons-material/Add';
+import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
+import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
+import { api, type Party } from '../../api';
+import { useAppSettings } from '../../contexts/AppSettingsContext';
+import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { SearchField } from '../../shell/SearchField';
+import { PartyFormDialog } from './PartyFormDialog';
+import { PartyTypeChip } from './PartyTypeChip';
+import { money, partyBalance } from './partyForm';
+
+// The tabs and the type each one asks for; the back end adds "both" to either type.
+const TABS: { label: string; type: string | null }[] = [
+  { label: 'All', type: null },
+  { label: 'Customers', type: 'customer' },
+  { label: 'Vendors', type: 'vendor' },
+];
+
+const mono = { fontFamily: 'monospace' };
+
+export default function PartiesPage() {
+  const navigate = useNavigate();
+  const { settings } = useAppSettings();
+  const currency = settings.currency_symbol ?? '';
+  const [tab, setTab] = useState(0);
+  const [search, setSearch] = useState('');
+  const [parties, setParties] = useState<Party[]>([]);
+  const [formOpen, setFormOpen] = useState(false);
+  const [editing, setEditing] = useState<Party | null>(null);
+  const [deleting, setDeleting] = useState<Party | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+  const latest = useRef(0);
+
+  const load = useCallback(() => {
+    // Only the newest request may fill the table, however the answers arrive.
+    const request = ++latest.current;
+    void api.parties.getAll(search || null, TABS[tab].type).then((rows) => {
+      if (request === latest.current) setParties(rows);
+    });
+  }, [search, tab]);
+
+  useEffect(load, [load]);
+
+  const openForm = (party: Party | null) => {
+    setEditing(party);
+    setFormOpen(true);
+  };
+
+  const confirmDelete = () => {
+    if (!deleting) return;
+    api.parties
+      .delete(deleting.id)
+      .then(() => {
+        setDeleting(null);
+        load();
+      })
+      .catch((reason: unknown) =>
+        setFailure(typeof reason === 'string' && reason ? reason : 'The party could not be deleted.'),
+      );
+  };
+
+  const count = parties.length;
+
+  return (
+    <Box>
+      <Typography variant="h5" fontWeight={700} gutterBottom>
+        Parties
+      </Typography>
+      <Tabs value={tab} onChange={(_, value: number) => setTab(value)} sx={{ mb: 2, borderBottom: 1, borderColor: 'divider' }}>
+        {TABS.map((t) => (
+          <Tab key={t.label} label={t.label} />
+        ))}
+      </Tabs>
+
+      <Stack direction={{ xs: 'column', sm: 'row' }} spacing={2} alignItems={{ sm: 'center' }} mb={2}>
+        <SearchField value={search} onChange={setSearch} placeholder="Search by name, phone, or GSTIN..." />
+        <Box flexGrow={1} />
+        <Button variant="contained" startIcon={<AddIcon />} onClick={() => openForm(null)}>
+          Add Party
+        </Button>
+      </Stack>
+
+      <TableContainer component={Paper} variant="outlined">
+        <Table size="small">
+          <TableHead>
+            <TableRow>
+              <TableCell>Name</TableCell>
+              <TableCell>Phone</TableCell>
+              <TableCell>Email</TableCell>
+              <TableCell>GSTIN</TableCell>
+              <TableCell>Type</TableCell>
+              <TableCell align="right">Balance ({currency})</TableCell>
+              <TableCell align="center">Actions</TableCell>
+            </TableRow>
+          </TableHead>
+          <TableBody>
+            {parties.map((p) => {
+              const balance = partyBalance(p);
+              return (
+                <TableRow key={p.id} hover sx={{ cursor: 'pointer' }} onClick={() => navigate(`/parties/${p.id}`)}>
+                  <TableCell>
+                    <Typography variant="body2" fontWeight={500}>
+                      {p.name}
+                    </Typography>
+                  </TableCell>
+                  <TableCell>{p.mobile || '—'}</TableCell>
+                  <TableCell>{p.email || '—'}</TableCell>
+                  <TableCell sx={{ ...mono, fontSize: '0.8rem' }}>{p.gstin || '—'}</TableCell>
+                  <TableCell>
+                    <PartyTypeChip type={p.type} />
+                  </TableCell>
+                  <TableCell
+                    align="right"
+                    sx={{ ...mono, color: balance < 0 ? 'error.main' : undefined, whiteSpace: 'nowrap' }}
+                  >
+                    {money(balance)}
+                  </TableCell>
+                  <TableCell align="center" onClick={(e) => e.stopPropagation()} sx={{ whiteSpace: 'nowrap', cursor: 'default' }}>
+                    <Tooltip title="Edit">
+                      <IconButton size="small" aria-label={`Edit ${p.name}`} onClick={() => openForm(p)}>
+                        <EditOutlinedIcon fontSize="small" />
+                      </IconButton>
+                    </Tooltip>
+                    <Tooltip title="Delete">
+                      <IconButton
+                        size="small"
+                        color="error"
+                        aria-label={`Delete ${p.name}`}
+                        onClick={() => setDeleting(p)}
+                      >
+                        <DeleteOutlineIcon fontSize="small" />
+                      </IconButton>
+                    </Tooltip>
+                  </TableCell>
+                </TableRow>
+              );
+            })}
+            {count === 0 && (
+              <TableRow>
+                <TableCell colSpan={7} align="center" sx={{ py: 6, color: 'text.secondary' }}>
+                  No parties found
+                </TableCell>
+              </TableRow>
+            )}
+          </TableBody>
+        </Table>
+      </TableContainer>
+      <Typography variant="caption" color="text.secondary" display="block" mt={1}>
+        {count} part{count === 1 ? 'y' : 'ies'}
+      </Typography>
+
+      <PartyFormDialog open={formOpen} party={editing} onClose={() => setFormOpen(false)} onSaved={load} />
+
+      <ConfirmDialog
+        open={deleting !== null}
+        title="Delete Party"
+        message={`Are you sure you want to delete "${deleting?.name ?? ''}"?`}
+        confirmLabel="Delete"
+        confirmColor="error"
+        onConfirm={confirmDelete}
+        onCancel={() => setDeleting(null)}
+      />
+
+      <Snackbar open={failure !== null} autoHideDuration={6000} onClose={() => setFailure(null)}>
+        <Alert severity="error" variant="filled" onClose={() => setFailure(null)}>
+          {failure}
+        </Alert>
+      </Snackbar>
+    </Box>
+  );
+}
