@@ -5,6 +5,8 @@ import { AppsPage } from '../pages/apps/AppsPage';
 import { UserManagementPage } from '../pages/users/UserManagementPage';
 import { ProfilePage } from '../pages/users/ProfilePage';
 import { SettingsPage } from '../pages/settings/SettingsPage';
+import PartiesPage from '../pages/parties/PartiesPage';
+import PartyDetailPage from '../pages/parties/PartyDetailPage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the
@@ -33,8 +35,8 @@ export const pageRoutes: PageRoute[] = [
   { path: '/inventory', page: null, roles: MANAGERS },
   { path: '/services', page: null, roles: MANAGERS },
   { path: '/amc', page: null, roles: MANAGERS },
-  { path: '/parties', page: null },
-  { path: '/parties/:partyId', page: null },
+  { path: '/parties', page: <PartiesPage /> },
+  { path: '/parties/:partyId', page: <PartyDetailPage /> },
   { path: '/purchases', page: null, roles: MANAGERS },
   { path: '/sales-history', page: null },
   { path: '/reports', page: null, roles: MANAGERS },

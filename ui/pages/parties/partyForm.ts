@@ -130,8 +130,8 @@ export function partyBalance(p: Pick<Party, 'total_sales' | 'total_purchases' | 
   return (p.total_sales || 0) - (p.total_purchases || 0) + (p.opening_balance || 0);
 }
 
-/** Two decimals, without a "-0.00" for amounts that round to nothing. */
+/** Two decimals, halves rounded up as everywhere else, and never a "-0.00". */
 export function money(amount: number): string {
-  const fixed = amount.toFixed(2);
-  return Number(fixed) === 0 ? (0).toFixed(2) : fixed;
+  const cents = Math.round(amount * 100);
+  return (cents === 0 ? 0 : cents / 100).toFixed(2);
 }
