@@ -42,6 +42,13 @@ async function expectNames(p: Page, expected: string[]) {
   await expect.poll(() => rowNames(p), { timeout: 10_000 }).toEqual(expected);
 }
 
+/** Waits until the open dialog has finished fading in, so a screenshot shows it whole. */
+async function dialogSettled(p: Page) {
+  await expect
+    .poll(() => p.locator('.MuiDialog-container').evaluate((el) => getComputedStyle(el).opacity))
+    .toBe('1');
+}
+
 async function parties(): Promise<Party[]> {
   return app.invoke<Party[]>('parties_get_all', {});
 }
@@ -82,6 +89,7 @@ describe('party ledger screens', () => {
     // Typed one key at a time: the leading minus must survive.
     await dialog.getByLabel('Opening Balance').pressSequentially('-1250.50');
     expect(await dialog.getByLabel('Opening Balance').inputValue()).toBe('-1250.50');
+    await dialogSettled(page);
     await screenshot(page, 'parties-add-customer');
     await create.click();
     await dialog.waitFor({ state: 'detached' });
@@ -159,7 +167,7 @@ describe('party ledger screens', () => {
   });
 
   test('shows a party on its detail page', async () => {
-    await page.getByRole('cell', { name: 'Kiran Stores' }).click();
+    await page.getByRole('cell', { name: 'Kiran Stores', exact: true }).click();
     await page.getByText('Outstanding Balance').waitFor();
     expect(page.url()).toMatch(/#\/parties\/\d+$/);
     const figure = page.getByText('₹-900.00').first();
@@ -183,6 +191,7 @@ describe('party ledger screens', () => {
     const confirm = page.getByRole('dialog');
     await confirm.getByRole('heading', { name: 'Delete Party' }).waitFor();
     await confirm.getByText('Are you sure you want to delete "Metro Wholesale"?').waitFor();
+    await dialogSettled(page);
     await screenshot(page, 'parties-delete-confirm');
     await confirm.getByRole('button', { name: 'Cancel' }).click();
     await confirm.waitFor({ state: 'detached' });

@@ -94,7 +94,10 @@ export default function PartiesPage() {
       </Tabs>
 
       <Stack direction={{ xs: 'column', sm: 'row' }} spacing={2} alignItems={{ sm: 'center' }} mb={2}>
-        <SearchField value={search} onChange={setSearch} placeholder="Search by name, phone, or GSTIN..." />
+        {/* Wide enough for the whole placeholder. */}
+        <Box sx={{ '& .MuiTextField-root': { width: { xs: '100%', sm: 370 } } }}>
+          <SearchField value={search} onChange={setSearch} placeholder="Search by name, phone, or GSTIN..." />
+        </Box>
         <Box flexGrow={1} />
         <Button variant="contained" startIcon={<AddIcon />} onClick={() => openForm(null)}>
           Add Party
