@@ -5,8 +5,8 @@ import { AppsPage } from '../pages/apps/AppsPage';
 import { UserManagementPage } from '../pages/users/UserManagementPage';
 import { ProfilePage } from '../pages/users/ProfilePage';
 import { SettingsPage } from '../pages/settings/SettingsPage';
-import PartiesPage from '../pages/parties/PartiesPage';
-import PartyDetailPage from '../pages/parties/PartyDetailPage';
+import { PartiesPage } from '../pages/parties/PartiesPage';
+import { PartyDetailPage } from '../pages/parties/PartyDetailPage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the

@@ -39,7 +39,7 @@ const TABS: { label: string; type: string | null }[] = [
 
 const mono = { fontFamily: 'monospace' };
 
-export default function PartiesPage() {
+export function PartiesPage() {
   const navigate = useNavigate();
   const { settings } = useAppSettings();
   const currency = settings.currency_symbol ?? '';
@@ -193,3 +193,5 @@ export default function PartiesPage() {
     </Box>
   );
 }
+
+export default PartiesPage;

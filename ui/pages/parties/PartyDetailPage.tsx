@@ -180,7 +180,7 @@ function PartyCard({ party, currency }: { party: Party; currency: string }) {
   );
 }
 
-export default function PartyDetailPage() {
+export function PartyDetailPage() {
   const { partyId } = useParams();
   const { settings } = useAppSettings();
   const currency = settings.currency_symbol ?? '';
@@ -247,3 +247,4 @@ export default function PartyDetailPage() {
   );
 }
 
+export default PartyDetailPage;

@@ -1,5 +1,5 @@
 import type { CreateParty, Party } from '../../api';
-import { validateGstin } from '../../tax';
+import { round2, validateGstin } from '../../tax';
 
 export type PartyType = 'customer' | 'vendor' | 'both';
 
@@ -130,8 +130,8 @@ export function partyBalance(p: Pick<Party, 'total_sales' | 'total_purchases' | 
   return (p.total_sales || 0) - (p.total_purchases || 0) + (p.opening_balance || 0);
 }
 
-/** Two decimals, halves rounded up as everywhere else, and never a "-0.00". */
+/** Two decimals, rounded as every other amount, and never a "-0.00". */
 export function money(amount: number): string {
-  const cents = Math.round(amount * 100);
-  return (cents === 0 ? 0 : cents / 100).toFixed(2);
+  const rounded = round2(amount);
+  return (rounded === 0 ? 0 : rounded).toFixed(2);
 }
