@@ -129,7 +129,7 @@ export function PartiesPage() {
                   </TableCell>
                   <TableCell>{p.mobile || '—'}</TableCell>
                   <TableCell>{p.email || '—'}</TableCell>
-                  <TableCell sx={{ ...mono, fontSize: '0.8rem' }}>{p.gstin || '—'}</TableCell>
+                  <TableCell sx={p.gstin ? { ...mono, fontSize: '0.8rem' } : undefined}>{p.gstin || '—'}</TableCell>
                   <TableCell>
                     <PartyTypeChip type={p.type} />
                   </TableCell>
