@@ -1,0 +1,45 @@
+// The web view's messages: hostile texts are refused, arrays are bytes, and
+// the envelope always carries a plain string on rejection.
+#include "shell/bridge.hpp"
+
+#include <gtest/gtest.h>
+
+namespace corvello::shell {
+namespace {
+
+TEST(ParseMessage, RefusesWhatIsNotACall) {
+    for (const char* text : {"", "not json", "[]", "\"settings_get\"", "42", "null", "{}", R"({"cmd":5})",
+                             R"({"cmd":null})", R"({"args":{}})", R"({"cmd":"x")", "{\"cmd\":\"a\"}garbage"}) {
+        EXPECT_FALSE(parse_message(text)) << text;
+    }
+}
+
+TEST(ParseMessage, ReadsCommandAndArguments) {
+    auto m = parse_message(R"({"cmd":"settings_get","args":{"key":"k"}})");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->cmd, "settings_get");
+    EXPECT_FALSE(m->args.bytes);
+    EXPECT_EQ(m->args.value, Json({{"key", "k"}}));
+
+    auto bytes = parse_message(R"({"cmd":"x","args":[1,2,3]})");
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(bytes->args.bytes);
+
+    auto none = parse_message(R"({"cmd":"x"})");
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->args.value.is_null());
+    EXPECT_FALSE(none->args.bytes);
+}
+
+TEST(ReplyEnvelope, ResultsAndRejections) {
+    EXPECT_EQ(reply_envelope(Reply::resolve("null")), R"({"ok":true,"result":null})");
+    EXPECT_EQ(reply_envelope(Reply::resolve(R"({"b":1,"a":[2]})")), R"({"ok":true,"result":{"b":1,"a":[2]}})");
+    const std::string hostile = "quote \" backslash \\ newline \n and </script> \xE2\x82\xB9";
+    const Json parsed = Json::parse(reply_envelope(Reply::reject(hostile)));
+    EXPECT_EQ(parsed["ok"], false);
+    ASSERT_TRUE(parsed["error"].is_string());
+    EXPECT_EQ(parsed["error"], hostile);
+}
+
+}  // namespace
+}  // namespace corvello::shell
