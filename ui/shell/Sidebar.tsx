@@ -43,6 +43,8 @@ export function Sidebar() {
           boxSizing: 'border-box',
           transition: 'width 0.2s ease',
           overflowX: 'hidden',
+          // The header stays put; only the entries scroll on a short window.
+          overflowY: 'hidden',
           borderRight: 1,
           borderColor: 'divider',
           borderRadius: 0,
@@ -76,7 +78,7 @@ export function Sidebar() {
         </IconButton>
       </Box>
       <Divider />
-      <List sx={{ px: 1, pt: 1 }}>
+      <List sx={{ px: 1, pt: 1, flex: 1, overflowY: 'auto', overflowX: 'hidden', scrollbarWidth: 'thin' }}>
         {items.map((item) => {
           const selected = location.pathname === item.path;
           const button = (
