@@ -174,21 +174,30 @@ export function AppsPage() {
       </Stack>
 
       <Paper variant="outlined" sx={{ p: 2, mb: 3 }}>
-        <Stack direction="row" flexWrap="wrap" alignItems="center" gap={2}>
+        <Stack spacing={2}>
+          <Stack direction="row" flexWrap="wrap" alignItems="center" gap={2}>
+            <ToggleButtonGroup
+              sx={{ '& .MuiToggleButton-root': { textTransform: 'none', px: 1.5 } }}
+              size="small"
+              exclusive
+              color="primary"
+              value={status}
+              onChange={(_, v: StatusFilter | null) => v && setStatus(v)}
+              aria-label="Connection status"
+            >
+              <ToggleButton value="all">All ({counts.all})</ToggleButton>
+              <ToggleButton value="connected">Connected ({counts.connected})</ToggleButton>
+              <ToggleButton value="not_connected">Not Connected ({counts.not_connected})</ToggleButton>
+            </ToggleButtonGroup>
+            <Box sx={{ ml: 'auto' }}>
+              <SearchField value={search} onChange={setSearch} placeholder="Search apps..." />
+            </Box>
+          </Stack>
           <ToggleButtonGroup
+            sx={{ alignSelf: 'flex-start', '& .MuiToggleButton-root': { textTransform: 'none', px: 1.5 } }}
             size="small"
             exclusive
-            value={status}
-            onChange={(_, v: StatusFilter | null) => v && setStatus(v)}
-            aria-label="Connection status"
-          >
-            <ToggleButton value="all">All ({counts.all})</ToggleButton>
-            <ToggleButton value="connected">Connected ({counts.connected})</ToggleButton>
-            <ToggleButton value="not_connected">Not Connected ({counts.not_connected})</ToggleButton>
-          </ToggleButtonGroup>
-          <ToggleButtonGroup
-            size="small"
-            exclusive
+            color="primary"
             value={category}
             onChange={(_, v: CategoryFilter | null) => v && setCategory(v)}
             aria-label="Category"
@@ -199,9 +208,6 @@ export function AppsPage() {
               </ToggleButton>
             ))}
           </ToggleButtonGroup>
-          <Box sx={{ ml: 'auto' }}>
-            <SearchField value={search} onChange={setSearch} placeholder="Search apps..." />
-          </Box>
         </Stack>
       </Paper>
 

@@ -31,6 +31,8 @@ import { applyGstin, changedSettings, switchesFrom, type Switches } from './sett
 
 const TABS = ['Account', 'GST & Tax', 'Printing', 'Notifications', 'Appearance'];
 
+const toggleLabels = { '& .MuiToggleButton-root': { textTransform: 'none' } };
+
 const MODES = [
   { value: 'retail', label: 'Retail' },
   { value: 'restaurant', label: 'Restaurant' },
@@ -241,6 +243,7 @@ export function SettingsPage() {
                       exclusive
                       fullWidth
                       size="small"
+                      sx={toggleLabels}
                       color="primary"
                       value={priceIncludesGst}
                       onChange={pick('price_includes_gst')}
@@ -252,6 +255,7 @@ export function SettingsPage() {
                       exclusive
                       fullWidth
                       size="small"
+                      sx={toggleLabels}
                       color="primary"
                       value={roundOff}
                       onChange={pick('auto_round_off')}
@@ -368,7 +372,7 @@ export function SettingsPage() {
         <Grid container spacing={3}>
           <Grid size={{ xs: 12, md: 4 }}>
             <SectionCard title="Theme">
-              <ToggleButtonGroup exclusive fullWidth color="primary" value={theme} onChange={pick('theme_mode')}>
+              <ToggleButtonGroup exclusive fullWidth color="primary" sx={toggleLabels} value={theme} onChange={pick('theme_mode')}>
                 <ToggleButton value="light">
                   <LightModeIcon fontSize="small" sx={{ mr: 1 }} />
                   Light
@@ -395,7 +399,7 @@ export function SettingsPage() {
                         sx={(t) => ({
                           p: 1.5,
                           textAlign: 'center',
-                          borderRadius: 2,
+                          borderRadius: 1,
                           border: 2,
                           borderColor: current ? 'primary.main' : 'divider',
                           bgcolor: current ? alpha(t.palette.primary.main, 0.08) : 'transparent',
