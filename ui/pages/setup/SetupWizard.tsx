@@ -176,16 +176,16 @@ export function SetupWizard() {
         display: 'flex',
         alignItems: 'center',
         justifyContent: 'center',
-        py: 4,
+        py: 3,
         px: 2,
         background: brandBackground(theme),
       })}
     >
       <Card sx={{ width: 640, maxWidth: '95%', boxShadow: '0 12px 40px rgba(0, 0, 0, 0.25)' }}>
         <CardContent sx={{ p: { xs: 3, sm: 4 }, '&:last-child': { pb: { xs: 3, sm: 4 } } }}>
-          <Box sx={{ display: 'flex', flexDirection: 'column', alignItems: 'center', mb: 3 }}>
-            <Avatar sx={{ bgcolor: 'primary.main', width: 56, height: 56, mb: 1.5 }}>
-              <PointOfSaleIcon fontSize="large" />
+          <Box sx={{ display: 'flex', flexDirection: 'column', alignItems: 'center', mb: 2.5 }}>
+            <Avatar sx={{ bgcolor: 'primary.main', width: 48, height: 48, mb: 1 }}>
+              <PointOfSaleIcon />
             </Avatar>
             <Typography variant="h5" component="h1" sx={{ fontWeight: 700 }}>
               Welcome to Corvello
@@ -195,7 +195,7 @@ export function SetupWizard() {
             </Typography>
           </Box>
 
-          <Stepper activeStep={index} alternativeLabel sx={{ mb: 4 }}>
+          <Stepper activeStep={index} alternativeLabel sx={{ mb: 3 }}>
             {steps.map((key) => (
               <Step key={key}>
                 <StepLabel>{STEP_LABELS[key]}</StepLabel>
@@ -203,9 +203,9 @@ export function SetupWizard() {
             ))}
           </Stepper>
 
-          <Box sx={{ minHeight: 280 }}>{body}</Box>
+          <Box sx={{ minHeight: 260 }}>{body}</Box>
 
-          <Box sx={{ display: 'flex', justifyContent: 'space-between', mt: 4 }}>
+          <Box sx={{ display: 'flex', justifyContent: 'space-between', mt: 3 }}>
             {index > 0 ? (
               <Button variant="text" onClick={() => go(-1)} disabled={busy}>
                 Back

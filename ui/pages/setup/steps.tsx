@@ -11,6 +11,7 @@ import MenuItem from '@mui/material/MenuItem';
 import Switch from '@mui/material/Switch';
 import TextField from '@mui/material/TextField';
 import Typography from '@mui/material/Typography';
+import { alpha } from '@mui/material/styles';
 import AcUnitIcon from '@mui/icons-material/AcUnit';
 import CancelOutlinedIcon from '@mui/icons-material/CancelOutlined';
 import HomeRepairServiceIcon from '@mui/icons-material/HomeRepairService';
@@ -54,33 +55,58 @@ function ChoiceCard({
   return (
     <Card
       variant="outlined"
-      sx={{
+      sx={(theme) => ({
         height: '100%',
         borderWidth: 2,
-        borderColor: selected ? `${color}.main` : 'divider',
-        bgcolor: selected ? 'action.hover' : 'background.paper',
+        borderColor: selected ? theme.palette[color].main : theme.palette.divider,
+        bgcolor: selected ? alpha(theme.palette[color].main, 0.08) : 'background.paper',
         boxShadow: 'none',
         transition: 'border-color 0.15s ease, background-color 0.15s ease',
-      }}
+      })}
     >
       <CardActionArea onClick={onClick} aria-pressed={selected} sx={{ height: '100%' }}>
-        <CardContent sx={{ textAlign: 'center', py: 2.5, '&:last-child': { pb: 2.5 } }}>{children}</CardContent>
+        {children}
       </CardActionArea>
     </Card>
   );
 }
 
-function ChoiceText({ icon, label, caption, color }: { icon: ReactNode; label: string; caption: string; color: string }) {
+interface ChoiceTextProps {
+  icon: ReactNode;
+  label: string;
+  caption: string;
+  color: string;
+}
+
+/** A large choice: icon above, label and caption centred. */
+function ChoiceText({ icon, label, caption, color }: ChoiceTextProps) {
   return (
-    <>
-      <Box sx={{ color, mb: 1, '& svg': { fontSize: 36 } }}>{icon}</Box>
+    <CardContent sx={{ textAlign: 'center', py: 2, '&:last-child': { pb: 2 } }}>
+      <Box sx={{ color, mb: 0.5, '& svg': { fontSize: 34 } }}>{icon}</Box>
       <Typography variant="subtitle1" sx={{ fontWeight: 600 }}>
         {label}
       </Typography>
       <Typography variant="body2" color="text.secondary">
         {caption}
       </Typography>
-    </>
+    </CardContent>
+  );
+}
+
+/** A compact choice: icon beside label and caption. */
+function ChoiceRow({ icon, label, caption, color }: ChoiceTextProps) {
+  return (
+    <CardContent sx={{ display: 'flex', alignItems: 'center', gap: 1.5, py: 1.5, '&:last-child': { pb: 1.5 } }}>
+      <Box sx={{ color, display: 'flex', '& svg': { fontSize: 30 } }}>{icon}</Box>
+      <Box>
+        <Typography variant="subtitle1" sx={{ fontWeight: 600, lineHeight: 1.3 }}>
+          {label}
+        </Typography>
+        <Typography variant="body2" color="text.secondary">
+          {caption}
+        </Typography>
+      </Box>
+    </CardContent>
   );
 }
 
@@ -173,12 +199,12 @@ export function GstStep({ inputs, onChange }: StepProps) {
   return (
     <Box>
       <StepHeading>GST Registration</StepHeading>
-      <Typography color="text.secondary" sx={{ mb: 2 }}>
+      <Typography color="text.secondary" sx={{ mt: -1, mb: 1.5 }}>
         Is your business GST registered?
       </Typography>
-      <Box sx={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 2, mb: 3 }}>
+      <Box sx={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 2, mb: 2.5 }}>
         <ChoiceCard selected={inputs.gstRegistered === true} color="success" onClick={() => onChange(gstChoice(true))}>
-          <ChoiceText
+          <ChoiceRow
             icon={<VerifiedIcon />}
             label="Yes"
             caption="I have a GSTIN"
@@ -186,7 +212,7 @@ export function GstStep({ inputs, onChange }: StepProps) {
           />
         </ChoiceCard>
         <ChoiceCard selected={inputs.gstRegistered === false} color="warning" onClick={() => onChange(gstChoice(false))}>
-          <ChoiceText
+          <ChoiceRow
             icon={<CancelOutlinedIcon />}
             label="No"
             caption="Not GST registered"
@@ -230,18 +256,20 @@ export function GstStep({ inputs, onChange }: StepProps) {
             </TextField>
           </Box>
           <Divider />
-          <SwitchRow
-            label="Price Includes GST"
-            caption="Treat product prices as GST-inclusive (MRP)"
-            checked={inputs.priceIncludesGst}
-            onChange={(priceIncludesGst) => onChange({ priceIncludesGst })}
-          />
-          <SwitchRow
-            label="Auto Round-off"
-            caption="Round totals to nearest rupee"
-            checked={inputs.autoRoundOff}
-            onChange={(autoRoundOff) => onChange({ autoRoundOff })}
-          />
+          <Box sx={{ display: 'grid', gridTemplateColumns: { xs: '1fr', sm: '1fr 1fr' }, gap: 2 }}>
+            <SwitchRow
+              label="Price Includes GST"
+              caption="Treat product prices as GST-inclusive (MRP)"
+              checked={inputs.priceIncludesGst}
+              onChange={(priceIncludesGst) => onChange({ priceIncludesGst })}
+            />
+            <SwitchRow
+              label="Auto Round-off"
+              caption="Round totals to nearest rupee"
+              checked={inputs.autoRoundOff}
+              onChange={(autoRoundOff) => onChange({ autoRoundOff })}
+            />
+          </Box>
         </Box>
       )}
       {inputs.gstRegistered === false && (
