@@ -1,0 +1,165 @@
+// First run to signed-in layout: the setup wizard on a fresh data folder,
+// sign-in, navigation by role and mode, guards, reload and sign-out.
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchBrowser, openPage, screenshot, startApp, type App } from './harness';
+
+let app: App;
+let browser: Browser;
+
+beforeAll(async () => {
+  app = await startApp();
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await app?.stop();
+});
+
+const ADMIN_RESTAURANT = [
+  'Dashboard',
+  'Tables',
+  'Orders',
+  'Products',
+  'Inventory',
+  'Purchases',
+  'Parties',
+  'Sales & Returns',
+  'Reports',
+  'Tasks',
+  'Chats',
+  'Apps',
+  'Users',
+  'Settings',
+];
+const CASHIER_RESTAURANT = ['Dashboard', 'Tables', 'Orders', 'Parties', 'Sales & Returns', 'Chats'];
+
+async function navigation(page: Page): Promise<string[]> {
+  const entries = page.locator('.MuiDrawer-paper .MuiListItemButton-root');
+  await entries.first().waitFor();
+  return (await entries.allInnerTexts()).map((t) => t.trim());
+}
+
+/** A screenshot once transitions and ripples have finished, the pointer out of the way. */
+async function shot(page: Page, name: string) {
+  await page.mouse.move(0, 0);
+  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
+  await screenshot(page, `auth-${name}`);
+}
+
+async function signIn(page: Page, username: string, password: string) {
+  await page.getByLabel('Username').fill(username);
+  await page.getByLabel('Password', { exact: true }).fill(password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+}
+
+async function signOut(page: Page) {
+  await page.getByRole('button', { name: 'Profile menu' }).click();
+  await page.getByRole('menuitem', { name: 'Logout' }).click();
+  await page.getByText('Sign in to continue').waitFor();
+}
+
+test('a new business is set up, signs in by role and signs out', async () => {
+  // Whatever the address, a fresh data folder shows the wizard.
+  const page = await openPage(browser, app, { route: '/login' });
+  await page.getByText('Welcome to Corvello').waitFor();
+  expect(await app.invoke('setup_has_users')).toBe(false);
+  await shot(page, 'wizard-1-business-type');
+
+  await page.getByRole('button', { name: /^Restaurant/ }).click();
+  await page.getByRole('button', { name: 'Next' }).click();
+
+  await page.getByLabel('Business Name').fill('Spice Route Kitchen');
+  await page.getByLabel('Address').fill('14 Linking Road, Bandra West, Mumbai');
+  await page.getByLabel('Phone').fill('98200 11223');
+  await shot(page, 'wizard-2-details');
+  await page.getByRole('button', { name: 'Next' }).click();
+
+  await expect.poll(() => page.getByRole('button', { name: 'Next' }).isDisabled()).toBe(true);
+  await page.getByRole('button', { name: /^Yes/ }).click();
+  await page.getByLabel('GSTIN (15 digits)').fill('27pqrsx5678k1z4');
+  await page.getByText('State: Maharashtra (27)').waitFor();
+  await page.getByText('GSTIN validated. Place of supply:').waitFor();
+  await shot(page, 'wizard-3-gst');
+  await page.getByRole('button', { name: 'Next' }).click();
+
+  await page.getByLabel('Full Name').fill('Priya Menon');
+  await page.getByLabel('Username').fill('priya');
+  await page.getByLabel('Password').fill('short');
+  await page.getByRole('button', { name: 'Next' }).click();
+
+  await page.getByText("You're all set!").waitFor();
+  await page.getByLabel('Load sample products and customers').check();
+  // The account is checked only now: the refusal shows here and nothing is stored.
+  await page.getByRole('button', { name: 'Get Started' }).click();
+  await page.getByText('Password must be at least 8 characters').waitFor();
+  expect(await app.invoke('setup_has_users')).toBe(false);
+  await shot(page, 'wizard-5-refused');
+
+  await page.getByRole('button', { name: 'Back' }).click();
+  await page.getByLabel('Password').fill('tandoor-2024');
+  await page.getByRole('button', { name: 'Next' }).click();
+  await shot(page, 'wizard-5-done');
+  await page.getByRole('button', { name: 'Get Started' }).click();
+
+  await page.getByText('Sign in to continue').waitFor();
+  const settings = await app.invoke<Record<string, string>>('settings_get_all');
+  expect(settings).toMatchObject({
+    setup_completed: 'true',
+    business_name: 'Spice Route Kitchen',
+    business_mode: 'restaurant',
+    business_gstin: '27PQRSX5678K1Z4',
+    business_state_code: '27',
+    gst_enabled: 'true',
+    default_tax_rate: '18',
+    sample_data_loaded: 'true',
+  });
+  expect(await app.invoke<unknown[]>('customers_get_all', { search: null })).toHaveLength(5);
+  await shot(page, 'login-light');
+
+  await signIn(page, 'priya', 'wrong password');
+  await page.getByText('Invalid password').waitFor();
+  await shot(page, 'login-error');
+
+  await signIn(page, 'priya', 'tandoor-2024');
+  expect(await navigation(page)).toEqual(ADMIN_RESTAURANT);
+  await page.getByText('Spice Route Kitchen').waitFor();
+  await shot(page, 'layout-admin-light');
+
+  // A reload keeps the sign-in.
+  await page.reload();
+  expect(await navigation(page)).toEqual(ADMIN_RESTAURANT);
+  expect(page.url()).toMatch(/#\/$/);
+
+  await page.getByRole('button', { name: 'Toggle theme' }).click();
+  await expect.poll(async () => (await app.invoke<string>('settings_get', { key: 'theme_mode' }))).toBe('dark');
+  await shot(page, 'layout-admin-dark');
+
+  await signOut(page);
+  await shot(page, 'login-dark');
+  await page.goto(`${app.url}#/users`);
+  await page.getByText('Sign in to continue').waitFor();
+
+  // A cashier sees only the cashier's entries and is refused admin pages.
+  await app.invoke('users_create', {
+    data: { username: 'ravi', password: 'counter-one', full_name: 'Ravi Kumar', role: 'cashier' },
+  });
+  await signIn(page, 'ravi', 'counter-one');
+  expect(await navigation(page)).toEqual(CASHIER_RESTAURANT);
+  await page.goto(`${app.url}#/users`);
+  await page
+    .getByText("Access Denied. You don't have permission to access this page. Required role: admin.")
+    .waitFor();
+  expect(await navigation(page)).toEqual(CASHIER_RESTAURANT);
+  await shot(page, 'layout-cashier-denied');
+
+  await page.goto(`${app.url}#/no-such-page`);
+  await page.getByText('Page not found').waitFor();
+  expect(await page.getByText('404').isVisible()).toBe(true);
+
+  await page.goto(`${app.url}#/`);
+  await signOut(page);
+  expect(page.url()).toMatch(/#\/login$/);
+  await page.close();
+});
