@@ -10,6 +10,8 @@ void register_parties(Registry& r);
 void register_customers(Registry& r);
 void register_purchases(Registry& r);
 void register_setup(Registry& r);
+void register_products(Registry& r);
+void register_inventory(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -23,6 +25,8 @@ void register_all_commands(Registry& r) {
     commands::register_customers(r);
     commands::register_purchases(r);
     commands::register_setup(r);
+    commands::register_products(r);
+    commands::register_inventory(r);
 }
 
 }  // namespace corvello

@@ -178,13 +178,11 @@ R read_record(const Statement& st) {
     return r;
 }
 
-// Runs a query and maps every row to a record by column position. A row
-// that cannot be read as the record is left out; a failure while stepping
-// ends the list with the rows read so far. Preparing may throw DbError.
-template <Record R, class... A>
-std::vector<R> query_list(Connection& conn, std::string_view sql, const A&... args) {
-    auto st = conn.prepare(sql);
-    st.bind_all(args...);
+// Maps every row of a prepared, bound statement to a record by column
+// position. A row that cannot be read as the record is left out; a failure
+// while stepping ends the list with the rows read so far.
+template <Record R>
+std::vector<R> collect_rows(Statement& st) {
     std::vector<R> rows;
     try {
         while (st.step()) {
@@ -196,6 +194,14 @@ std::vector<R> query_list(Connection& conn, std::string_view sql, const A&... ar
     } catch (const DbError&) {
     }
     return rows;
+}
+
+// Prepares, binds and collects a query. Preparing may throw DbError.
+template <Record R, class... A>
+std::vector<R> query_list(Connection& conn, std::string_view sql, const A&... args) {
+    auto st = conn.prepare(sql);
+    st.bind_all(args...);
+    return collect_rows<R>(st);
 }
 
 // The first row as a record, or nullopt when there is none or it cannot be

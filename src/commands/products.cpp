@@ -1,0 +1,246 @@
+// The catalogue: products and their categories. Deletion is soft in both.
+#include "dispatch/registry.hpp"
+
+#include <string>
+#include <vector>
+
+namespace corvello::commands {
+
+namespace {
+
+struct CreateProduct {
+    std::optional<std::string> item_code;
+    std::string name;
+    std::optional<std::string> sku;
+    std::optional<std::string> barcode;
+    std::optional<std::string> hsn_code;
+    std::optional<std::int64_t> category_id;
+    double price = 0;
+    std::optional<double> cost_price;
+    std::optional<double> gst_rate;
+    std::optional<double> cess_rate;
+    std::optional<std::string> unit;
+    std::optional<double> stock_quantity;
+    std::optional<double> low_stock_threshold;
+    std::optional<bool> track_inventory;
+};
+FIELDS(CreateProduct, item_code, name, sku, barcode, hsn_code, category_id, price, cost_price, gst_rate, cess_rate,
+       unit, stock_quantity, low_stock_threshold, track_inventory)
+
+struct ProductFilters {
+    std::optional<std::string> search;
+    std::optional<std::int64_t> category_id;
+    std::optional<bool> active_only;
+};
+FIELDS(ProductFilters, search, category_id, active_only)
+
+struct Product {
+    std::int64_t id = 0;
+    std::optional<std::string> item_code;
+    std::string name;
+    std::optional<std::string> sku;
+    std::optional<std::string> barcode;
+    std::optional<std::string> hsn_code;
+    std::optional<std::int64_t> category_id;
+    std::optional<std::string> category_name;
+    double price = 0;
+    double cost_price = 0;
+    double gst_rate = 0;
+    double cess_rate = 0;
+    std::string unit;
+    double stock_quantity = 0;
+    double low_stock_threshold = 0;
+    bool track_inventory = false;
+    bool is_active = false;
+};
+FIELDS(Product, id, item_code, name, sku, barcode, hsn_code, category_id, category_name, price, cost_price, gst_rate,
+       cess_rate, unit, stock_quantity, low_stock_threshold, track_inventory, is_active)
+
+struct CreateCategory {
+    std::string name;
+    std::optional<std::string> description;
+    std::optional<std::string> color;
+    std::optional<std::int64_t> sort_order;
+};
+FIELDS(CreateCategory, name, description, color, sort_order)
+
+struct Category {
+    std::int64_t id = 0;
+    std::string name;
+    std::optional<std::string> description;
+    std::optional<std::string> color;
+    std::int64_t sort_order = 0;
+    bool is_active = false;
+};
+FIELDS(Category, id, name, description, color, sort_order, is_active)
+
+// The one column list of every product read, with the category's name.
+#define PRODUCT_SELECT                                                                                         \
+    "SELECT p.id, p.item_code, p.name, p.sku, p.barcode, p.hsn_code, p.category_id, c.name as category_name, " \
+    "p.price, p.cost_price, p.gst_rate, p.cess_rate, p.unit, p.stock_quantity, p.low_stock_threshold, "        \
+    "p.track_inventory, p.is_active FROM products p LEFT JOIN categories c ON p.category_id = c.id"
+
+// One product or null; lookups never fail.
+template <class... A>
+std::optional<Product> find_product(db::Connection& conn, std::string_view sql, const A&... args) {
+    try {
+        return db::query_one<Product>(conn, sql, args...);
+    } catch (const db::DbError&) {
+        return std::nullopt;
+    }
+}
+
+std::vector<Product> products_get_all(DbState& state, const std::optional<ProductFilters>& filters) {
+    auto db = db::lock(state);
+    const ProductFilters f = filters.value_or(ProductFilters{});
+    const auto& category = f.category_id;
+    const auto& search = f.search;
+
+    std::string sql = PRODUCT_SELECT " WHERE 1=1";
+    if (f.active_only.value_or(true)) sql += " AND p.is_active = 1";
+    int next = 0;
+    const int category_param = category ? ++next : 0;
+    const int search_param = search ? ++next : 0;
+    if (category) sql += fmt::format(" AND p.category_id = ?{}", category_param);
+    if (search)
+        sql += fmt::format(
+            " AND (p.name LIKE ?{0} OR p.sku LIKE ?{0} OR p.barcode LIKE ?{0} OR p.item_code LIKE ?{0} "
+            "OR p.hsn_code LIKE ?{0})",
+            search_param);
+    sql += " ORDER BY p.name";
+
+    try {
+        auto st = db->prepare(sql);
+        if (category) st.bind(category_param, *category);
+        if (search) st.bind(search_param, "%" + *search + "%");
+        return db::collect_rows<Product>(st);
+    } catch (const db::DbError&) {
+        return {};
+    }
+}
+
+std::optional<Product> products_get_by_id(DbState& state, std::int64_t id) {
+    auto db = db::lock(state);
+    return find_product(db.conn(), PRODUCT_SELECT " WHERE p.id = ?1", id);
+}
+
+// A scan must never bill the wrong product: when one product's barcode and
+// another's item code both equal the code, the barcode wins (then the
+// lowest id), rather than whichever row the engine yields first.
+std::optional<Product> products_get_by_barcode(DbState& state, const std::string& barcode) {
+    auto db = db::lock(state);
+    return find_product(db.conn(),
+                        PRODUCT_SELECT " WHERE (p.barcode = ?1 OR p.item_code = ?1) AND p.is_active = 1"
+                                       " ORDER BY p.barcode IS ?1 DESC, p.id LIMIT 1",
+                        barcode);
+}
+
+std::vector<Product> products_search_by_code(DbState& state, const std::string& code) {
+    auto db = db::lock(state);
+    try {
+        auto st = db->prepare(PRODUCT_SELECT
+                              " WHERE p.is_active = 1 AND (p.item_code LIKE ?1 OR p.barcode LIKE ?1 OR p.sku LIKE ?1)"
+                              " ORDER BY p.item_code LIMIT 10");
+        st.bind(1, code + "%");
+        return db::collect_rows<Product>(st);
+    } catch (const db::DbError&) {
+        return {};
+    }
+}
+
+// The fourteen values of an insert or update, absent fields at their defaults.
+void bind_product(db::Statement& st, const CreateProduct& p) {
+    st.bind_all(p.item_code, p.name, p.sku, p.barcode, p.hsn_code, p.category_id, p.price, p.cost_price.value_or(0.0),
+                p.gst_rate.value_or(0.0), p.cess_rate.value_or(0.0), p.unit.value_or("pcs"),
+                p.stock_quantity.value_or(0.0), p.low_stock_threshold.value_or(10.0), p.track_inventory.value_or(true));
+}
+
+// The opening stock is set directly and writes no stock-log row.
+Outcome<std::int64_t> products_create(DbState& state, const CreateProduct& data) {
+    auto db = db::lock(state);
+    auto st = db->prepare(
+        "INSERT INTO products (item_code, name, sku, barcode, hsn_code, category_id, price, cost_price, gst_rate, "
+        "cess_rate, unit, stock_quantity, low_stock_threshold, track_inventory) "
+        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14)");
+    bind_product(st, data);
+    st.run();
+    return db->last_insert_rowid();
+}
+
+// Every field is overwritten, the stock figure included (no log row); a
+// deleted product stays deleted.
+Outcome<void> products_update(DbState& state, std::int64_t id, const CreateProduct& data) {
+    auto db = db::lock(state);
+    auto st = db->prepare(
+        "UPDATE products SET item_code=?1, name=?2, sku=?3, barcode=?4, hsn_code=?5, category_id=?6, price=?7, "
+        "cost_price=?8, gst_rate=?9, cess_rate=?10, unit=?11, stock_quantity=?12, low_stock_threshold=?13, "
+        "track_inventory=?14, updated_at=datetime('now') WHERE id=?15");
+    bind_product(st, data);
+    st.bind(15, id);
+    st.run();
+    return {};
+}
+
+// The row, its codes and its history stay; the codes remain taken.
+Outcome<void> products_delete(DbState& state, std::int64_t id) {
+    auto db = db::lock(state);
+    db->execute("UPDATE products SET is_active = 0 WHERE id = ?1", id);
+    return {};
+}
+
+std::vector<Category> categories_get_all(DbState& state) {
+    auto db = db::lock(state);
+    try {
+        return db::query_list<Category>(
+            db.conn(),
+            "SELECT id, name, description, color, sort_order, is_active FROM categories WHERE is_active = 1 "
+            "ORDER BY sort_order, name");
+    } catch (const db::DbError&) {
+        return {};
+    }
+}
+
+Outcome<std::int64_t> categories_create(DbState& state, const CreateCategory& data) {
+    auto db = db::lock(state);
+    db->execute("INSERT INTO categories (name, description, color, sort_order) VALUES (?1,?2,?3,?4)", data.name,
+                data.description, data.color, data.sort_order.value_or(0));
+    return db->last_insert_rowid();
+}
+
+Outcome<void> categories_update(DbState& state, std::int64_t id, const CreateCategory& data) {
+    auto db = db::lock(state);
+    db->execute("UPDATE categories SET name=?1, description=?2, color=?3, sort_order=?4 WHERE id=?5", data.name,
+                data.description, data.color, data.sort_order.value_or(0), id);
+    return {};
+}
+
+// The category goes and its products, deleted ones too, become
+// uncategorised, together or not at all.
+Outcome<void> categories_delete(DbState& state, std::int64_t id) {
+    auto db = db::lock(state);
+    db::Transaction tx(db.conn());
+    db->execute("UPDATE categories SET is_active = 0 WHERE id = ?1", id);
+    db->execute("UPDATE products SET category_id = NULL WHERE category_id = ?1", id);
+    tx.commit();
+    return {};
+}
+
+#undef PRODUCT_SELECT
+
+}  // namespace
+
+void register_products(Registry& r) {
+    r.add("products_get_all", products_get_all, "filters");
+    r.add("products_get_by_id", products_get_by_id, "id");
+    r.add("products_get_by_barcode", products_get_by_barcode, "barcode");
+    r.add("products_search_by_code", products_search_by_code, "code");
+    r.add("products_create", products_create, "data");
+    r.add("products_update", products_update, "id", "data");
+    r.add("products_delete", products_delete, "id");
+    r.add("categories_get_all", categories_get_all);
+    r.add("categories_create", categories_create, "data");
+    r.add("categories_update", categories_update, "id", "data");
+    r.add("categories_delete", categories_delete, "id");
+}
+
+}  // namespace corvello::commands
