@@ -1,0 +1,400 @@
+// Products and categories through the dispatcher.
+#include "support.hpp"
+
+#include <vector>
+
+namespace corvello::testing {
+namespace {
+
+class ProductsTest : public DbTest {
+protected:
+    std::int64_t product(const Json& data) {
+        Json id = ok("products_create", {{"data", data}});
+        return id.is_number_integer() ? id.get<std::int64_t>() : 0;
+    }
+    std::int64_t category(const Json& data) {
+        Json id = ok("categories_create", {{"data", data}});
+        return id.is_number_integer() ? id.get<std::int64_t>() : 0;
+    }
+    Json by_id(std::int64_t id) { return ok("products_get_by_id", {{"id", id}}); }
+
+    // The names of a product list, in the order given.
+    static std::vector<std::string> names(const Json& list) {
+        std::vector<std::string> out;
+        for (const auto& p : list) out.push_back(p.at("name").get<std::string>());
+        return out;
+    }
+    std::vector<std::string> get_all(const Json& args) { return names(ok("products_get_all", args)); }
+    std::vector<std::string> search_by_code(const std::string& code) {
+        return names(ok("products_search_by_code", {{"code", code}}));
+    }
+    std::int64_t count(const std::string& table) {
+        return db::query_value<std::int64_t>(conn(), "SELECT COUNT(*) FROM " + table).value_or(-1);
+    }
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(ProductsTest, ResultsKeepTheirKeysInDeclarationOrder) {
+    auto drinks = category({{"name", "Drinks"}, {"color", "#1565C0"}, {"sort_order", 2}});
+    auto cola = product({{"item_code", "B001"},
+                         {"name", "Cola \"500\""},
+                         {"sku", "SKU-1"},
+                         {"barcode", "8901"},
+                         {"hsn_code", "2202"},
+                         {"category_id", drinks},
+                         {"price", 40},
+                         {"cost_price", 31.5},
+                         {"gst_rate", 18},
+                         {"cess_rate", 12},
+                         {"unit", "pack"},
+                         {"stock_quantity", -2.25},
+                         {"low_stock_threshold", 0},
+                         {"track_inventory", false}});
+    auto bare = product({{"name", "Loose"}, {"price", 0}});
+
+    Reply r = call("products_get_by_id", Json{{"id", cola}});
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(r.text, fmt::format(R"({{"id":{},"item_code":"B001","name":"Cola \"500\"","sku":"SKU-1","barcode":"8901",)"
+                                  R"("hsn_code":"2202","category_id":{},"category_name":"Drinks","price":40.0,)"
+                                  R"("cost_price":31.5,"gst_rate":18.0,"cess_rate":12.0,"unit":"pack",)"
+                                  R"("stock_quantity":-2.25,"low_stock_threshold":0.0,"track_inventory":false,)"
+                                  R"("is_active":true}})",
+                                  cola, drinks));
+    // Absent fields are stored as null or their defaults, and written as null, never left out.
+    r = call("products_get_by_id", Json{{"id", bare}});
+    EXPECT_EQ(r.text, fmt::format(R"({{"id":{},"item_code":null,"name":"Loose","sku":null,"barcode":null,)"
+                                  R"("hsn_code":null,"category_id":null,"category_name":null,"price":0.0,)"
+                                  R"("cost_price":0.0,"gst_rate":0.0,"cess_rate":0.0,"unit":"pcs",)"
+                                  R"("stock_quantity":0.0,"low_stock_threshold":10.0,"track_inventory":true,)"
+                                  R"("is_active":true}})",
+                                  bare));
+
+    r = call("categories_get_all");
+    EXPECT_EQ(r.text, fmt::format(R"([{{"id":{},"name":"Drinks","description":null,"color":"#1565C0",)"
+                                  R"("sort_order":2,"is_active":true}}])",
+                                  drinks));
+    EXPECT_EQ(ok("products_get_by_id", {{"id", 999}}), Json());
+}
+
+TEST_F(ProductsTest, TextsAreStoredExactlyAsSent) {
+    auto id = product({{"item_code", ""}, {"name", "  Tea  "}, {"sku", " s "}, {"price", 1}});
+    Json p = by_id(id);
+    EXPECT_EQ(p["item_code"], "");
+    EXPECT_EQ(p["name"], "  Tea  ");
+    EXPECT_EQ(p["sku"], " s ");
+    // An empty code is a value: a second one is refused.
+    EXPECT_EQ(err("products_create", {{"data", {{"item_code", ""}, {"name", "x"}, {"price", 1}}}}),
+              "UNIQUE constraint failed: products.item_code");
+}
+
+TEST_F(ProductsTest, UpdateOverwritesEveryFieldAndResetsAbsentOnes) {
+    auto cat = category({{"name", "Dairy"}});
+    auto id = product({{"item_code", "M1"},
+                       {"name", "Milk"},
+                       {"sku", "S1"},
+                       {"barcode", "111"},
+                       {"hsn_code", "0401"},
+                       {"category_id", cat},
+                       {"price", 30},
+                       {"cost_price", 25},
+                       {"gst_rate", 5},
+                       {"cess_rate", 1},
+                       {"unit", "ltr"},
+                       {"stock_quantity", 7},
+                       {"low_stock_threshold", 3},
+                       {"track_inventory", false}});
+
+    struct Case {
+        const char* what;
+        Json data;
+        Json expected;  // the fields to check after the update
+    };
+    const std::vector<Case> cases = {
+        {"absent fields take the create defaults",
+         {{"name", "Milk 2"}, {"price", 31}},
+         {{"item_code", nullptr},
+          {"sku", nullptr},
+          {"barcode", nullptr},
+          {"hsn_code", nullptr},
+          {"category_id", nullptr},
+          {"category_name", nullptr},
+          {"price", 31.0},
+          {"cost_price", 0.0},
+          {"gst_rate", 0.0},
+          {"cess_rate", 0.0},
+          {"unit", "pcs"},
+          {"stock_quantity", 0.0},
+          {"low_stock_threshold", 10.0},
+          {"track_inventory", true}}},
+        {"null counts as absent", {{"name", "Milk"}, {"price", 1}, {"unit", nullptr}, {"low_stock_threshold", nullptr}},
+         {{"unit", "pcs"}, {"low_stock_threshold", 10.0}}},
+        {"a zero threshold stays zero", {{"name", "Milk"}, {"price", 1}, {"low_stock_threshold", 0}},
+         {{"low_stock_threshold", 0.0}}},
+        {"the stock figure is set as sent",
+         {{"name", "Milk"}, {"price", 1}, {"stock_quantity", -4.5}, {"category_id", cat}, {"unit", "kg"}},
+         {{"stock_quantity", -4.5}, {"category_name", "Dairy"}, {"unit", "kg"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ok("products_update", {{"id", id}, {"data", c.data}}), Json());
+        Json p = by_id(id);
+        for (const auto& [key, value] : c.expected.items()) EXPECT_EQ(p[key], value) << key;
+        EXPECT_EQ(p["is_active"], true);
+    }
+    EXPECT_EQ(count("inventory_movements"), 0) << "setting the figure writes no stock-log row";
+
+    // A deleted product stays deleted through an update.
+    ok("products_delete", {{"id", id}});
+    ok("products_update", {{"id", id}, {"data", {{"name", "Back?"}, {"price", 1}}}});
+    EXPECT_EQ(by_id(id)["is_active"], false);
+    EXPECT_EQ(by_id(id)["name"], "Back?");
+}
+
+TEST_F(ProductsTest, UnknownIdsChangeNothing) {
+    auto id = product({{"name", "Salt"}, {"price", 20}});
+    auto before = by_id(id);
+    EXPECT_EQ(ok("products_update", {{"id", id + 1}, {"data", {{"name", "Ghost"}, {"price", 1}}}}), Json());
+    EXPECT_EQ(ok("products_delete", {{"id", id + 1}}), Json());
+    EXPECT_EQ(by_id(id), before);
+    EXPECT_EQ(count("products"), 1);
+}
+
+TEST_F(ProductsTest, EngineFailuresComeBackAsItsText) {
+    auto cat = category({{"name", "Snacks"}});
+    auto holder = product({{"item_code", "C1"}, {"name", "Chips"}, {"sku", "SK1"}, {"barcode", "890"}, {"price", 10}});
+    ok("products_delete", {{"id", holder}});  // deleted: its codes stay taken
+    auto other = product({{"name", "Nuts"}, {"price", 5}});
+
+    struct Case {
+        const char* what;
+        Json data;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {"item code", {{"item_code", "C1"}, {"name", "x"}, {"price", 1}}, "UNIQUE constraint failed: products.item_code"},
+        {"sku", {{"sku", "SK1"}, {"name", "x"}, {"price", 1}}, "UNIQUE constraint failed: products.sku"},
+        {"barcode", {{"barcode", "890"}, {"name", "x"}, {"price", 1}}, "UNIQUE constraint failed: products.barcode"},
+        {"category", {{"name", "x"}, {"price", 1}, {"category_id", cat + 100}}, "FOREIGN KEY constraint failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(err("products_create", {{"data", c.data}}), c.text);
+        EXPECT_EQ(err("products_update", {{"id", other}, {"data", c.data}}), c.text);
+    }
+    EXPECT_EQ(count("products"), 2);
+    EXPECT_EQ(by_id(other)["name"], "Nuts");
+
+    // Codes compare case-sensitively, nothing ties one column to another,
+    // and any number of products may lack codes.
+    product({{"item_code", "c1"}, {"sku", "890"}, {"barcode", "C1"}, {"name", "Lower"}, {"price", 1}});
+    product({{"name", "No codes 1"}, {"price", 1}});
+    product({{"name", "No codes 2"}, {"price", 1}});
+    EXPECT_EQ(count("products"), 5);
+}
+
+TEST_F(ProductsTest, MalformedRecordsAreRejectedBeforeAnythingIsWritten) {
+    EXPECT_EQ(err("products_create", {{"data", {{"name", "No price"}}}}),
+              "invalid args `data` for command `products_create`: missing field `price`");
+    EXPECT_EQ(err("products_create", {{"data", {{"name", "Bad"}, {"price", "12"}}}}),
+              "invalid args `data` for command `products_create`: invalid type: string \"12\", expected f64");
+    EXPECT_EQ(err("products_update", Json::object()),
+              "invalid args `id` for command `products_update`: command products_update missing required key id");
+    EXPECT_EQ(err("categories_create", {{"data", {{"color", "#fff"}}}}),
+              "invalid args `data` for command `categories_create`: missing field `name`");
+    EXPECT_EQ(count("products"), 0);
+    EXPECT_EQ(count("categories"), 0);
+}
+
+TEST_F(ProductsTest, GetAllFilters) {
+    auto fruit = category({{"name", "Fruit"}});
+    auto veg = category({{"name", "Veg"}});
+    product({{"name", "banana"}, {"category_id", fruit}, {"price", 1}});
+    product({{"name", "Apple"}, {"category_id", fruit}, {"price", 1}});
+    product({{"name", "Carrot"}, {"category_id", veg}, {"price", 1}});
+    auto gone = product({{"name", "Apricot"}, {"category_id", fruit}, {"price", 1}});
+    product({{"name", "Zucchini"}, {"price", 1}});
+    ok("products_delete", {{"id", gone}});
+
+    struct Case {
+        const char* what;
+        Json args;
+        Names expected;
+    };
+    const std::vector<Case> cases = {
+        {"no filters key", Json::object(), {"Apple", "Carrot", "Zucchini", "banana"}},
+        {"null filters", {{"filters", nullptr}}, {"Apple", "Carrot", "Zucchini", "banana"}},
+        {"empty filters", {{"filters", Json::object()}}, {"Apple", "Carrot", "Zucchini", "banana"}},
+        {"active_only true", {{"filters", {{"active_only", true}}}}, {"Apple", "Carrot", "Zucchini", "banana"}},
+        {"active_only false", {{"filters", {{"active_only", false}}}},
+         {"Apple", "Apricot", "Carrot", "Zucchini", "banana"}},
+        {"category", {{"filters", {{"category_id", fruit}}}}, {"Apple", "banana"}},
+        {"category with deleted", {{"filters", {{"category_id", fruit}, {"active_only", false}}}},
+         {"Apple", "Apricot", "banana"}},
+        {"category and search", {{"filters", {{"category_id", fruit}, {"search", "AN"}}}}, {"banana"}},
+        {"unknown category", {{"filters", {{"category_id", 999}}}}, {}},
+        {"search is case-insensitive", {{"filters", {{"search", "APP"}}}}, {"Apple"}},
+        {"empty search matches all", {{"filters", {{"search", ""}}}}, {"Apple", "Carrot", "Zucchini", "banana"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(get_all(c.args), c.expected);
+    }
+}
+
+TEST_F(ProductsTest, SearchTextsAreLikePatterns) {
+    product({{"name", "Rice 5kg"}, {"item_code", "R_1"}, {"price", 1}});
+    product({{"name", "Rice 50% off"}, {"sku", "RX1"}, {"price", 1}});
+    product({{"name", "Dal"}, {"item_code", "D1"}, {"hsn_code", "0713"}, {"barcode", "8901234"}, {"price", 1}});
+    product({{"name", "Oil"}, {"price", 1}});  // no codes at all
+    // A quote in the text is only text.
+    product({{"name", "Rock's salt"}, {"item_code", "q'1"}, {"price", 1}});
+
+    struct Case {
+        const char* what;
+        std::string text;
+        Names get_all;
+        Names by_code;
+    };
+    const std::vector<Case> cases = {
+        {"underscore matches any one character", "R_1", {"Rice 50% off", "Rice 5kg"}, {"Rice 50% off", "Rice 5kg"}},
+        {"percent matches any run", "Rice%off", {"Rice 50% off"}, {}},
+        {"lone percent", "%", {"Dal", "Oil", "Rice 50% off", "Rice 5kg", "Rock's salt"},
+         {"Rice 50% off", "Dal", "Rice 5kg", "Rock's salt"}},
+        {"hsn and barcode are searched", "071", {"Dal"}, {}},
+        {"code prefix only in the code search", "234", {"Dal"}, {}},
+        {"barcode prefix", "8901", {"Dal"}, {"Dal"}},
+        {"lower case finds capitals", "rx", {"Rice 50% off"}, {"Rice 50% off"}},
+        {"quote", "q'", {"Rock's salt"}, {"Rock's salt"}},
+        {"no match", "zz", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(get_all({{"filters", {{"search", c.text}}}}), c.get_all);
+        EXPECT_EQ(search_by_code(c.text), c.by_code);
+    }
+}
+
+TEST_F(ProductsTest, CodeSearchIsCappedAndOrderedByItemCode) {
+    for (int i = 12; i >= 1; --i) product({{"name", fmt::format("P{}", i)}, {"item_code", fmt::format("A{:02}", i)}, {"price", 1}});
+    product({{"name", "no item code"}, {"sku", "A-sku"}, {"price", 1}});
+    product({{"name", "lower"}, {"item_code", "a00"}, {"price", 1}});
+    auto gone = product({{"name", "deleted"}, {"item_code", "A00"}, {"price", 1}});
+    ok("products_delete", {{"id", gone}});
+
+    // Null item codes first, then byte order (capitals before lower case).
+    EXPECT_EQ(search_by_code("A"), (Names{"no item code", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"}));
+    EXPECT_EQ(search_by_code("a0").size(), 10u);
+    EXPECT_EQ(search_by_code("a0").back(), "lower");
+    EXPECT_EQ(search_by_code("A1"), (Names{"P10", "P11", "P12"}));
+}
+
+TEST_F(ProductsTest, LookupByBarcodeIsExactAndPrefersTheBarcode) {
+    auto tea = product({{"name", "Tea"}, {"item_code", "T1"}, {"sku", "SKU9"}, {"barcode", "5000"}, {"price", 1}});
+    // This product's barcode is the other's item code, and it was made later.
+    auto later = product({{"name", "Later"}, {"item_code", "5000"}, {"barcode", "T1"}, {"price", 1}});
+
+    struct Case {
+        std::string code;
+        std::int64_t expected;  // 0: null
+    };
+    const std::vector<Case> cases = {
+        {"5000", tea},   // barcode of Tea beats item code of Later
+        {"T1", later},   // barcode of Later beats item code of Tea
+        {"t1", 0},       // case-sensitive
+        {" T1", 0},      // not trimmed
+        {"SKU9", 0},     // the SKU is not looked at
+        {"500", 0},      // no prefix matching
+        {"%", 0},        // no pattern matching
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        Json p = ok("products_get_by_barcode", {{"barcode", c.code}});
+        if (c.expected == 0) EXPECT_EQ(p, Json());
+        else EXPECT_EQ(p.value("id", 0), c.expected);
+    }
+
+    // Once the barcode's owner is deleted, the item code match is what remains.
+    ok("products_delete", {{"id", tea}});
+    EXPECT_EQ(ok("products_get_by_barcode", {{"barcode", "5000"}}).value("id", 0), later);
+    ok("products_delete", {{"id", later}});
+    EXPECT_EQ(ok("products_get_by_barcode", {{"barcode", "5000"}}), Json());
+    Json deleted = by_id(tea);
+    EXPECT_EQ(deleted["is_active"], false);
+    EXPECT_EQ(deleted["barcode"], "5000");
+}
+
+class CategoriesTest : public ProductsTest {
+protected:
+    Names category_names() {
+        Names out;
+        for (const auto& c : ok("categories_get_all")) out.push_back(c.at("name").get<std::string>());
+        return out;
+    }
+};
+
+TEST_F(CategoriesTest, ListedBySortOrderThenName) {
+    category({{"name", "b"}, {"sort_order", 1}});
+    category({{"name", "B"}, {"sort_order", 1}});
+    category({{"name", "z"}});
+    category({{"name", "top"}, {"sort_order", -1}});
+    auto gone = category({{"name", "gone"}});
+    ok("categories_delete", {{"id", gone}});
+    EXPECT_EQ(category_names(), (Names{"top", "z", "B", "b"}));
+}
+
+TEST_F(CategoriesTest, NamesStayTakenAfterDeletion) {
+    auto old = category({{"name", "Bakery"}});
+    ok("categories_delete", {{"id", old}});
+    EXPECT_EQ(err("categories_create", {{"data", {{"name", "Bakery"}}}}), "UNIQUE constraint failed: categories.name");
+    auto other = category({{"name", "bakery"}});
+    EXPECT_EQ(err("categories_update", {{"id", other}, {"data", {{"name", "Bakery"}}}}),
+              "UNIQUE constraint failed: categories.name");
+}
+
+TEST_F(CategoriesTest, UpdateOverwritesAllFour) {
+    auto id = category({{"name", "Tea"}, {"description", "leaf"}, {"color", "#2E7D32"}, {"sort_order", 5}});
+    EXPECT_EQ(ok("categories_update", {{"id", id}, {"data", {{"name", "Teas"}, {"description", ""}}}}), Json());
+    Json c = ok("categories_get_all").at(0);
+    EXPECT_EQ(c, (Json{{"id", id}, {"name", "Teas"}, {"description", ""}, {"color", nullptr}, {"sort_order", 0},
+                       {"is_active", true}}));
+    EXPECT_EQ(ok("categories_update", {{"id", id + 7}, {"data", {{"name", "Ghost"}}}}), Json());
+    EXPECT_EQ(ok("categories_delete", {{"id", id + 7}}), Json());
+    EXPECT_EQ(category_names(), Names{"Teas"});
+}
+
+TEST_F(CategoriesTest, DeleteUncategorisesItsProducts) {
+    auto fruit = category({{"name", "Fruit"}});
+    auto veg = category({{"name", "Veg"}});
+    auto apple = product({{"name", "Apple"}, {"category_id", fruit}, {"price", 1}, {"stock_quantity", 4}});
+    auto old = product({{"name", "Old pear"}, {"category_id", fruit}, {"price", 1}});
+    auto carrot = product({{"name", "Carrot"}, {"category_id", veg}, {"price", 1}});
+    ok("products_delete", {{"id", old}});
+    Json apple_before = by_id(apple);
+
+    EXPECT_EQ(ok("categories_delete", {{"id", fruit}}), Json());
+    EXPECT_EQ(category_names(), Names{"Veg"});
+    EXPECT_EQ(get_all({{"filters", {{"category_id", fruit}, {"active_only", false}}}}), Names{});
+    Json apple_after = by_id(apple);
+    EXPECT_EQ(apple_after["category_id"], nullptr);
+    EXPECT_EQ(apple_after["category_name"], nullptr);
+    apple_after["category_id"] = apple_before["category_id"];
+    apple_after["category_name"] = apple_before["category_name"];
+    EXPECT_EQ(apple_after, apple_before) << "nothing else of the product changes";
+    EXPECT_EQ(by_id(old)["category_id"], nullptr) << "deleted products too";
+    EXPECT_EQ(by_id(carrot)["category_name"], "Veg");
+}
+
+TEST_F(CategoriesTest, FailedDeleteLeavesCategoryAndProducts) {
+    auto veg = category({{"name", "Veg"}});
+    auto carrot = product({{"name", "Carrot"}, {"category_id", veg}, {"price", 1}});
+    conn().exec(
+        "CREATE TRIGGER refuse_uncategorise BEFORE UPDATE OF category_id ON products "
+        "BEGIN SELECT RAISE(ABORT, 'products are locked'); END;");
+    EXPECT_EQ(err("categories_delete", {{"id", veg}}), "products are locked");
+    EXPECT_EQ(category_names(), Names{"Veg"}) << "the category's own update was rolled back";
+    EXPECT_EQ(by_id(carrot)["category_id"], veg);
+}
+
+}  // namespace
+}  // namespace corvello::testing
