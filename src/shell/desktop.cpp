@@ -201,8 +201,10 @@ gboolean Desktop::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisio
 
 void Desktop::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     auto* d = static_cast<Desktop*>(self);
-    if (event != WEBKIT_LOAD_FINISHED || d->page_loaded_ || !d->from_app_page()) return;
+    if (event != WEBKIT_LOAD_COMMITTED || d->page_loaded_ || !d->from_app_page()) return;
     d->page_loaded_ = true;
+    // Neither probe waits for the load event: the web-font stylesheet may be
+    // slow to fail without network, and the page does not wait for it either.
     if (d->self_test_) d->run_probe(kSelfTestScript);
     else if (d->report_first_frame_) d->run_probe(kFirstFrameScript);
 }
@@ -389,6 +391,11 @@ void Desktop::create_window(const WindowConfig& config) {
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", content, nullptr));
     g_object_unref(content);
     if (!view_) setup_failed("the web view could not be created");
+    // The pages are forms and tables: drawing them without GPU compositing
+    // costs nothing visible, saves about 100 MiB of layer memory where there
+    // is no GPU, and avoids the blank windows some GPU drivers give.
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
