@@ -87,7 +87,7 @@ TEST_F(BrowserBridgeTest, ForeignOriginOrHostIsRefusedWithTheAclText) {
         EXPECT_EQ(Json::parse(res->body), "Command settings_get_all not allowed by ACL") << what;
     }
     // The page's own origin, under either loopback name, passes.
-    for (const std::string origin : {"http://" + here, "http://localhost:" + std::to_string(port)}) {
+    for (const std::string& origin : {"http://" + here, "http://localhost:" + std::to_string(port)}) {
         auto res = invoke("settings_get_all", "", {{"Origin", origin}});
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 200) << origin;

@@ -68,7 +68,9 @@ TEST_F(GrantsTest, GrantedAndRefusedCommands) {
     };
     for (const auto& [command, granted] : cases) {
         EXPECT_EQ(ctx.grants.allows(command, "main", true), granted) << command;
-        if (!granted) EXPECT_EQ(builtin(command).text, "Command " + std::string(command) + " not allowed by ACL");
+        if (!granted) {
+            EXPECT_EQ(builtin(command).text, "Command " + std::string(command) + " not allowed by ACL");
+        }
     }
 }
 
