@@ -88,34 +88,20 @@ export function SetupWizard() {
     if (busy) return;
     setBusy(true);
     setWarning('');
+    const sequence: [() => Promise<unknown>, string][] = [];
+    if (needsAdmin) sequence.push([() => api.setup.provision(...provisionArgs(inputs)), 'Setup could not be completed.']);
+    sequence.push([() => updateSettings(settingsToSave(inputs)), 'The settings could not be saved.']);
+    if (inputs.loadSampleData) sequence.push([() => api.setup.loadSampleData(), 'Sample data could not be loaded.']);
+    // Last: this switches the window from the wizard to the sign-in page.
+    sequence.push([() => updateSetting('setup_completed', 'true'), 'Setup could not be completed.']);
     try {
-      if (needsAdmin) {
+      for (const [step, fallback] of sequence) {
         try {
-          await api.setup.provision(...provisionArgs(inputs));
+          await step();
         } catch (error) {
-          setWarning(failureText(error, 'Setup could not be completed.'));
+          setWarning(failureText(error, fallback));
           return;
         }
-      }
-      try {
-        await updateSettings(settingsToSave(inputs));
-      } catch (error) {
-        setWarning(failureText(error, 'The settings could not be saved.'));
-        return;
-      }
-      if (inputs.loadSampleData) {
-        try {
-          await api.setup.loadSampleData();
-        } catch (error) {
-          setWarning(failureText(error, 'Sample data could not be loaded.'));
-          return;
-        }
-      }
-      try {
-        // Last: this switches the window from the wizard to the sign-in page.
-        await updateSetting('setup_completed', 'true');
-      } catch (error) {
-        setWarning(failureText(error, 'Setup could not be completed.'));
       }
     } finally {
       setBusy(false);
