@@ -10,6 +10,8 @@ const probe = JSON.parse(readFileSync(probeFile, 'utf8'));
 
 assert.equal(probe.origin, 'corvello://localhost');
 assert.equal(probe.title, 'Corvello');
+assert.equal(probe.blankLinkTaken, true, 'the opener took the new-window link');
+assert.equal(probe.locationAfterLink, 'corvello://localhost', 'the page stayed');
 assert.equal(probe.rendered, true, 'the page rendered into #root');
 assert.deepEqual(probe.set, { ok: true, result: null });
 assert.deepEqual(probe.get, { ok: true, result: '₹' });

@@ -46,8 +46,19 @@ const root = () => document.getElementById('root');
 const deadline = Date.now() + 30000;
 while (!(root() && root().childElementCount > 0) && Date.now() < deadline)
   await new Promise((resolve) => setTimeout(resolve, 25));
+// A new-window link to a web address goes to the opener, not the web view.
+const link = document.createElement('a');
+link.href = 'https://example.com/';
+link.target = '_blank';
+document.body.append(link);
+const click = new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 });
+link.dispatchEvent(click);
+link.remove();
+const blankLinkTaken = click.defaultPrevented;
 return JSON.stringify({
   origin: location.origin,
+  blankLinkTaken,
+  locationAfterLink: location.origin,
   title: document.title,
   rendered: !!(root() && root().childElementCount > 0),
   set: await call('settings_set', { key: 'smoke_marker', value: 'from the window' }),
