@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace corvello::commands {
 namespace {
 
@@ -40,6 +42,30 @@ TEST(Passwords, OnlyTheFirst72BytesCount) {
     auto huge = hash_password(std::string(4000, 'y'));
     ASSERT_TRUE(huge.ok()) << huge.error();
     EXPECT_TRUE(*verify_password(std::string(72, 'y'), *huge));
+}
+
+TEST(Passwords, ANulByteCannotShortenAPassword) {
+    using namespace std::string_literals;
+    // Refused where it would cut the counted bytes short; beyond byte 72 it
+    // is cut off like any other byte.
+    auto refused = hash_password("\0"s);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Password must not contain a NUL character");
+    EXPECT_FALSE(hash_password("secret\0tail"s).ok());
+    EXPECT_TRUE(hash_password(std::string(72, 'x') + "\0"s).ok());
+
+    // A stored password does not also accept itself followed by a NUL and more.
+    auto h = hash_password("secret");
+    ASSERT_TRUE(h.ok());
+    for (const auto& candidate : {"secret\0"s, "secret\0anything"s, "\0"s}) {
+        auto r = verify_password(candidate, *h);
+        ASSERT_TRUE(r.ok());
+        EXPECT_FALSE(*r);
+    }
+    auto empty = hash_password("");
+    ASSERT_TRUE(empty.ok());
+    EXPECT_FALSE(*verify_password("\0secret"s, *empty));
+    EXPECT_TRUE(*verify_password("", *empty));
 }
 
 TEST(Passwords, NonBcryptStoredTextIsAFailure) {

@@ -96,6 +96,8 @@ TEST_F(UsersTest, UpdateCases) {
         {"full name", {{"fullName", "Ravi Kumar"}}, "cashier", nullptr, "Ravi Kumar", "cashier", true, "old-pass", true},
         {"snake key is not read", {{"full_name", "Nope"}}, "cashier", nullptr, "Ravi", "cashier", true, "old-pass",
          false},
+        {"camel key wins over snake", {{"fullName", "Ravi K"}, {"full_name", "Nope"}}, "cashier", nullptr, "Ravi K",
+         "cashier", true, "old-pass", true},
         {"role", {{"role", "manager"}}, "cashier", nullptr, "Ravi", "manager", true, "old-pass", true},
         {"password without current", {{"password", "new-pass"}}, "cashier", nullptr, "Ravi", "cashier", true,
          "new-pass", true},
@@ -191,6 +193,43 @@ TEST_F(UsersTest, AdminGuardCountsOnlyActiveAdmins) {
     // Reactivating an inactive admin is allowed and makes the other one free to go.
     EXPECT_EQ(ok("users_update", {{"id", first}, {"isActive", true}}), Json());
     EXPECT_EQ(ok("users_delete", {{"id", manager}}), Json());
+}
+
+TEST_F(UsersTest, DeactivationKeepsTheRowAndEndsSignInAndSession) {
+    create("boss", "admin-pass", "admin");
+    const auto cashier = create("till", "till-pass", "cashier");
+    Json login = ok("auth_login", {{"username", "till"}, {"password", "till-pass"}});
+    ASSERT_EQ(login["success"], true);
+    const std::string token = login["token"];
+    ASSERT_TRUE(ok("auth_get_session", {{"token", token}}).is_object());
+
+    EXPECT_EQ(ok("users_delete", {{"id", cashier}}), Json());
+    Json list = ok("users_get_all");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]["is_active"], false);
+    EXPECT_EQ(ok("auth_login", {{"username", "till"}, {"password", "till-pass"}})["error"], "User not found");
+    EXPECT_EQ(ok("auth_get_session", {{"token", token}}), Json());
+}
+
+TEST_F(UsersTest, PasswordWithANulByteIsRefusedAndNothingChanges) {
+    using namespace std::string_literals;
+    const auto id = create("till", "old-pass", "cashier", "Ravi");
+    age_rows();
+    EXPECT_EQ(err("users_update", {{"id", id}, {"fullName", "R K"}, {"password", "new\0pass"s}}),
+              "Password must not contain a NUL character");
+    EXPECT_EQ(row(id).full_name, "Ravi");
+    EXPECT_EQ(row(id).updated_at, kOldStamp);
+    EXPECT_TRUE(password_is(id, "old-pass"));
+    // The stored password does not also accept a NUL and anything after it.
+    EXPECT_EQ(ok("auth_login", {{"username", "till"}, {"password", "old-pass\0x"s}})["error"], "Invalid password");
+
+    EXPECT_EQ(err("users_create", {{"data",
+                                    {{"username", "nul"},
+                                     {"password", "\0"s},
+                                     {"full_name", "N"},
+                                     {"role", "cashier"}}}}),
+              "Password must not contain a NUL character");
+    EXPECT_EQ(ok("users_get_all").size(), 1u);
 }
 
 TEST_F(UsersTest, MalformedCallsAreRejectedBeforeRunning) {

@@ -22,6 +22,10 @@ std::string facility_error(const char* fallback) {
 // libxcrypt's own passphrase limit.
 std::string cut(std::string_view password) { return std::string(password.substr(0, kMaxBytes)); }
 
+// The crypt interface reads the passphrase up to its first NUL byte, which
+// would silently drop the bytes after it from a password that counts 72.
+bool holds_nul(std::string_view counted) { return counted.find('\0') != std::string_view::npos; }
+
 bool looks_like_bcrypt(std::string_view h) {
     return h.size() == kHashLength && h[0] == '$' && h[1] == '2' &&
            (h[2] == 'a' || h[2] == 'b' || h[2] == 'y') && h[3] == '$';
@@ -46,18 +50,23 @@ bool equal_constant_time(std::string_view a, std::string_view b) {
 }  // namespace
 
 Outcome<std::string> hash_password(std::string_view password) {
+    const std::string phrase = cut(password);
+    if (holds_nul(phrase)) return fail("Password must not contain a NUL character");
     char setting[CRYPT_GENSALT_OUTPUT_SIZE];
     errno = 0;
     // No random bytes given: libxcrypt takes them from the system's source.
     if (!crypt_gensalt_rn("$2b$", kCost, nullptr, 0, setting, sizeof setting))
         return fail(facility_error("Could not make a password salt"));
-    return run_crypt(cut(password), setting);
+    return run_crypt(phrase, setting);
 }
 
 Outcome<bool> verify_password(std::string_view password, std::string_view stored_hash) {
     if (!looks_like_bcrypt(stored_hash)) return fail("Invalid bcrypt hash");
+    const std::string phrase = cut(password);
+    // No stored hash is made from such a password, so it matches none.
+    if (holds_nul(phrase)) return false;
     const std::string setting(stored_hash);
-    auto computed = run_crypt(cut(password), setting.c_str());
+    auto computed = run_crypt(phrase, setting.c_str());
     if (!computed) return fail(computed.error());
     return equal_constant_time(*computed, stored_hash);
 }
