@@ -11,7 +11,7 @@ namespace {
 
 constexpr const char* kFirstFrame = R"js(
 await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-return performance.now();
+return `${performance.now()} ${performance.timeOrigin}`;
 )js";
 
 void on_frame(GObject* view, GAsyncResult* result, gpointer) {

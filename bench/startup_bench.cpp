@@ -31,6 +31,7 @@ namespace {
 
 struct Sample {
     double start_ms = 0;  // launch to first frame
+    double shell_ms = 0;  // launch to the page's navigation start
     double pss_mib = 0;   // the process tree, a second after the first frame
 };
 
@@ -75,6 +76,8 @@ Sample launch(const std::string& program, const fs::path& home, bool corvello, c
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     const auto started = Clock::now();
+    const double started_epoch_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
@@ -101,6 +104,10 @@ Sample launch(const std::string& program, const fs::path& home, bool corvello, c
         text.append(buf, static_cast<std::size_t>(n));
     }
     s.start_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    // "first-frame <page clock ms> <navigation start, epoch ms>"
+    std::istringstream line(text.substr(text.find("first-frame") + 11));
+    double page_ms = 0, origin_ms = 0;
+    if (line >> page_ms >> origin_ms) s.shell_ms = origin_ms - started_epoch_ms;
     std::this_thread::sleep_for(std::chrono::seconds(1));
     s.pss_mib = pss_mib(pid);
     kill(-pid, SIGTERM);
@@ -133,11 +140,11 @@ int main(int argc, char** argv) {
             std::string program;
             bool corvello;
             const char* arg;
-            std::vector<double> ms, mib;
+            std::vector<double> ms, shell_ms, mib;
         };
-        std::vector<Side> sides = {{"corvello", corvello, true, nullptr, {}, {}},
-                                   {"bare webkit", bare, false, nullptr, {}, {}},
-                                   {"bare, same", bare, false, "--no-compositing", {}, {}}};
+        std::vector<Side> sides = {{"corvello", corvello, true, nullptr, {}, {}, {}},
+                                   {"bare webkit", bare, false, nullptr, {}, {}, {}},
+                                   {"bare, same", bare, false, "--no-compositing", {}, {}, {}}};
         // One unmeasured start each: the database and WebKit's folders exist
         // from then on, as on any start but the first.
         for (auto& side : sides) launch(side.program, home / side.name, side.corvello, side.arg);
@@ -147,6 +154,7 @@ int main(int argc, char** argv) {
                 Side& side = sides[(k + i) % sides.size()];
                 Sample s = launch(side.program, home / side.name, side.corvello, side.arg);
                 side.ms.push_back(s.start_ms);
+                side.shell_ms.push_back(s.shell_ms);
                 side.mib.push_back(s.pss_mib);
             }
         }
@@ -155,6 +163,8 @@ int main(int argc, char** argv) {
         for (const auto& side : sides) std::printf(" %12s", side.name);
         std::printf("\n%-28s", "start to first frame (ms)");
         for (const auto& side : sides) std::printf(" %12.0f", median(side.ms));
+        std::printf("\n%-28s", "  of which before the page");
+        for (const auto& side : sides) std::printf(" %12.0f", median(side.shell_ms));
         std::printf("\n%-28s", "PSS of all processes (MiB)");
         for (const auto& side : sides) std::printf(" %12.1f", median(side.mib));
         std::printf("\n");

@@ -74,13 +74,14 @@ return JSON.stringify({
 )js";
 
 // The start-up benchmark's probe (CORVELLO_REPORT_FIRST_FRAME=1): answers
-// once the page has drawn its first frame with content in #root.
+// once the page has drawn its first frame with content in #root, with the
+// page's clock and when its navigation started (ms since the epoch).
 constexpr const char* kFirstFrameScript = R"js(
 const root = () => document.getElementById('root');
 while (!(root() && root().childElementCount > 0))
   await new Promise((resolve) => requestAnimationFrame(resolve));
 await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-return performance.now();
+return `${performance.now()} ${performance.timeOrigin}`;
 )js";
 
 [[noreturn]] void setup_failed(const std::string& why) {
@@ -255,7 +256,7 @@ void Desktop::on_probe_done(GObject* view, GAsyncResult* result, gpointer self) 
         std::printf("%s\n", text);
         gtk_main_quit();
     } else {
-        std::printf("first-frame %s\n", text);  // the page's own clock, in ms; keep running
+        std::printf("first-frame %s\n", text);  // keep running until ended
     }
     std::fflush(stdout);
     g_free(text);
