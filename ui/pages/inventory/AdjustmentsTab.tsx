@@ -1,0 +1,171 @@
+import {
+  Box,
+  Button,
+  Grid,
+  MenuItem,
+  Paper,
+  Stack,
+  Table,
+  TableBody,
+  TableCell,
+  TableContainer,
+  TableHead,
+  TableRow,
+  TextField,
+  Typography,
+} from '@mui/material';
+import AddIcon from '@mui/icons-material/Add';
+import FileDownloadOutlinedIcon from '@mui/icons-material/FileDownloadOutlined';
+import ReceiptLongOutlinedIcon from '@mui/icons-material/ReceiptLongOutlined';
+import TrendingDownIcon from '@mui/icons-material/TrendingDown';
+import TrendingUpIcon from '@mui/icons-material/TrendingUp';
+import HistoryIcon from '@mui/icons-material/History';
+import type { StockMovement } from '../../api';
+import { SearchField } from '../../shell/SearchField';
+import { FigureCard } from './FigureCard';
+import { HeadCell, MovementTypeChip, mono } from './parts';
+import { movementDate, type MonthFigures } from './stockFigures';
+
+export const MOVEMENT_TYPES = [
+  { value: 'purchase', label: 'Stock In' },
+  { value: 'adjustment', label: 'Adjustment' },
+  { value: 'sale', label: 'Sale' },
+  { value: 'return', label: 'Return' },
+];
+
+interface Props {
+  month: MonthFigures;
+  rows: StockMovement[];
+  search: string;
+  onSearch: (text: string) => void;
+  type: string;
+  onType: (type: string) => void;
+  from: string;
+  onFrom: (date: string) => void;
+  to: string;
+  onTo: (date: string) => void;
+  onNew: () => void;
+  onExport: () => void;
+}
+
+export function AdjustmentsTab(props: Props) {
+  const { month, rows } = props;
+  const cards = [
+    { label: 'Total (This Month)', value: month.count, color: '#1565C0', icon: <HistoryIcon /> },
+    { label: 'Stock Added', value: `+${month.added.toFixed(0)}`, color: '#2E7D32', icon: <TrendingUpIcon /> },
+    { label: 'Stock Removed', value: `-${month.removed.toFixed(0)}`, color: '#C62828', icon: <TrendingDownIcon /> },
+  ];
+  const dateSlot = { inputLabel: { shrink: true } };
+
+  return (
+    <Box>
+      <Grid container spacing={1.5} mb={2}>
+        {cards.map((card) => (
+          <Grid key={card.label} size={{ xs: 12, sm: 4 }}>
+            <FigureCard {...card} />
+          </Grid>
+        ))}
+      </Grid>
+
+      <Stack direction={{ xs: 'column', md: 'row' }} spacing={1.5} alignItems={{ md: 'center' }} mb={2}>
+        <SearchField value={props.search} onChange={props.onSearch} placeholder="Search product..." />
+        <TextField
+          select
+          size="small"
+          label="Type"
+          value={props.type}
+          onChange={(e) => props.onType(e.target.value)}
+          sx={{ minWidth: 150 }}
+        >
+          <MenuItem value="all">All Types</MenuItem>
+          {MOVEMENT_TYPES.map((t) => (
+            <MenuItem key={t.value} value={t.value}>
+              {t.label}
+            </MenuItem>
+          ))}
+        </TextField>
+        <TextField
+          size="small"
+          type="date"
+          label="From"
+          value={props.from}
+          onChange={(e) => props.onFrom(e.target.value)}
+          slotProps={dateSlot}
+        />
+        <TextField
+          size="small"
+          type="date"
+          label="To"
+          value={props.to}
+          onChange={(e) => props.onTo(e.target.value)}
+          slotProps={dateSlot}
+        />
+        <Box flexGrow={1} />
+        <Stack direction="row" spacing={1}>
+          <Button variant="contained" startIcon={<AddIcon />} onClick={props.onNew} sx={{ whiteSpace: 'nowrap' }}>
+            New Adjustment
+          </Button>
+          <Button
+            variant="outlined"
+            startIcon={<FileDownloadOutlinedIcon />}
+            disabled={rows.length === 0}
+            onClick={props.onExport}
+            sx={{ whiteSpace: 'nowrap' }}
+          >
+            Export CSV
+          </Button>
+        </Stack>
+      </Stack>
+
+      <TableContainer component={Paper} variant="outlined">
+        <Table size="small">
+          <TableHead>
+            <TableRow>
+              <HeadCell>Date</HeadCell>
+              <HeadCell>Product</HeadCell>
+              <HeadCell>SKU</HeadCell>
+              <HeadCell>Type</HeadCell>
+              <HeadCell align="right">Qty Change</HeadCell>
+              <HeadCell>Reason</HeadCell>
+              <HeadCell>User</HeadCell>
+            </TableRow>
+          </TableHead>
+          <TableBody>
+            {rows.map((row) => (
+              <TableRow key={row.id} hover>
+                <TableCell sx={{ ...mono, whiteSpace: 'nowrap' }}>{movementDate(row.created_at)}</TableCell>
+                <TableCell sx={{ fontWeight: 500 }}>{row.product_name}</TableCell>
+                <TableCell sx={mono}>{row.sku || '—'}</TableCell>
+                <TableCell>
+                  <MovementTypeChip type={row.type} />
+                </TableCell>
+                <TableCell
+                  align="right"
+                  sx={{ ...mono, fontWeight: 700, color: row.quantity_change > 0 ? 'success.main' : 'error.main' }}
+                >
+                  {row.quantity_change > 0 ? '+' : ''}
+                  {row.quantity_change}
+                </TableCell>
+                <TableCell>{row.reason || '—'}</TableCell>
+                <TableCell>{row.user_name}</TableCell>
+              </TableRow>
+            ))}
+            {rows.length === 0 && (
+              <TableRow>
+                <TableCell colSpan={7}>
+                  <Stack alignItems="center" spacing={1} sx={{ py: 6, color: 'text.secondary' }}>
+                    <ReceiptLongOutlinedIcon sx={{ fontSize: 56, opacity: 0.4 }} />
+                    <Typography>No adjustments found</Typography>
+                  </Stack>
+                </TableCell>
+              </TableRow>
+            )}
+          </TableBody>
+        </Table>
+      </TableContainer>
+      <Typography variant="caption" color="text.secondary" display="block" mt={1}>
+        {rows.length} record{rows.length === 1 ? '' : 's'}
+      </Typography>
+    </Box>
+  );
+}

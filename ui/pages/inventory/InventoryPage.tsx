@@ -1,0 +1,190 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Box, Tab, Tabs, Typography } from '@mui/material';
+import { api, type Product, type StockLevel, type StockMovement } from '../../api';
+import { useAppSettings } from '../../contexts/AppSettingsContext';
+import { useAuth } from '../../contexts/AuthContext';
+import { BarcodeLabelDialog } from '../../printing/BarcodeLabelDialog';
+import { downloadCsv } from '../../shell/csv';
+import { ProductFormDialog } from '../products/ProductFormDialog';
+import { AdjustmentsTab } from './AdjustmentsTab';
+import { LowStockTab } from './LowStockTab';
+import { StockAdjustmentDialog, readQuantity, type AdjustedProduct, type AdjustmentValues } from './StockAdjustmentDialog';
+import { StockLevelsTab, type LevelView } from './StockLevelsTab';
+import {
+  levelFigures,
+  localMonth,
+  lowStockRows,
+  monthFigures,
+  movementsCsv,
+  movementsFileName,
+  shownLevels,
+  shownMovements,
+  type LevelFilter,
+} from './stockFigures';
+
+const ADJUSTMENTS_TAB = 2;
+
+export default function InventoryPage() {
+  const { settings } = useAppSettings();
+  const { user } = useAuth();
+  const currency = settings.currency_symbol ?? '';
+
+  const [tab, setTab] = useState(0);
+  const [levels, setLevels] = useState<StockLevel[]>([]);
+  const [levelFilter, setLevelFilter] = useState<LevelFilter>('all');
+  const [levelSearch, setLevelSearch] = useState('');
+  const [view, setView] = useState<LevelView>('cards');
+  const [movements, setMovements] = useState<StockMovement[]>([]);
+  const [logSearch, setLogSearch] = useState('');
+  const [logType, setLogType] = useState('all');
+  const [from, setFrom] = useState('');
+  const [to, setTo] = useState('');
+  const [adjustOpen, setAdjustOpen] = useState(false);
+  const [adjustProduct, setAdjustProduct] = useState<(AdjustedProduct & { id: number }) | null>(null);
+  const [adjustValues, setAdjustValues] = useState<AdjustmentValues>({ type: 'purchase', quantity: '', reason: '' });
+  const [editProduct, setEditProduct] = useState<Product | null>(null);
+  const [editOpen, setEditOpen] = useState(false);
+  const [labelProduct, setLabelProduct] = useState<Product | null>(null);
+  const [labelOpen, setLabelOpen] = useState(false);
+  const levelRequest = useRef(0);
+  const logRequest = useRef(0);
+
+  const loadLevels = useCallback(() => {
+    const request = ++levelRequest.current;
+    void api.inventory.getLevels(levelFilter !== 'all').then((rows) => {
+      if (request === levelRequest.current) setLevels(rows);
+    });
+  }, [levelFilter]);
+
+  const loadMovements = useCallback(() => {
+    const request = ++logRequest.current;
+    const type = logType === 'all' ? null : logType;
+    void api.inventory.getMovements(null, from || null, to || null, type, 500).then((rows) => {
+      if (request === logRequest.current) setMovements(rows);
+    });
+  }, [logType, from, to]);
+
+  useEffect(loadLevels, [loadLevels]);
+
+  useEffect(() => {
+    if (tab === ADJUSTMENTS_TAB) loadMovements();
+  }, [tab, loadMovements]);
+
+  const figures = useMemo(() => levelFigures(levels), [levels]);
+  const lowRows = useMemo(() => lowStockRows(levels), [levels]);
+  const levelRows = useMemo(() => shownLevels(levels, levelFilter, levelSearch), [levels, levelFilter, levelSearch]);
+  const month = useMemo(() => monthFigures(movements, localMonth(new Date())), [movements]);
+  const logRows = useMemo(() => shownMovements(movements, logSearch), [movements, logSearch]);
+
+  const openAdjust = (level: StockLevel) => {
+    setAdjustProduct(level);
+    setAdjustValues({ type: 'purchase', quantity: '', reason: '' });
+    setAdjustOpen(true);
+  };
+
+  const openNewAdjustment = () => {
+    setAdjustProduct(null);
+    setAdjustOpen(true);
+  };
+
+  const applyAdjustment = () => {
+    const quantity = readQuantity(adjustValues.quantity);
+    if (!adjustProduct || quantity === null || !user) return;
+    void api.inventory
+      .adjust({
+        product_id: adjustProduct.id,
+        adjustment_type: adjustValues.type,
+        quantity_change: quantity,
+        reason: adjustValues.reason === '' ? null : adjustValues.reason,
+        user_id: user.id,
+      })
+      .then(() => {
+        setAdjustOpen(false);
+        loadLevels();
+        if (tab === ADJUSTMENTS_TAB) loadMovements();
+      });
+  };
+
+  // The level rows lack the product's codes and prices, so fetch the full record by name.
+  const withFullProduct = (level: StockLevel, open: (product: Product) => void) => {
+    void api.products.getAll({ search: level.name }).then((products) => {
+      const product = products.find((p) => p.id === level.id);
+      if (product) open(product);
+    });
+  };
+
+  const exportCsv = () => downloadCsv(movementsFileName(new Date()), movementsCsv(logRows));
+
+  return (
+    <Box>
+      <Typography variant="h5" fontWeight={700} gutterBottom>
+        Inventory
+      </Typography>
+      <Tabs value={tab} onChange={(_, value: number) => setTab(value)} sx={{ mb: 2, borderBottom: 1, borderColor: 'divider' }}>
+        <Tab label="Stock Levels" />
+        <Tab label={`Low Stock (${figures.low + figures.out})`} />
+        <Tab label="Adjustments" />
+      </Tabs>
+
+      {tab === 0 && (
+        <StockLevelsTab
+          figures={figures}
+          rows={levelRows}
+          currency={currency}
+          filter={levelFilter}
+          onFilter={setLevelFilter}
+          search={levelSearch}
+          onSearch={setLevelSearch}
+          view={view}
+          onView={setView}
+          onEdit={(level) =>
+            withFullProduct(level, (product) => {
+              setEditProduct(product);
+              setEditOpen(true);
+            })
+          }
+          onAdjust={openAdjust}
+          onPrint={(level) =>
+            withFullProduct(level, (product) => {
+              setLabelProduct(product);
+              setLabelOpen(true);
+            })
+          }
+        />
+      )}
+      {tab === 1 && <LowStockTab figures={figures} rows={lowRows} currency={currency} onAdjust={openAdjust} />}
+      {tab === ADJUSTMENTS_TAB && (
+        <AdjustmentsTab
+          month={month}
+          rows={logRows}
+          search={logSearch}
+          onSearch={setLogSearch}
+          type={logType}
+          onType={setLogType}
+          from={from}
+          onFrom={setFrom}
+          to={to}
+          onTo={setTo}
+          onNew={openNewAdjustment}
+          onExport={exportCsv}
+        />
+      )}
+
+      <StockAdjustmentDialog
+        open={adjustOpen}
+        product={adjustProduct}
+        values={adjustValues}
+        onChange={setAdjustValues}
+        onCancel={() => setAdjustOpen(false)}
+        onApply={applyAdjustment}
+      />
+      <ProductFormDialog
+        open={editOpen}
+        product={editProduct}
+        onClose={() => setEditOpen(false)}
+        onSaved={loadLevels}
+      />
+      <BarcodeLabelDialog open={labelOpen} product={labelProduct} onClose={() => setLabelOpen(false)} />
+    </Box>
+  );
+}

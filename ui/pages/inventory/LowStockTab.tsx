@@ -1,0 +1,129 @@
+import {
+  Box,
+  Chip,
+  Grid,
+  IconButton,
+  Paper,
+  Stack,
+  Table,
+  TableBody,
+  TableCell,
+  TableContainer,
+  TableHead,
+  TableRow,
+  Tooltip,
+  Typography,
+} from '@mui/material';
+import AddShoppingCartIcon from '@mui/icons-material/AddShoppingCart';
+import RemoveShoppingCartOutlinedIcon from '@mui/icons-material/RemoveShoppingCartOutlined';
+import RequestQuoteOutlinedIcon from '@mui/icons-material/RequestQuoteOutlined';
+import TaskAltIcon from '@mui/icons-material/TaskAlt';
+import WarningAmberIcon from '@mui/icons-material/WarningAmber';
+import type { StockLevel } from '../../api';
+import { stockStatus } from '../products/stockStatus';
+import { FigureCard } from './FigureCard';
+import { HeadCell, LevelActionButtons, mono } from './parts';
+import { reorderCost, shortage, type LevelFigures } from './stockFigures';
+
+interface Props {
+  figures: LevelFigures;
+  rows: StockLevel[];
+  currency: string;
+  onAdjust: (level: StockLevel) => void;
+}
+
+export function LowStockTab({ figures, rows, currency, onAdjust }: Props) {
+  const reorderValue = rows.reduce((sum, level) => sum + reorderCost(level), 0);
+  const cards = [
+    { label: 'Low Stock Items', value: figures.low, color: '#E65100', icon: <WarningAmberIcon /> },
+    { label: 'Out of Stock', value: figures.out, color: '#C62828', icon: <RemoveShoppingCartOutlinedIcon /> },
+    {
+      label: 'Est. Reorder Value',
+      value: `${currency}${reorderValue.toFixed(0)}`,
+      color: '#6A1B9A',
+      icon: <RequestQuoteOutlinedIcon />,
+    },
+  ];
+
+  return (
+    <Box>
+      <Grid container spacing={1.5} mb={2}>
+        {cards.map((card) => (
+          <Grid key={card.label} size={{ xs: 12, sm: 4 }}>
+            <FigureCard {...card} />
+          </Grid>
+        ))}
+      </Grid>
+      <TableContainer component={Paper} variant="outlined">
+        <Table size="small">
+          <TableHead>
+            <TableRow>
+              <HeadCell>Product</HeadCell>
+              <HeadCell>SKU</HeadCell>
+              <HeadCell>Category</HeadCell>
+              <HeadCell align="right">Current Qty</HeadCell>
+              <HeadCell align="right">Reorder Level</HeadCell>
+              <HeadCell align="center">Shortage</HeadCell>
+              <HeadCell align="right">Unit Cost ({currency})</HeadCell>
+              <HeadCell align="right">Reorder Cost ({currency})</HeadCell>
+              <HeadCell align="right">Actions</HeadCell>
+            </TableRow>
+          </TableHead>
+          <TableBody>
+            {rows.map((level) => {
+              const out = stockStatus(level) === 'out';
+              const color = out ? 'error' : 'warning';
+              return (
+                <TableRow
+                  key={level.id}
+                  sx={{ bgcolor: out ? 'rgba(198, 40, 40, 0.04)' : 'rgba(230, 81, 0, 0.04)' }}
+                >
+                  <TableCell sx={{ fontWeight: 500 }}>{level.name}</TableCell>
+                  <TableCell sx={mono}>{level.sku || '—'}</TableCell>
+                  <TableCell>
+                    {level.category_name ? <Chip size="small" variant="outlined" label={level.category_name} /> : '—'}
+                  </TableCell>
+                  <TableCell align="right" sx={{ ...mono, fontWeight: 700, color: `${color}.main`, whiteSpace: 'nowrap' }}>
+                    {level.stock_quantity} {level.unit}
+                  </TableCell>
+                  <TableCell align="right" sx={mono}>
+                    {level.low_stock_threshold}
+                  </TableCell>
+                  <TableCell align="center">
+                    <Chip size="small" color={color} label={`-${shortage(level)}`} sx={{ fontWeight: 700 }} />
+                  </TableCell>
+                  <TableCell align="right" sx={mono}>
+                    {level.cost_price.toFixed(2)}
+                  </TableCell>
+                  <TableCell align="right" sx={{ ...mono, fontWeight: 600 }}>
+                    {reorderCost(level).toFixed(2)}
+                  </TableCell>
+                  <TableCell align="right" sx={{ whiteSpace: 'nowrap' }}>
+                    <LevelActionButtons level={level} onAdjust={onAdjust} />
+                    <Tooltip title="Create Purchase Order (coming soon)">
+                      <span>
+                        <IconButton size="small" disabled>
+                          <AddShoppingCartIcon fontSize="small" />
+                        </IconButton>
+                      </span>
+                    </Tooltip>
+                  </TableCell>
+                </TableRow>
+              );
+            })}
+            {rows.length === 0 && (
+              <TableRow>
+                <TableCell colSpan={9}>
+                  <Stack alignItems="center" spacing={1} sx={{ py: 6, color: 'text.secondary' }}>
+                    <TaskAltIcon sx={{ fontSize: 56, color: 'success.main', opacity: 0.6 }} />
+                    <Typography>All items are well stocked</Typography>
+                  </Stack>
+                </TableCell>
+              </TableRow>
+            )}
+          </TableBody>
+        </Table>
+      </TableContainer>
+    </Box>
+  );
+}

@@ -1,0 +1,187 @@
+import { useCallback, useEffect, useState } from 'react';
+import {
+  Alert,
+  Avatar,
+  Box,
+  Button,
+  Card,
+  CardActionArea,
+  Chip,
+  Grid,
+  IconButton,
+  Snackbar,
+  Stack,
+  Tooltip,
+  Typography,
+} from '@mui/material';
+import AddIcon from '@mui/icons-material/Add';
+import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
+import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
+import { api, type Category } from '../../api';
+import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { CategoryDialog, DEFAULT_CATEGORY_COLOR } from './CategoryDialog';
+import { failureText } from './failureText';
+
+const TILE_SIZE = { xs: 6, sm: 4, md: 3, lg: 2 };
+
+function CategoryTile({
+  category,
+  count,
+  onEdit,
+  onDelete,
+}: {
+  category: Category;
+  count: number;
+  onEdit: () => void;
+  onDelete: () => void;
+}) {
+  const badge = category.color || DEFAULT_CATEGORY_COLOR;
+  return (
+    <Card variant="outlined" sx={{ borderTop: `3px solid ${category.color || '#ccc'}`, height: '100%' }}>
+      <Box sx={{ p: 2 }}>
+        <Stack direction="row" spacing={1.5} alignItems="center">
+          <Avatar sx={{ width: 36, height: 36, bgcolor: `${badge}20`, color: badge, fontWeight: 700, fontSize: 16 }}>
+            {category.name.charAt(0).toUpperCase()}
+          </Avatar>
+          <Box minWidth={0} flexGrow={1}>
+            <Typography variant="subtitle2" fontWeight={700} noWrap title={category.name}>
+              {category.name}
+            </Typography>
+            <Typography variant="caption" color="text.secondary">
+              {count} items
+            </Typography>
+          </Box>
+        </Stack>
+        <Stack direction="row" justifyContent="flex-end" mt={1}>
+          <Tooltip title="Edit">
+            <IconButton size="small" onClick={onEdit}>
+              <EditOutlinedIcon fontSize="small" />
+            </IconButton>
+          </Tooltip>
+          <Tooltip title="Delete">
+            <IconButton size="small" color="error" onClick={onDelete}>
+              <DeleteOutlineIcon fontSize="small" />
+            </IconButton>
+          </Tooltip>
+        </Stack>
+      </Box>
+    </Card>
+  );
+}
+
+export function CategoriesPanel() {
+  const [categories, setCategories] = useState<Category[]>([]);
+  const [counts, setCounts] = useState<Map<number, number>>(new Map());
+  const [dialogOpen, setDialogOpen] = useState(false);
+  const [editing, setEditing] = useState<Category | null>(null);
+  const [deleting, setDeleting] = useState<Category | null>(null);
+  const [error, setError] = useState<string | null>(null);
+
+  const load = useCallback(() => {
+    void api.categories
+      .getAll()
+      .then((rows) => {
+        setCategories(rows);
+        return api.products.getAll();
+      })
+      .then((products) => {
+        const byCategory = new Map<number, number>();
+        for (const p of products) {
+          if (p.category_id != null) byCategory.set(p.category_id, (byCategory.get(p.category_id) ?? 0) + 1);
+        }
+        setCounts(byCategory);
+      });
+  }, []);
+
+  useEffect(load, [load]);
+
+  const openDialog = (category: Category | null) => {
+    setEditing(category);
+    setDialogOpen(true);
+  };
+
+  const confirmDelete = () => {
+    if (!deleting) return;
+    api.categories
+      .delete(deleting.id)
+      .then(() => {
+        setDeleting(null);
+        load();
+      })
+      .catch((reason: unknown) => setError(failureText(reason, 'The category could not be deleted.')));
+  };
+
+  return (
+    <Box>
+      <Stack direction="row" alignItems="center" spacing={1.5} mb={2}>
+        <Typography variant="h6" fontWeight={700}>
+          Categories
+        </Typography>
+        <Chip size="small" variant="outlined" label={`${categories.length} total`} />
+        <Box flexGrow={1} />
+        <Button variant="contained" startIcon={<AddIcon />} onClick={() => openDialog(null)}>
+          Add Category
+        </Button>
+      </Stack>
+
+      {categories.length === 0 && (
+        <Typography color="text.secondary" mb={2}>
+          No categories yet. Create your first category.
+        </Typography>
+      )}
+
+      <Grid container spacing={2}>
+        {categories.map((c) => (
+          <Grid key={c.id} size={TILE_SIZE}>
+            <CategoryTile
+              category={c}
+              count={counts.get(c.id) ?? 0}
+              onEdit={() => openDialog(c)}
+              onDelete={() => setDeleting(c)}
+            />
+          </Grid>
+        ))}
+        <Grid size={TILE_SIZE}>
+          <Card
+            variant="outlined"
+            sx={{ height: '100%', minHeight: 112, borderStyle: 'dashed', borderWidth: 2, bgcolor: 'transparent' }}
+          >
+            <CardActionArea
+              onClick={() => openDialog(null)}
+              sx={{ height: '100%', display: 'flex', flexDirection: 'column', gap: 0.5, color: 'text.secondary' }}
+            >
+              <AddIcon />
+              <Typography variant="body2" fontWeight={600}>
+                Add Category
+              </Typography>
+            </CardActionArea>
+          </Card>
+        </Grid>
+      </Grid>
+
+      <CategoryDialog
+        open={dialogOpen}
+        category={editing}
+        nextSortOrder={categories.length + 1}
+        onClose={() => setDialogOpen(false)}
+        onSaved={load}
+      />
+
+      <ConfirmDialog
+        open={deleting !== null}
+        title="Delete Category"
+        message="Are you sure? Products in this category won't be deleted but will become uncategorized."
+        confirmLabel="Delete"
+        confirmColor="error"
+        onConfirm={confirmDelete}
+        onCancel={() => setDeleting(null)}
+      />
+
+      <Snackbar open={error !== null} autoHideDuration={6000} onClose={() => setError(null)}>
+        <Alert severity="error" variant="filled" onClose={() => setError(null)}>
+          {error}
+        </Alert>
+      </Snackbar>
+    </Box>
+  );
+}

@@ -1,0 +1,215 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useNavigate } from 'react-router-dom';
+import {
+  Alert,
+  Box,
+  Button,
+  Chip,
+  FormControl,
+  IconButton,
+  InputLabel,
+  MenuItem,
+  Paper,
+  Select,
+  Snackbar,
+  Stack,
+  Table,
+  TableBody,
+  TableCell,
+  TableContainer,
+  TableHead,
+  TableRow,
+  Tooltip,
+  Typography,
+} from '@mui/material';
+import AddIcon from '@mui/icons-material/Add';
+import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
+import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
+import { api, type Category, type Product, type ProductFilters } from '../../api';
+import { useAppSettings } from '../../contexts/AppSettingsContext';
+import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { SearchField } from '../../shell/SearchField';
+import { ProductFormDialog } from './ProductFormDialog';
+import { STATUS_COLOR, stockStatus } from './stockStatus';
+import { failureText } from './failureText';
+
+const mono = { fontFamily: 'monospace' };
+
+function StockChip({ product }: { product: Product }) {
+  if (!product.track_inventory) return <Chip size="small" label="N/A" />;
+  return (
+    <Chip
+      size="small"
+      color={STATUS_COLOR[stockStatus(product)]}
+      label={`${product.stock_quantity} ${product.unit}`}
+      sx={{ fontWeight: 600 }}
+    />
+  );
+}
+
+export function ProductsList() {
+  const navigate = useNavigate();
+  const { settings } = useAppSettings();
+  const currency = settings.currency_symbol ?? '';
+  const [search, setSearch] = useState('');
+  const [categoryId, setCategoryId] = useState('');
+  const [categories, setCategories] = useState<Category[]>([]);
+  const [products, setProducts] = useState<Product[]>([]);
+  const [formOpen, setFormOpen] = useState(false);
+  const [editing, setEditing] = useState<Product | null>(null);
+  const [deleting, setDeleting] = useState<Product | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const latest = useRef(0);
+
+  useEffect(() => {
+    void api.categories.getAll().then(setCategories);
+  }, []);
+
+  const load = useCallback(() => {
+    const filters: ProductFilters = {};
+    if (search) filters.search = search;
+    if (categoryId) filters.category_id = Number(categoryId);
+    // Only the newest request may fill the table, however the answers arrive.
+    const request = ++latest.current;
+    void api.products.getAll(filters).then((rows) => {
+      if (request === latest.current) setProducts(rows);
+    });
+  }, [search, categoryId]);
+
+  useEffect(load, [load]);
+
+  const openForm = (product: Product | null) => {
+    setEditing(product);
+    setFormOpen(true);
+  };
+
+  const confirmDelete = () => {
+    if (!deleting) return;
+    api.products
+      .delete(deleting.id)
+      .then(() => {
+        setDeleting(null);
+        load();
+      })
+      .catch((reason: unknown) => setError(failureText(reason, 'The product could not be deleted.')));
+  };
+
+  const count = products.length;
+
+  return (
+    <Box>
+      <Stack direction={{ xs: 'column', sm: 'row' }} spacing={2} alignItems={{ sm: 'center' }} mb={2}>
+        <SearchField value={search} onChange={setSearch} placeholder="Search products..." />
+        <FormControl size="small" sx={{ minWidth: 180 }}>
+          <InputLabel id="product-category-filter">Category</InputLabel>
+          <Select
+            labelId="product-category-filter"
+            label="Category"
+            value={categoryId}
+            displayEmpty
+            onChange={(e) => setCategoryId(e.target.value)}
+            renderValue={(value) =>
+              value === '' ? 'All Categories' : (categories.find((c) => String(c.id) === value)?.name ?? '')
+            }
+          >
+            <MenuItem value="">All Categories</MenuItem>
+            {categories.map((c) => (
+              <MenuItem key={c.id} value={String(c.id)}>
+                {c.name}
+              </MenuItem>
+            ))}
+          </Select>
+        </FormControl>
+        <Box flexGrow={1} />
+        <Button variant="contained" startIcon={<AddIcon />} onClick={() => openForm(null)}>
+          Add Product
+        </Button>
+      </Stack>
+
+      <TableContainer component={Paper} variant="outlined">
+        <Table size="small">
+          <TableHead>
+            <TableRow>
+              <TableCell>Code</TableCell>
+              <TableCell>Name</TableCell>
+              <TableCell>HSN</TableCell>
+              <TableCell>Category</TableCell>
+              <TableCell align="right">Price ({currency})</TableCell>
+              <TableCell align="right">GST %</TableCell>
+              <TableCell>Stock</TableCell>
+              <TableCell align="right">Actions</TableCell>
+            </TableRow>
+          </TableHead>
+          <TableBody>
+            {products.map((p) => (
+              <TableRow key={p.id} hover sx={{ cursor: 'pointer' }} onClick={() => navigate(`/products/${p.id}`)}>
+                <TableCell sx={{ ...mono, fontWeight: 700 }}>{p.item_code || '—'}</TableCell>
+                <TableCell>
+                  <Typography variant="body2" fontWeight={500}>
+                    {p.name}
+                  </Typography>
+                  {p.barcode && (
+                    <Typography variant="caption" color="text.secondary" sx={mono}>
+                      {p.barcode}
+                    </Typography>
+                  )}
+                </TableCell>
+                <TableCell sx={mono}>{p.hsn_code || '—'}</TableCell>
+                <TableCell>
+                  {p.category_name ? <Chip size="small" variant="outlined" label={p.category_name} /> : '—'}
+                </TableCell>
+                <TableCell align="right" sx={{ fontVariantNumeric: 'tabular-nums' }}>
+                  {p.price.toFixed(2)}
+                </TableCell>
+                <TableCell align="right">{p.gst_rate}%</TableCell>
+                <TableCell>
+                  <StockChip product={p} />
+                </TableCell>
+                <TableCell align="right" onClick={(e) => e.stopPropagation()} sx={{ whiteSpace: 'nowrap' }}>
+                  <Tooltip title="Edit">
+                    <IconButton size="small" onClick={() => openForm(p)}>
+                      <EditOutlinedIcon fontSize="small" />
+                    </IconButton>
+                  </Tooltip>
+                  <Tooltip title="Delete">
+                    <IconButton size="small" color="error" onClick={() => setDeleting(p)}>
+                      <DeleteOutlineIcon fontSize="small" />
+                    </IconButton>
+                  </Tooltip>
+                </TableCell>
+              </TableRow>
+            ))}
+            {count === 0 && (
+              <TableRow>
+                <TableCell colSpan={8} align="center" sx={{ py: 6, color: 'text.secondary' }}>
+                  No products found
+                </TableCell>
+              </TableRow>
+            )}
+          </TableBody>
+        </Table>
+      </TableContainer>
+      <Typography variant="caption" color="text.secondary" display="block" mt={1}>
+        {count} product{count === 1 ? '' : 's'}
+      </Typography>
+
+      <ProductFormDialog open={formOpen} product={editing} onClose={() => setFormOpen(false)} onSaved={load} />
+
+      <ConfirmDialog
+        open={deleting !== null}
+        title="Delete Product"
+        message={`Are you sure you want to delete "${deleting?.name ?? ''}"?`}
+        confirmLabel="Delete"
+        confirmColor="error"
+        onConfirm={confirmDelete}
+        onCancel={() => setDeleting(null)}
+      />
+
+      <Snackbar open={error !== null} autoHideDuration={6000} onClose={() => setError(null)}>
+        <Alert severity="error" variant="filled" onClose={() => setError(null)}>
+          {error}
+        </Alert>
+      </Snackbar>
+    </Box>
+  );
+}

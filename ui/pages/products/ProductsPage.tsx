@@ -1,0 +1,21 @@
+import { useState } from 'react';
+import { Box, Tab, Tabs, Typography } from '@mui/material';
+import { ProductsList } from './ProductsList';
+import { CategoriesPanel } from './CategoriesPanel';
+
+export default function ProductsPage() {
+  const [tab, setTab] = useState(0);
+  return (
+    <Box>
+      <Typography variant="h5" fontWeight={700} gutterBottom>
+        Products & Categories
+      </Typography>
+      <Tabs value={tab} onChange={(_, value: number) => setTab(value)} sx={{ mb: 2, borderBottom: 1, borderColor: 'divider' }}>
+        <Tab label="Products" />
+        <Tab label="Categories" />
+      </Tabs>
+      {/* Each panel mounts afresh when its tab is chosen, so it reloads its data. */}
+      {tab === 0 ? <ProductsList /> : <CategoriesPanel />}
+    </Box>
+  );
+}
