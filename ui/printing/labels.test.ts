@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { isCode128Text, labelValue, labelsDocument, readCopies, readSize, type LabelSheet } from './labels';
+import { describe, expect, it, vi } from 'vitest';
+import { barcodeMarkup, isCode128Text, labelValue, labelsDocument, readCopies, readSize, type LabelSheet } from './labels';
 
 const sheet: LabelSheet = {
   barcodeSvg: '<svg id="bc"></svg>',
@@ -80,5 +80,33 @@ describe('labelsDocument', () => {
     expect(html).toContain('<div class="name">Salt &amp; &lt;b&gt;Pepper&lt;/b&gt;</div>');
     expect(html).toContain('<div class="company">A &quot;B&quot; Co</div>');
     expect(html).not.toContain('<b>Pepper');
+  });
+});
+
+describe('barcodeMarkup', () => {
+  // The page's DOM has no canvas; the renderer only needs text widths from it.
+  const fakeCanvas = () =>
+    vi
+      .spyOn(HTMLCanvasElement.prototype, 'getContext')
+      .mockReturnValue({ font: '', measureText: (t: string) => ({ width: t.length * 8 }) } as never);
+
+  it('draws the value as CODE128 bars with its text underneath', () => {
+    fakeCanvas();
+    const markup = barcodeMarkup('B001');
+    expect(markup).not.toBeNull();
+    const svg = new DOMParser().parseFromString(markup!, 'image/svg+xml').documentElement;
+    expect(svg.querySelectorAll('rect').length).toBeGreaterThan(5);
+    const text = svg.querySelector('text');
+    expect(text?.textContent).toBe('B001');
+    expect(text?.getAttribute('font-family')).toBe('monospace');
+    expect(text?.getAttribute('font-size')).toBe('14');
+    // margin 5 + bars 50 + gap 2 + text 14 + margin 5
+    expect(svg.getAttribute('height')).toBe('76px');
+  });
+
+  it('draws nothing for text outside 7-bit ASCII', () => {
+    fakeCanvas();
+    expect(barcodeMarkup('café')).toBeNull();
+    expect(barcodeMarkup('\u00C8')).toBeNull();
   });
 });

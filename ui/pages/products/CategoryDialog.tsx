@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ChangeEvent } from 'react';
 import {
   Alert,
   Box,
@@ -127,7 +127,7 @@ export function CategoryDialog({ open, category, nextSortOrder, onClose, onSaved
                   type="color"
                   aria-label="Custom colour"
                   value={pickerValue}
-                  onChange={(e: React.ChangeEvent<HTMLInputElement>) => setColor(e.target.value)}
+                  onChange={(e: ChangeEvent<HTMLInputElement>) => setColor(e.target.value)}
                   sx={{ width: 36, height: 30, border: 'none', p: 0, bgcolor: 'transparent', cursor: 'pointer' }}
                 />
               </Tooltip>
