@@ -7,6 +7,8 @@ import { ProfilePage } from '../pages/users/ProfilePage';
 import { SettingsPage } from '../pages/settings/SettingsPage';
 import { PartiesPage } from '../pages/parties/PartiesPage';
 import { PartyDetailPage } from '../pages/parties/PartyDetailPage';
+import { ProductsPage } from '../pages/products/ProductsPage';
+import { InventoryPage } from '../pages/inventory/InventoryPage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the
@@ -30,9 +32,9 @@ export const pageRoutes: PageRoute[] = [
   { path: '/billing', page: null },
   { path: '/tables', page: null },
   { path: '/orders', page: null },
-  { path: '/products', page: null, roles: MANAGERS },
+  { path: '/products', page: <ProductsPage />, roles: MANAGERS },
   { path: '/products/:productId', page: null, roles: MANAGERS },
-  { path: '/inventory', page: null, roles: MANAGERS },
+  { path: '/inventory', page: <InventoryPage />, roles: MANAGERS },
   { path: '/services', page: null, roles: MANAGERS },
   { path: '/amc', page: null, roles: MANAGERS },
   { path: '/parties', page: <PartiesPage /> },

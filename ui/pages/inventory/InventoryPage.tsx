@@ -24,7 +24,7 @@ import {
 
 const ADJUSTMENTS_TAB = 2;
 
-export default function InventoryPage() {
+export function InventoryPage() {
   const { settings } = useAppSettings();
   const { user } = useAuth();
   const currency = settings.currency_symbol ?? '';

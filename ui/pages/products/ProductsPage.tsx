@@ -3,7 +3,7 @@ import { Box, Tab, Tabs, Typography } from '@mui/material';
 import { ProductsList } from './ProductsList';
 import { CategoriesPanel } from './CategoriesPanel';
 
-export default function ProductsPage() {
+export function ProductsPage() {
   const [tab, setTab] = useState(0);
   return (
     <Box>
