@@ -5,6 +5,7 @@ import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { BarcodeLabelDialog } from '../../printing/BarcodeLabelDialog';
 import { downloadCsv } from '../../shell/csv';
+import { recordFrontendError } from '../../shell/errorRecorder';
 import { ProductFormDialog } from '../products/ProductFormDialog';
 import { AdjustmentsTab } from './AdjustmentsTab';
 import { LowStockTab } from './LowStockTab';
@@ -102,7 +103,9 @@ export function InventoryPage() {
         setAdjustOpen(false);
         loadLevels();
         if (tab === ADJUSTMENTS_TAB) loadMovements();
-      });
+      })
+      // The dialog stays open with its entries; the failure goes to the error log only.
+      .catch((reason: unknown) => recordFrontendError('unhandledrejection', reason));
   };
 
   // The level rows lack the product's codes and prices, so fetch the full record by name.

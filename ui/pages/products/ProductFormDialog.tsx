@@ -84,7 +84,7 @@ export function ProductFormDialog({ open, product, onClose, onSaved }: Props) {
               value={form.itemCode}
               // Shown and stored in capitals, the way the till looks codes up.
               onChange={(e) => setForm((f) => ({ ...f, itemCode: e.target.value.toUpperCase() }))}
-              slotProps={{ htmlInput: { style: { fontFamily: 'monospace', textTransform: 'uppercase' } } }}
+              slotProps={{ htmlInput: { style: { fontFamily: 'monospace' } } }}
             />
           </Grid>
           <Grid size={{ xs: 12, sm: 6 }}>
@@ -101,7 +101,13 @@ export function ProductFormDialog({ open, product, onClose, onSaved }: Props) {
             <TextField label="Barcode" fullWidth {...field('barcode')} />
           </Grid>
           <Grid size={{ xs: 12, sm: 4 }}>
-            <TextField select label="Category" fullWidth {...field('categoryId')}>
+            <TextField
+              select
+              label="Category"
+              fullWidth
+              {...field('categoryId')}
+              slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
+            >
               <MenuItem value="">None</MenuItem>
               {categories.map((c) => (
                 <MenuItem key={c.id} value={String(c.id)}>

@@ -5,15 +5,13 @@ import {
   Box,
   Button,
   Chip,
-  FormControl,
   IconButton,
-  InputLabel,
   MenuItem,
   Paper,
-  Select,
   Snackbar,
   Stack,
   Table,
+  TextField,
   TableBody,
   TableCell,
   TableContainer,
@@ -100,26 +98,22 @@ export function ProductsList() {
     <Box>
       <Stack direction={{ xs: 'column', sm: 'row' }} spacing={2} alignItems={{ sm: 'center' }} mb={2}>
         <SearchField value={search} onChange={setSearch} placeholder="Search products..." />
-        <FormControl size="small" sx={{ minWidth: 180 }}>
-          <InputLabel id="product-category-filter">Category</InputLabel>
-          <Select
-            labelId="product-category-filter"
-            label="Category"
-            value={categoryId}
-            displayEmpty
-            onChange={(e) => setCategoryId(e.target.value)}
-            renderValue={(value) =>
-              value === '' ? 'All Categories' : (categories.find((c) => String(c.id) === value)?.name ?? '')
-            }
-          >
-            <MenuItem value="">All Categories</MenuItem>
-            {categories.map((c) => (
-              <MenuItem key={c.id} value={String(c.id)}>
-                {c.name}
-              </MenuItem>
-            ))}
-          </Select>
-        </FormControl>
+        <TextField
+          select
+          size="small"
+          label="Category"
+          value={categoryId}
+          onChange={(e) => setCategoryId(e.target.value)}
+          sx={{ minWidth: 200 }}
+          slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
+        >
+          <MenuItem value="">All Categories</MenuItem>
+          {categories.map((c) => (
+            <MenuItem key={c.id} value={String(c.id)}>
+              {c.name}
+            </MenuItem>
+          ))}
+        </TextField>
         <Box flexGrow={1} />
         <Button variant="contained" startIcon={<AddIcon />} onClick={() => openForm(null)}>
           Add Product
