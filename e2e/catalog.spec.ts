@@ -29,9 +29,9 @@ beforeAll(async () => {
 
   page = await openPage(browser, app, { route: '/products', viewport: { width: 1440, height: 900 } });
   await page.getByLabel('Username').fill('asha');
-  await page.getByLabel('Password').fill('counter-42');
+  await page.getByLabel('Password', { exact: true }).fill('counter-42');
   await page.getByRole('button', { name: 'Sign In' }).click();
-  await page.waitForURL(/#\/$/);
+  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
   page.setDefaultTimeout(15_000);
 });
 
@@ -49,6 +49,14 @@ async function goTo(route: string) {
 
 /** A field's label, with or without the required mark. */
 const fieldLabel = (label: string) => new RegExp(`^${label.replace(/[()%]/g, '\\$&')}(\\s*\\*)?$`);
+
+/** Waits until the open dialog has finished fading in, for a clean screenshot. */
+async function dialogSettled() {
+  await page.waitForFunction(() => {
+    const container = document.querySelector('.MuiDialog-container');
+    return container !== null && getComputedStyle(container).opacity === '1';
+  });
+}
 
 async function fillProduct(fields: Record<string, string>, category?: string, unit?: string) {
   const dialog = page.getByRole('dialog');
@@ -78,7 +86,10 @@ test('creates a category and two products', async () => {
   await categoryDialog.getByLabel('Category Name').fill('Beverages');
   await categoryDialog.getByRole('button', { name: '#00838F' }).click();
   await expect.poll(() => categoryDialog.getByLabel('Sort Order').inputValue()).toBe('1');
+  await dialogSettled();
+  await screenshot(page, 'catalog-category-dialog');
   await categoryDialog.getByRole('button', { name: 'Create' }).click();
+  await categoryDialog.waitFor({ state: 'hidden' });
   await page.getByText('1 total').waitFor();
   await page.getByText('0 items').waitFor();
   await screenshot(page, 'catalog-categories');
@@ -112,6 +123,7 @@ test('creates a category and two products', async () => {
   );
   // The code is shown, and kept, in capitals.
   expect(await page.getByRole('dialog').getByLabel('Item Code').inputValue()).toBe('BEV001');
+  await dialogSettled();
   await screenshot(page, 'catalog-product-form');
   await page.getByRole('dialog').getByRole('button', { name: 'Create' }).click();
   await page.getByRole('dialog').waitFor({ state: 'hidden' });
@@ -236,6 +248,7 @@ test('prints barcode labels in a print window', async () => {
   expect(await dialog.getByTestId('barcode-preview').locator('text').textContent()).toBe('8901234567890');
   await dialog.getByLabel('Copies').fill('3');
   expect(await dialog.getByRole('button', { name: 'Print 3 Labels' }).isEnabled()).toBe(true);
+  await dialogSettled();
   await screenshot(page, 'catalog-label-preview');
 
   // Keep the print window open for inspection: record print() and close() instead of running them.

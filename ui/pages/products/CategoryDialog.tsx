@@ -12,6 +12,7 @@ import {
   Tooltip,
   Typography,
 } from '@mui/material';
+import ColorizeIcon from '@mui/icons-material/Colorize';
 import { api, type Category } from '../../api';
 import { failureText } from './failureText';
 
@@ -122,14 +123,37 @@ export function CategoryDialog({ open, category, nextSortOrder, onClose, onSaved
                 );
               })}
               <Tooltip title="Custom colour">
-                <Box
-                  component="input"
-                  type="color"
-                  aria-label="Custom colour"
-                  value={pickerValue}
-                  onChange={(e: ChangeEvent<HTMLInputElement>) => setColor(e.target.value)}
-                  sx={{ width: 36, height: 30, border: 'none', p: 0, bgcolor: 'transparent', cursor: 'pointer' }}
-                />
+                <Box sx={{ position: 'relative', width: 28, height: 28 }}>
+                  <Box
+                    component="input"
+                    type="color"
+                    aria-label="Custom colour"
+                    value={pickerValue}
+                    onChange={(e: ChangeEvent<HTMLInputElement>) => setColor(e.target.value)}
+                    sx={{
+                      width: 28,
+                      height: 28,
+                      p: 0,
+                      border: 'none',
+                      borderRadius: '50%',
+                      bgcolor: 'transparent',
+                      cursor: 'pointer',
+                      overflow: 'hidden',
+                      '&::-webkit-color-swatch-wrapper': { p: 0 },
+                      '&::-webkit-color-swatch': { border: 'none', borderRadius: '50%' },
+                    }}
+                  />
+                  <ColorizeIcon
+                    sx={{
+                      position: 'absolute',
+                      inset: 6,
+                      fontSize: 16,
+                      color: '#fff',
+                      pointerEvents: 'none',
+                      filter: 'drop-shadow(0 0 1px rgba(0,0,0,0.6))',
+                    }}
+                  />
+                </Box>
               </Tooltip>
             </Stack>
           </Box>
