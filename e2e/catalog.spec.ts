@@ -240,6 +240,10 @@ test('adjusts stock and shows it in the log and the export', async () => {
 
 test('prints barcode labels in a print window', async () => {
   await page.getByRole('tab', { name: 'Stock Levels' }).click();
+  await page.getByRole('button', { name: 'Table view' }).click();
+  await page.getByRole('columnheader', { name: 'Value' }).waitFor();
+  await screenshot(page, 'catalog-inventory-table');
+  await page.getByRole('button', { name: 'Card view' }).click();
   const colaCard = page.locator('.MuiCard-root', { hasText: 'Cola 500ml' });
   await colaCard.getByRole('button', { name: 'Print Barcode' }).click();
   const dialog = page.getByRole('dialog');
