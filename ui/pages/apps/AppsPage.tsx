@@ -21,8 +21,10 @@ import ForumIcon from '@mui/icons-material/Forum';
 import InsightsIcon from '@mui/icons-material/Insights';
 import CheckCircleIcon from '@mui/icons-material/CheckCircle';
 import WifiOffIcon from '@mui/icons-material/WifiOff';
+import { useTheme } from '@mui/material/styles';
 import { api, type AppIntegration } from '../../api';
 import { SearchField } from '../../shell/SearchField';
+import { categoryColor } from './categoryColors';
 import {
   appCount,
   filterApps,
@@ -30,14 +32,6 @@ import {
   type CategoryFilter,
   type StatusFilter,
 } from './appFilters';
-
-const CATEGORY_COLORS: Record<string, string> = {
-  payment: '#1565C0',
-  accounting: '#2E7D32',
-  shipping: '#E65100',
-  communication: '#7B1FA2',
-  analytics: '#00838F',
-};
 
 const CATEGORY_ICONS: Record<string, ReactElement> = {
   payment: <PaymentIcon />,
@@ -59,7 +53,7 @@ const CATEGORIES: { value: CategoryFilter; label: string }[] = [
 const capitalised = (s: string) => (s ? s[0].toUpperCase() + s.slice(1) : s);
 
 function AppCard({ app, onToggle }: { app: AppIntegration; onToggle: (app: AppIntegration) => void }) {
-  const color = CATEGORY_COLORS[app.category] ?? '#607D8B';
+  const color = categoryColor(app.category, useTheme().palette.mode);
   return (
     <Card variant="outlined" sx={{ height: '100%', display: 'flex', flexDirection: 'column' }} data-testid={`app-${app.id}`}>
       <CardContent sx={{ flexGrow: 1, display: 'flex', flexDirection: 'column', gap: 1.5 }}>
@@ -73,7 +67,7 @@ function AppCard({ app, onToggle }: { app: AppIntegration; onToggle: (app: AppIn
               alignItems: 'center',
               justifyContent: 'center',
               color,
-              bgcolor: alpha(color, 0.1),
+              bgcolor: alpha(color, 0.12),
             }}
           >
             {CATEGORY_ICONS[app.category] ?? <AppsIcon />}
@@ -161,7 +155,7 @@ export function AppsPage() {
     <Box>
       <Stack direction="row" justifyContent="space-between" alignItems="flex-start" sx={{ mb: 3 }}>
         <Box>
-          <Typography variant="h4" fontWeight={600} gutterBottom>
+          <Typography variant="h5" fontWeight={700} gutterBottom>
             Apps & Integrations
           </Typography>
           <Typography color="text.secondary">

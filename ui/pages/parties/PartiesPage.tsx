@@ -113,7 +113,9 @@ export function PartiesPage() {
               <TableCell>Email</TableCell>
               <TableCell>GSTIN</TableCell>
               <TableCell>Type</TableCell>
-              <TableCell align="right">Balance ({currency})</TableCell>
+              <TableCell align="right" sx={{ whiteSpace: 'nowrap' }}>
+                Balance ({currency})
+              </TableCell>
               <TableCell align="center">Actions</TableCell>
             </TableRow>
           </TableHead>
@@ -122,14 +124,24 @@ export function PartiesPage() {
               const balance = partyBalance(p);
               return (
                 <TableRow key={p.id} hover sx={{ cursor: 'pointer' }} onClick={() => navigate(`/parties/${p.id}`)}>
-                  <TableCell>
+                  <TableCell sx={{ minWidth: { xs: 120, lg: 160 } }}>
                     <Typography variant="body2" fontWeight={500}>
                       {p.name}
                     </Typography>
                   </TableCell>
-                  <TableCell>{p.mobile || '—'}</TableCell>
-                  <TableCell>{p.email || '—'}</TableCell>
-                  <TableCell sx={p.gstin ? { ...mono, fontSize: '0.8rem' } : undefined}>{p.gstin || '—'}</TableCell>
+                  <TableCell sx={{ whiteSpace: 'nowrap' }}>{p.mobile || '—'}</TableCell>
+                  <TableCell>
+                    {/* A long address is cut short (shown whole on hover) so the name keeps its room. */}
+                    <Box
+                      title={p.email || undefined}
+                      sx={{ maxWidth: { xs: 140, lg: 220 }, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
+                    >
+                      {p.email || '—'}
+                    </Box>
+                  </TableCell>
+                  <TableCell sx={{ whiteSpace: 'nowrap', ...(p.gstin ? { ...mono, fontSize: '0.8rem' } : {}) }}>
+                    {p.gstin || '—'}
+                  </TableCell>
                   <TableCell>
                     <PartyTypeChip type={p.type} />
                   </TableCell>

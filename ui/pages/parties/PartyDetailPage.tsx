@@ -65,10 +65,10 @@ function Detail({ label, value, monospace = false }: { label: string; value: str
 function Figure({ label, amount, currency }: { label: string; amount: number; currency: string }) {
   return (
     <Stack direction="row" justifyContent="space-between" spacing={3}>
-      <Typography variant="body2" color="text.secondary">
+      <Typography variant="body2" color="text.secondary" sx={{ whiteSpace: 'nowrap' }}>
         {label}
       </Typography>
-      <Typography variant="body2" sx={mono}>
+      <Typography variant="body2" sx={{ ...mono, whiteSpace: 'nowrap' }}>
         {currency}
         {money(amount)}
       </Typography>
@@ -127,11 +127,14 @@ function PartyCard({ party, currency }: { party: Party; currency: string }) {
       <CardContent sx={{ p: 3 }}>
         <Stack direction={{ xs: 'column', md: 'row' }} spacing={3} justifyContent="space-between">
           <Box minWidth={0}>
-            <Stack direction="row" spacing={1.5} alignItems="center" mb={1.5}>
+            {/* The chip sits beside the first line of a name that wraps. */}
+            <Stack direction="row" spacing={1.5} alignItems="flex-start" mb={1.5}>
               <Typography variant="h5" fontWeight={700} sx={{ wordBreak: 'break-word' }}>
                 {party.name}
               </Typography>
-              <PartyTypeChip type={party.type} />
+              <Box sx={{ flexShrink: 0, pt: 0.5 }}>
+                <PartyTypeChip type={party.type} />
+              </Box>
             </Stack>
             <Stack direction="row" flexWrap="wrap" columnGap={3} rowGap={0.5} mb={1}>
               <Detail label="Phone" value={party.mobile} />
@@ -151,6 +154,7 @@ function PartyCard({ party, currency }: { party: Party; currency: string }) {
           <Box
             sx={{
               minWidth: 260,
+              flexShrink: 0,
               p: 2,
               borderRadius: 2,
               bgcolor: 'action.hover',

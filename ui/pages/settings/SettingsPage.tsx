@@ -133,7 +133,9 @@ export function SettingsPage() {
   return (
     <Box>
       <Stack direction="row" justifyContent="space-between" alignItems="center" sx={{ mb: 2 }}>
-        <Typography variant="h4">Settings</Typography>
+        <Typography variant="h5" fontWeight={700}>
+          Settings
+        </Typography>
         <Button variant="contained" startIcon={<SaveIcon />} disabled={saving} onClick={() => void save()}>
           Save Changes
         </Button>
@@ -419,10 +421,10 @@ export function SettingsPage() {
           </Grid>
           <Grid size={{ xs: 12, md: 4 }}>
             <SectionCard title="About">
-              <Typography variant="body2" fontWeight={600} gutterBottom>
+              <Typography variant="caption" display="block" fontWeight={600} gutterBottom>
                 Corvello Desktop v1.0.0
               </Typography>
-              <Typography variant="body2" color="text.secondary">
+              <Typography variant="caption" display="block" color="text.secondary">
                 Built with a GTK and WebKitGTK desktop shell, React with Material UI, and SQLite.
               </Typography>
             </SectionCard>

@@ -108,7 +108,7 @@ export function ProfilePage() {
 
   return (
     <Box>
-      <Typography variant="h4" gutterBottom>
+      <Typography variant="h5" fontWeight={700} gutterBottom>
         Profile
       </Typography>
       <Typography color="text.secondary" sx={{ mb: 3 }}>

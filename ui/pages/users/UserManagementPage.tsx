@@ -187,7 +187,9 @@ export function UserManagementPage() {
   return (
     <Box>
       <Stack direction="row" justifyContent="space-between" alignItems="center" sx={{ mb: 3 }}>
-        <Typography variant="h4">User Management</Typography>
+        <Typography variant="h5" fontWeight={700}>
+          User Management
+        </Typography>
         <Button variant="contained" startIcon={<PersonAddIcon />} onClick={openAdd}>
           Add User
         </Button>
@@ -229,8 +231,8 @@ export function UserManagementPage() {
                     label={u.is_active ? 'Active' : 'Inactive'}
                   />
                 </TableCell>
-                <TableCell>{u.created_at.slice(0, 10)}</TableCell>
-                <TableCell align="center">
+                <TableCell sx={{ whiteSpace: 'nowrap' }}>{u.created_at.slice(0, 10)}</TableCell>
+                <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
                   <Tooltip title="Edit">
                     <IconButton size="small" onClick={() => openEdit(u)} aria-label={`Edit ${u.username}`}>
                       <EditIcon fontSize="small" />
