@@ -1,9 +1,12 @@
 // The catalogue lookups of the billing and product screens through the
-// dispatcher against the same statements run bare with the SQLite C
+// dispatcher against the plain statements run bare with the SQLite C
 // interface, on a catalogue of 100,000 products. Each iteration runs both, in
 // alternating order, so the cache state and the load of the machine fall on
-// both sides alike; the ratio is the dispatcher's cost (reading arguments,
-// mapping rows to records, writing JSON).
+// both sides alike. Where the command runs the plain statement (the barcode
+// lookup, the unfiltered list) the ratio is the dispatcher's cost: reading
+// arguments, mapping rows to records, writing JSON. The two searches answer
+// the same rows by a faster route than their plain LIKE statement, so there
+// the ratio shows the gain, and the absolute time is the figure that counts.
 //
 //   build/bench/corvello_catalog_bench [--benchmark_repetitions=5]
 #include "db/database.hpp"
@@ -250,6 +253,29 @@ void get_all_search(benchmark::State& st, std::string text, std::size_t min_rows
         });
 }
 
+// What the dashboard and the category tiles ask for: every active product.
+void get_all_unfiltered(benchmark::State& st) {
+    const CallArgs args{Json{{"filters", nullptr}}, false};
+    const std::string sql = std::string(PRODUCT_SELECT) + " WHERE 1=1 AND p.is_active = 1 ORDER BY p.name";
+    paired(
+        st,
+        [&](std::size_t) {
+            Reply r = handle_command(*g_state, "products_get_all", args);
+            if (!r.ok || r.text.size() < 90'000) fail("products_get_all", r);
+            benchmark::DoNotOptimize(r);
+        },
+        [&](std::size_t) {
+            sqlite3* db = g_state->conn.handle();
+            sqlite3_stmt* s = nullptr;
+            check(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK);
+            std::vector<Row> rows;
+            while (sqlite3_step(s) == SQLITE_ROW) rows.push_back(read_row(s));
+            sqlite3_finalize(s);
+            if (rows.size() < 90'000) std::abort();
+            benchmark::DoNotOptimize(rows);
+        });
+}
+
 BENCHMARK(by_barcode);
 BENCHMARK(by_barcode_item_code);
 BENCHMARK_CAPTURE(search_by_code, prefix_I0, std::vector<std::string>{"I0"}, 10)->Unit(benchmark::kMicrosecond);
@@ -261,6 +287,7 @@ BENCHMARK_CAPTURE(search_by_code, no_match, std::vector<std::string>{"Q"}, 0)->U
 BENCHMARK_CAPTURE(get_all_search, rare, std::string("I012345"), 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(get_all_search, word, std::string("basmati"), 2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(get_all_search, brand_and_item, std::string("Amul Ghee"), 50)->Unit(benchmark::kMillisecond);
+BENCHMARK(get_all_unfiltered)->Unit(benchmark::kMillisecond);
 
 // The console table, then per benchmark the mean times and the ratio: the
 // mean over repetitions when there are several, else the single run.
@@ -289,7 +316,7 @@ public:
             auto avg = [&](const char* c) { return f.sum.count(c) ? f.sum.at(c) / f.runs : 0.0; };
             std::printf("%-42s %12.1f %12.1f %7.2f\n", name.c_str(), avg("dispatch_us"), avg("bare_us"), avg("ratio"));
         }
-        std::printf("targets: products_get_by_barcode ratio <= 2.0; code search and search lists well under 50,000 us\n");
+        std::printf("targets: by_barcode ratio <= 2.0; search_by_code and get_all_search well under 50,000 us\n");
     }
 
 private:

@@ -1,6 +1,8 @@
 // Products and categories through the dispatcher.
 #include "support.hpp"
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace corvello::testing {
@@ -287,6 +289,104 @@ TEST_F(ProductsTest, CodeSearchIsCappedAndOrderedByItemCode) {
     EXPECT_EQ(search_by_code("a0").size(), 10u);
     EXPECT_EQ(search_by_code("a0").back(), "lower");
     EXPECT_EQ(search_by_code("A1"), (Names{"P10", "P11", "P12"}));
+}
+
+// The code search looks rows up through the code indexes and the text search
+// skips rows by a quicker test first; whatever the text, both must answer
+// what the plain LIKE statements answer.
+TEST_F(ProductsTest, SearchesAnswerWhatThePlainLikeStatementsAnswer) {
+    const std::vector<std::string> alphabet = {"a", "A", "b", "B", "0", "1", "-", "_", "%", "\xC3\xA9"};
+    std::mt19937 rng(7);
+    auto random_code = [&](int max_len) {
+        std::string code;
+        for (int n = 1 + static_cast<int>(rng() % max_len); n > 0; --n) code += alphabet[rng() % alphabet.size()];
+        return code;
+    };
+    {
+        db::Transaction tx(conn());
+        auto st = conn().prepare(
+            "INSERT OR IGNORE INTO products (item_code, name, sku, barcode, price, is_active) VALUES (?1,?2,?3,?4,1,?5)");
+        for (int i = 0; i < 600; ++i) {
+            st.reset();
+            // Only a handful without an item code: their order among themselves is the engine's.
+            std::optional<std::string> item = i % 150 == 0 ? std::nullopt : std::optional(random_code(4));
+            std::optional<std::string> sku = i % 3 == 0 ? std::nullopt : std::optional(random_code(4));
+            std::optional<std::string> barcode = i % 4 == 0 ? std::nullopt : std::optional(random_code(5));
+            st.bind_all(item, random_code(6) + " " + random_code(3), sku, barcode, i % 11 != 0);
+            st.run();
+        }
+        // Many rows behind one prefix, so the plain walk is chosen for it.
+        for (int i = 0; i < 1100; ++i) {
+            st.reset();
+            st.bind_all(fmt::format("zz{:04}", 1100 - i), fmt::format("z{}", i), fmt::format("Z-{}", i), nullptr, 1);
+            st.run();
+        }
+        tx.commit();
+    }
+
+    // The plain statement; runs of equal item codes (only nulls) sorted by id.
+    auto plain = [&](const std::string& code) {
+        auto st = conn().prepare(
+            "SELECT p.id, p.item_code FROM products p WHERE p.is_active = 1 AND (p.item_code LIKE ?1 OR "
+            "p.barcode LIKE ?1 OR p.sku LIKE ?1) ORDER BY p.item_code LIMIT 10");
+        st.bind(1, code + "%");
+        std::vector<std::pair<std::optional<std::string>, std::int64_t>> rows;
+        while (st.step()) rows.emplace_back(st.get<std::optional<std::string>>(1), st.get<std::int64_t>(0));
+        std::stable_sort(rows.begin(), rows.end());
+        return rows;
+    };
+    auto command = [&](const std::string& code) {
+        std::vector<std::pair<std::optional<std::string>, std::int64_t>> rows;
+        for (const auto& p : ok("products_search_by_code", {{"code", code}}))
+            rows.emplace_back(p["item_code"].is_null() ? std::nullopt : std::optional(p["item_code"].get<std::string>()),
+                              p["id"].get<std::int64_t>());
+        std::stable_sort(rows.begin(), rows.end());
+        return rows;
+    };
+
+    std::vector<std::string> codes = {"", "%", "_", "z", "Z", "zz", "ZZ0", "z-", "Z-1", "zz1", "\xC3\xA9", "a\xC3\xA9",
+                                      std::string("a\0b", 3), "aAbB0", "ABABAB0", "abababa"};
+    for (const auto& a : alphabet) {
+        codes.push_back(a);
+        for (const auto& b : alphabet) {
+            codes.push_back(a + b);
+            for (const auto& c : alphabet)
+                if (codes.size() % 3 == 0) codes.push_back(a + b + c);
+        }
+    }
+    // The text search: the same rows, sorted by name.
+    auto plain_text = [&](const std::string& text) {
+        auto st = conn().prepare(
+            "SELECT p.id FROM products p WHERE p.is_active = 1 AND (p.name LIKE ?1 OR p.sku LIKE ?1 OR "
+            "p.barcode LIKE ?1 OR p.item_code LIKE ?1 OR p.hsn_code LIKE ?1)");
+        st.bind(1, "%" + text + "%");
+        std::vector<std::int64_t> ids;
+        while (st.step()) ids.push_back(st.get<std::int64_t>(0));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    auto command_text = [&](const std::string& text) {
+        Json list = ok("products_get_all", {{"filters", {{"search", text}}}});
+        std::vector<std::int64_t> ids;
+        std::string last;
+        for (const auto& p : list) {
+            ids.push_back(p["id"].get<std::int64_t>());
+            EXPECT_LE(last, p["name"].get<std::string>()) << "sorted by name";
+            last = p["name"].get<std::string>();
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+
+    int found = 0;
+    for (const auto& code : codes) {
+        SCOPED_TRACE(code);
+        auto expected = plain(code);
+        found += !expected.empty();
+        ASSERT_EQ(command(code), expected);
+        ASSERT_EQ(command_text(code), plain_text(code));
+    }
+    EXPECT_GT(found, static_cast<int>(codes.size()) / 4) << "the catalogue should give many texts something to find";
 }
 
 TEST_F(ProductsTest, LookupByBarcodeIsExactAndPrefersTheBarcode) {

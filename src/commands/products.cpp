@@ -1,6 +1,7 @@
 // The catalogue: products and their categories. Deletion is soft in both.
 #include "dispatch/registry.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,18 +91,93 @@ std::optional<Product> find_product(db::Connection& conn, std::string_view sql, 
     }
 }
 
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The leading literal run of a LIKE text: the ASCII characters before the
+// first wildcard. LIKE compares these one for one, folding only the letters
+// A to Z, so every match holds them in that order (at the start for the code
+// search, anywhere for the text search).
+std::string_view literal_prefix(std::string_view code) {
+    std::size_t n = 0;
+    for (; n < code.size(); ++n) {
+        const auto c = static_cast<unsigned char>(code[n]);
+        if (c == '%' || c == '_' || c == 0 || c >= 0x80) break;
+    }
+    return code.substr(0, n);
+}
+
+// Every spelling of the prefix under that folding.
+std::vector<std::string> case_variants(std::string_view prefix) {
+    std::vector<std::string> out{std::string(prefix)};
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const char c = prefix[i];
+        if (!is_ascii_letter(c)) continue;
+        const bool upper = c <= 'Z';
+        const char other = upper ? static_cast<char>(c + 32) : static_cast<char>(c - 32);
+        const std::size_t n = out.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            out.push_back(out[k]);
+            out.back()[i] = other;
+        }
+    }
+    return out;
+}
+
+// A necessary condition of the text search, checked in one call per row
+// instead of five LIKEs: one of the texts holds the needle (the search's
+// leading literal run, in lower case) with A to Z folded. The LIKEs still
+// decide; this only skips rows they would refuse.
+void may_contain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    const auto* needle = static_cast<const unsigned char*>(sqlite3_value_blob(argv[0]));
+    const int needle_len = sqlite3_value_bytes(argv[0]);
+    auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    for (int a = 1; a < argc; ++a) {
+        if (sqlite3_value_type(argv[a]) == SQLITE_NULL) continue;
+        const unsigned char* text = sqlite3_value_text(argv[a]);
+        const int len = sqlite3_value_bytes(argv[a]);
+        for (int i = 0; text && i + needle_len <= len; ++i) {
+            int j = 0;
+            while (j < needle_len && fold(text[i + j]) == needle[j]) ++j;
+            if (j == needle_len) {
+                sqlite3_result_int(ctx, 1);
+                return;
+            }
+        }
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+// Registered by the command that uses it, on the connection it holds; false
+// when the engine refuses (the search then runs without it).
+bool register_may_contain(db::Connection& conn) {
+    return sqlite3_create_function_v2(conn.handle(), "corvello_may_contain", -1,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, may_contain,
+                                      nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
 std::vector<Product> products_get_all(DbState& state, const std::optional<ProductFilters>& filters) {
     auto db = db::lock(state);
     const ProductFilters f = filters.value_or(ProductFilters{});
     const auto& category = f.category_id;
     const auto& search = f.search;
+    std::string needle;
+    if (search) {
+        needle = literal_prefix(*search);
+        for (char& c : needle)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (!needle.empty() && !register_may_contain(db.conn())) needle.clear();
+    }
 
     std::string sql = PRODUCT_SELECT " WHERE 1=1";
     if (f.active_only.value_or(true)) sql += " AND p.is_active = 1";
     int next = 0;
     const int category_param = category ? ++next : 0;
     const int search_param = search ? ++next : 0;
+    const int needle_param = needle.empty() ? 0 : ++next;
     if (category) sql += fmt::format(" AND p.category_id = ?{}", category_param);
+    if (needle_param)
+        sql += fmt::format(" AND corvello_may_contain(?{}, p.name, p.sku, p.barcode, p.item_code, p.hsn_code)",
+                           needle_param);
     if (search)
         sql += fmt::format(
             " AND (p.name LIKE ?{0} OR p.sku LIKE ?{0} OR p.barcode LIKE ?{0} OR p.item_code LIKE ?{0} "
@@ -113,6 +189,7 @@ std::vector<Product> products_get_all(DbState& state, const std::optional<Produc
         auto st = db->prepare(sql);
         if (category) st.bind(category_param, *category);
         if (search) st.bind(search_param, "%" + *search + "%");
+        if (needle_param) st.bind(needle_param, needle);
         return db::collect_rows<Product>(st);
     } catch (const db::DbError&) {
         return {};
@@ -135,13 +212,61 @@ std::optional<Product> products_get_by_barcode(DbState& state, const std::string
                         barcode);
 }
 
+// How many spellings of a code's start the index search may try (2 per
+// letter), and how many candidate rows it may gather before the plain
+// statement is the better plan.
+constexpr int kMaxFoldedLetters = 6;
+constexpr std::int64_t kMaxCandidates = 1000;
+
+std::vector<Product> search_by_code_scan(db::Connection& conn, const std::string& pattern) {
+    auto st = conn.prepare(PRODUCT_SELECT
+                           " WHERE p.is_active = 1 AND (p.item_code LIKE ?1 OR p.barcode LIKE ?1 OR p.sku LIKE ?1)"
+                           " ORDER BY p.item_code LIMIT 10");
+    st.bind(1, pattern);
+    return db::collect_rows<Product>(st);
+}
+
+// A prefix search on three codes sorted by the item code would walk the
+// whole item-code index when matches are few. Instead the rows whose codes
+// begin with some spelling of the literal prefix are found as ranges of the
+// three code indexes, and the LIKE test is applied to those alone: the same
+// rows in the same order. When the prefix is empty, has too many letters or
+// matches very many rows, the walk is the faster plan and is used as is.
 std::vector<Product> products_search_by_code(DbState& state, const std::string& code) {
     auto db = db::lock(state);
+    const std::string pattern = code + "%";
     try {
-        auto st = db->prepare(PRODUCT_SELECT
-                              " WHERE p.is_active = 1 AND (p.item_code LIKE ?1 OR p.barcode LIKE ?1 OR p.sku LIKE ?1)"
+        const auto prefix = literal_prefix(code);
+        const auto letters = std::count_if(prefix.begin(), prefix.end(), is_ascii_letter);
+        if (prefix.empty() || letters > kMaxFoldedLetters) return search_by_code_scan(db.conn(), pattern);
+
+        // A lower and an upper bound per spelling, from ?2 on; ?1 is the cap
+        // of the count, then the pattern of the search.
+        const auto variants = case_variants(prefix);
+        std::string ranges;
+        for (const char* column : {"item_code", "barcode", "sku"})
+            for (std::size_t k = 0; k < variants.size(); ++k)
+                ranges += fmt::format("{0}({3} >= ?{1} AND {3} < ?{2})", ranges.empty() ? "" : " OR ", 2 + 2 * k,
+                                      3 + 2 * k, column);
+        auto bind_bounds = [&](db::Statement& st) {
+            for (std::size_t k = 0; k < variants.size(); ++k) {
+                std::string upper = variants[k];
+                upper.back() = static_cast<char>(upper.back() + 1);  // ASCII: no carry
+                st.bind(static_cast<int>(2 + 2 * k), variants[k]);
+                st.bind(static_cast<int>(3 + 2 * k), upper);
+            }
+        };
+
+        auto count = db->prepare("SELECT count(*) FROM (SELECT 1 FROM products WHERE " + ranges + " LIMIT ?1)");
+        count.bind(1, kMaxCandidates + 1);
+        bind_bounds(count);
+        if (!count.step() || count.get<std::int64_t>(0) > kMaxCandidates) return search_by_code_scan(db.conn(), pattern);
+
+        auto st = db->prepare(PRODUCT_SELECT " WHERE p.id IN (SELECT id FROM products WHERE " + ranges +
+                              ") AND p.is_active = 1 AND (p.item_code LIKE ?1 OR p.barcode LIKE ?1 OR p.sku LIKE ?1)"
                               " ORDER BY p.item_code LIMIT 10");
-        st.bind(1, code + "%");
+        st.bind(1, pattern);
+        bind_bounds(st);
         return db::collect_rows<Product>(st);
     } catch (const db::DbError&) {
         return {};

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -27,6 +28,17 @@ inline std::string invalid_type(const Json& v, std::string_view expected) {
 
 template <class T>
 struct Kind;
+
+template <class T>
+void append_json(std::string& out, const T& value);
+
+template <class T>
+    requires std::is_integral_v<T>
+void append_integer(std::string& out, T v) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr);
+}
 
 template <class T>
 constexpr std::string_view integer_word() {
@@ -67,6 +79,7 @@ struct Kind<T> {
         return invalid_type(v, expect());
     }
     static OrderedJson write(const T& v) { return OrderedJson(v); }
+    static void append(std::string& out, const T& v) { append_integer(out, v); }
 };
 
 template <>
@@ -78,6 +91,7 @@ struct Kind<double> {
         return std::nullopt;
     }
     static OrderedJson write(double v) { return OrderedJson(v); }
+    static void append(std::string& out, double v) { append_number(out, v); }
 };
 
 template <>
@@ -89,6 +103,7 @@ struct Kind<bool> {
         return std::nullopt;
     }
     static OrderedJson write(bool v) { return OrderedJson(v); }
+    static void append(std::string& out, bool v) { out += v ? "true" : "false"; }
 };
 
 template <>
@@ -100,6 +115,7 @@ struct Kind<std::string> {
         return std::nullopt;
     }
     static OrderedJson write(const std::string& v) { return OrderedJson(v); }
+    static void append(std::string& out, const std::string& v) { append_json_string(out, v); }
 };
 
 // An untyped value: anything is accepted as it came.
@@ -132,6 +148,10 @@ struct Kind<std::optional<T>> {
         return std::nullopt;
     }
     static OrderedJson write(const std::optional<T>& v) { return v ? Kind<T>::write(*v) : OrderedJson(nullptr); }
+    static void append(std::string& out, const std::optional<T>& v) {
+        if (v) append_json(out, *v);
+        else out += "null";
+    }
 };
 
 template <class T>
@@ -153,6 +173,14 @@ struct Kind<std::vector<T>> {
         for (const auto& item : v) arr.push_back(Kind<T>::write(item));
         return arr;
     }
+    static void append(std::string& out, const std::vector<T>& v) {
+        out += '[';
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i) out += ',';
+            append_json(out, v[i]);
+        }
+        out += ']';
+    }
 };
 
 template <>
@@ -171,6 +199,18 @@ struct Kind<TextMap> {
         OrderedJson obj = OrderedJson::object();
         for (const auto& [k, value] : v) obj[k] = value;
         return obj;
+    }
+    static void append(std::string& out, const TextMap& v) {
+        out += '{';
+        bool first = true;
+        for (const auto& [k, value] : v) {
+            if (!first) out += ',';
+            first = false;
+            append_json_string(out, k);
+            out += ':';
+            append_json_string(out, value);
+        }
+        out += '}';
     }
 };
 
@@ -196,6 +236,19 @@ struct Kind<R> {
             obj[std::string(f.name)] = Kind<M>::write(r.*(f.member));
         });
         return obj;
+    }
+
+    static void append(std::string& out, const R& r) {
+        out += '{';
+        bool first = true;
+        for_each_field<R>([&](const auto& f) {
+            if (!first) out += ',';
+            first = false;
+            append_json_string(out, f.name);
+            out += ':';
+            append_json(out, r.*(f.member));
+        });
+        out += '}';
     }
 
 private:
@@ -245,6 +298,15 @@ private:
 template <class T>
 OrderedJson to_json(const T& value) {
     return Kind<T>::write(value);
+}
+
+// A result's JSON text appended to out: the same bytes as
+// write_json(to_json(value)), written straight from the value. Kinds without
+// an append of their own go through the tree.
+template <class T>
+void append_json(std::string& out, const T& value) {
+    if constexpr (requires { Kind<T>::append(out, value); }) Kind<T>::append(out, value);
+    else out += write_json(Kind<T>::write(value));
 }
 
 // A record read from a JSON value (object or array form).

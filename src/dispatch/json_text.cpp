@@ -8,58 +8,66 @@ namespace corvello {
 
 namespace {
 
-// Splits the shortest round-trip form into its digits and decimal exponent:
-// value = 0.d1d2d3... * 10^point.
+// The shortest round-trip form split into its digits and decimal exponent:
+// value = 0.d1d2d3... * 10^point. Fixed buffers: this runs for every number
+// of every result.
 struct Decimal {
-    std::string digits;
+    char digits[24];
+    int count = 0;
     int point = 0;
     bool negative = false;
 };
 
 Decimal shortest_decimal(double value) {
-    char buf[64];
+    char buf[40];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+    const char* p = buf;
+    const char* end = res.ptr;
     Decimal d;
-    if (!text.empty() && text.front() == '-') {
+    if (p < end && *p == '-') {
         d.negative = true;
-        text.remove_prefix(1);
+        ++p;
     }
-    auto e = text.find('e');
-    std::string_view mantissa = text.substr(0, e);
-    int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-    for (char c : mantissa)
-        if (c != '.') d.digits.push_back(c);
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') d.digits[d.count++] = *p;
+    while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
+    int exponent = 0;
+    if (p < end) {
+        ++p;  // 'e'
+        if (p < end && *p == '+') ++p;
+        std::from_chars(p, end, exponent);
+    }
     d.point = exponent + 1;
     return d;
 }
 
 void append_plain(std::string& out, const Decimal& d) {
-    const int n = static_cast<int>(d.digits.size());
+    const int n = d.count;
     if (d.point <= 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-d.point), '0');
-        out += d.digits;
+        out.append(d.digits, static_cast<std::size_t>(n));
     } else if (d.point >= n) {
-        out += d.digits;
+        out.append(d.digits, static_cast<std::size_t>(n));
         out.append(static_cast<std::size_t>(d.point - n), '0');
         out += ".0";
     } else {
-        out += d.digits.substr(0, static_cast<std::size_t>(d.point));
+        out.append(d.digits, static_cast<std::size_t>(d.point));
         out += '.';
-        out += d.digits.substr(static_cast<std::size_t>(d.point));
+        out.append(d.digits + d.point, static_cast<std::size_t>(n - d.point));
     }
 }
 
 void append_exponent(std::string& out, const Decimal& d) {
     out += d.digits[0];
-    if (d.digits.size() > 1) {
+    if (d.count > 1) {
         out += '.';
-        out += d.digits.substr(1);
+        out.append(d.digits + 1, static_cast<std::size_t>(d.count - 1));
     }
     out += 'e';
-    out += std::to_string(d.point - 1);
+    char buf[8];
+    auto res = std::to_chars(buf, buf + sizeof buf, d.point - 1);
+    out.append(buf, res.ptr);
 }
 
 void write_value(std::string& out, const OrderedJson& v) {
@@ -115,24 +123,39 @@ void write_value(std::string& out, const OrderedJson& v) {
 
 }  // namespace
 
-std::string format_number(double value) {
-    if (!std::isfinite(value)) return "null";
-    if (value == 0.0) return std::signbit(value) ? "-0.0" : "0.0";
+void append_number(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    if (value == 0.0) {
+        out += std::signbit(value) ? "-0.0" : "0.0";
+        return;
+    }
     Decimal d = shortest_decimal(value);
-    std::string out;
     if (d.negative) out += '-';
     const double magnitude = std::fabs(value);
     if (magnitude >= 1e-5 && magnitude < 1e16)
         append_plain(out, d);
     else
         append_exponent(out, d);
+}
+
+std::string format_number(double value) {
+    std::string out;
+    append_number(out, value);
     return out;
 }
 
 void append_json_string(std::string& out, std::string_view text) {
     static const char* hex = "0123456789abcdef";
     out += '"';
-    for (unsigned char c : text) {
+    std::size_t run = 0;  // start of the pending stretch that needs no escape
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -142,15 +165,12 @@ void append_json_string(std::string& out, std::string_view text) {
             case '\f': out += "\\f"; break;
             case '\r': out += "\\r"; break;
             default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 0xF];
-                } else {
-                    out += static_cast<char>(c);
-                }
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
         }
     }
+    out.append(text.data() + run, text.size() - run);
     out += '"';
 }
 

@@ -12,6 +12,7 @@ using Json = nlohmann::json;                // generic tree: keys in ascending b
 using OrderedJson = nlohmann::ordered_json;  // records: keys in declaration order
 
 std::string format_number(double value);
+void append_number(std::string& out, double value);
 void append_json_string(std::string& out, std::string_view text);
 std::string json_string(std::string_view text);
 std::string write_json(const OrderedJson& value);

@@ -72,15 +72,22 @@ Detail read_argument(const CallArgs& args, std::string_view command, std::string
     return Kind<T>::read(*value, out);
 }
 
+template <class T>
+std::string result_text(const T& value) {
+    std::string out;
+    append_json(out, value);
+    return out;
+}
+
 template <class R>
 Reply settle(R&& result) {
     using T = std::decay_t<R>;
     if constexpr (is_outcome<T>::value) {
         if (!result.ok()) return Reply::reject(result.error());
         if constexpr (std::is_same_v<T, Outcome<void>>) return Reply::resolve("null");
-        else return Reply::resolve(write_json(to_json(result.value())));
+        else return Reply::resolve(result_text(result.value()));
     } else {
-        return Reply::resolve(write_json(to_json(result)));
+        return Reply::resolve(result_text(result));
     }
 }
 
