@@ -230,7 +230,8 @@ void by_barcode_item_code(benchmark::State& st) {
 }
 
 // Every keystroke of the till's code field: "I0" finds many, "I0123" a
-// hundred, a full code one, "Q" none (the whole catalogue is looked at).
+// hundred, a full code one, "Q" none (the plain statement looks at the whole
+// catalogue for it).
 void search_by_code(benchmark::State& st, std::vector<std::string> codes, std::size_t min_rows) {
     compare(st, "products_search_by_code", "code", kByCode, codes, min_rows, "%");
 }
@@ -284,6 +285,9 @@ BENCHMARK_CAPTURE(search_by_code, prefix_I0123, std::vector<std::string>{"I0123"
 BENCHMARK_CAPTURE(search_by_code, full_code, std::vector<std::string>{"I012345", "SKU-054321", "8900000095028"}, 1)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(search_by_code, no_match, std::vector<std::string>{"Q"}, 0)->Unit(benchmark::kMicrosecond);
+// Six letters: 64 spellings of the prefix looked up in each code index.
+BENCHMARK_CAPTURE(search_by_code, six_letters, std::vector<std::string>{"sku-ab", "Basmat"}, 0)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(get_all_search, rare, std::string("I012345"), 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(get_all_search, word, std::string("basmati"), 2000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(get_all_search, brand_and_item, std::string("Amul Ghee"), 50)->Unit(benchmark::kMillisecond);
