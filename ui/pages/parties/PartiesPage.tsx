@@ -23,6 +23,7 @@ import AddIcon from '@mui/icons-material/Add';
 import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
 import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
 import { api, type Party } from '../../api';
+import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { SearchField } from '../../shell/SearchField';
@@ -75,9 +76,7 @@ export function PartiesPage() {
         setDeleting(null);
         load();
       })
-      .catch((reason: unknown) =>
-        setFailure(typeof reason === 'string' && reason ? reason : 'The party could not be deleted.'),
-      );
+      .catch((reason: unknown) => setFailure(failureText(reason, 'The party could not be deleted.')));
   };
 
   const count = parties.length;

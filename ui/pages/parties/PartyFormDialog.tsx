@@ -12,6 +12,7 @@ import {
   TextField,
 } from '@mui/material';
 import { api, type Party } from '../../api';
+import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import {
   BLANK_PARTY_FORM,
@@ -81,7 +82,7 @@ export function PartyFormDialog({ open, party, onClose, onSaved }: PartyFormDial
       })
       .catch((reason: unknown) => {
         // The dialog stays open with everything that was entered.
-        setFailure(typeof reason === 'string' && reason ? reason : 'The party could not be saved.');
+        setFailure(failureText(reason, 'The party could not be saved.'));
       })
       .finally(() => setSaving(false));
   };

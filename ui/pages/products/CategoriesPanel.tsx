@@ -18,9 +18,9 @@ import AddIcon from '@mui/icons-material/Add';
 import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
 import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
 import { api, type Category } from '../../api';
+import { failureText } from '../../api/failureText';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { CategoryDialog, DEFAULT_CATEGORY_COLOR } from './CategoryDialog';
-import { failureText } from './failureText';
 
 const TILE_SIZE = { xs: 6, sm: 4, md: 3, lg: 2 };
 

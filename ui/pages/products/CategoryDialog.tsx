@@ -14,7 +14,7 @@ import {
 } from '@mui/material';
 import ColorizeIcon from '@mui/icons-material/Colorize';
 import { api, type Category } from '../../api';
-import { failureText } from './failureText';
+import { failureText } from '../../api/failureText';
 
 export const CATEGORY_PALETTE = [
   '#1565C0',

@@ -12,6 +12,7 @@ import {
   TextField,
 } from '@mui/material';
 import { api, type Category, type Product } from '../../api';
+import { failureText } from '../../api/failureText';
 import {
   BLANK_PRODUCT_FORM,
   UNITS,
@@ -20,7 +21,6 @@ import {
   productFromForm,
   type ProductFormValues,
 } from './productForm';
-import { failureText } from './failureText';
 
 interface Props {
   open: boolean;

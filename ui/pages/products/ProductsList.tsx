@@ -24,12 +24,12 @@ import AddIcon from '@mui/icons-material/Add';
 import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
 import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
 import { api, type Category, type Product, type ProductFilters } from '../../api';
+import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { SearchField } from '../../shell/SearchField';
 import { ProductFormDialog } from './ProductFormDialog';
 import { STATUS_COLOR, stockStatus } from './stockStatus';
-import { failureText } from './failureText';
 
 const mono = { fontFamily: 'monospace' };
 

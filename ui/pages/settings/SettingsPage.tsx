@@ -25,8 +25,8 @@ import LightModeIcon from '@mui/icons-material/LightMode';
 import DarkModeIcon from '@mui/icons-material/DarkMode';
 import LockIcon from '@mui/icons-material/Lock';
 import type { SettingsMap } from '../../api';
+import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { failureText } from '../users/failureText';
 import { applyGstin, changedSettings, switchesFrom, type Switches } from './settingsDraft';
 
 const TABS = ['Account', 'GST & Tax', 'Printing', 'Notifications', 'Appearance'];

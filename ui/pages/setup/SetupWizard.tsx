@@ -13,12 +13,12 @@ import Stepper from '@mui/material/Stepper';
 import Typography from '@mui/material/Typography';
 import PointOfSaleIcon from '@mui/icons-material/PointOfSale';
 import { api } from '../../api';
+import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { brandBackground } from '../auth/brandBackground';
 import { AdminStep, BusinessDetailsStep, BusinessTypeStep, GstStep, SummaryList } from './steps';
 import {
   buildSummary,
-  failureText,
   initialWizard,
   provisionArgs,
   settingsToSave,

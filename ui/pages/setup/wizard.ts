@@ -130,20 +130,6 @@ export function buildSummary(inputs: WizardInputs): [string, string][] {
   return rows;
 }
 
-/**
- * A command's failure as the user sees it: the rejection itself when it is a
- * text, else its message, else the given sentence.
- */
-export function failureText(error: unknown, fallback: string): string {
-  if (typeof error === 'string' && error) return error;
-  if (error instanceof Error && error.message) return error.message;
-  if (error && typeof error === 'object' && 'message' in error) {
-    const message = (error as { message: unknown }).message;
-    if (typeof message === 'string' && message) return message;
-  }
-  return fallback;
-}
-
 /** A typed GSTIN, upper-cased, and checked once it has all 15 characters. */
 export function gstinInput(raw: string): Partial<WizardInputs> {
   const gstin = raw.toUpperCase().slice(0, 15);

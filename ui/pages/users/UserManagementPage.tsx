@@ -26,9 +26,9 @@ import PersonAddIcon from '@mui/icons-material/PersonAdd';
 import EditIcon from '@mui/icons-material/Edit';
 import PersonOffIcon from '@mui/icons-material/PersonOff';
 import { api, type User } from '../../api';
+import { failureText } from '../../api/failureText';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { roleColor } from '../../shell/TopBar';
-import { failureText } from './failureText';
 
 const ROLES = [
   { value: 'admin', label: 'Admin' },
