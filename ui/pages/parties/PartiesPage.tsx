@@ -1,12 +1,10 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import {
-  Alert,
   Box,
   Button,
   IconButton,
   Paper,
-  Snackbar,
   Stack,
   Tab,
   Table,
@@ -26,6 +24,7 @@ import { api, type Party } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { SearchField } from '../../shell/SearchField';
 import { PartyFormDialog } from './PartyFormDialog';
 import { PartyTypeChip } from './PartyTypeChip';
@@ -196,11 +195,7 @@ export function PartiesPage() {
         onCancel={() => setDeleting(null)}
       />
 
-      <Snackbar open={failure !== null} autoHideDuration={6000} onClose={() => setFailure(null)}>
-        <Alert severity="error" variant="filled" onClose={() => setFailure(null)}>
-          {failure}
-        </Alert>
-      </Snackbar>
+      <ErrorSnackbar message={failure} onClose={() => setFailure(null)} />
     </Box>
   );
 }

@@ -1,6 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
 import {
-  Alert,
   Avatar,
   Box,
   Button,
@@ -9,7 +8,6 @@ import {
   Chip,
   Grid,
   IconButton,
-  Snackbar,
   Stack,
   Tooltip,
   Typography,
@@ -20,6 +18,7 @@ import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
 import { api, type Category } from '../../api';
 import { failureText } from '../../api/failureText';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { CategoryDialog, DEFAULT_CATEGORY_COLOR } from './CategoryDialog';
 
 const TILE_SIZE = { xs: 6, sm: 4, md: 3, lg: 2 };
@@ -177,11 +176,7 @@ export function CategoriesPanel() {
         onCancel={() => setDeleting(null)}
       />
 
-      <Snackbar open={error !== null} autoHideDuration={6000} onClose={() => setError(null)}>
-        <Alert severity="error" variant="filled" onClose={() => setError(null)}>
-          {error}
-        </Alert>
-      </Snackbar>
+      <ErrorSnackbar message={error} onClose={() => setError(null)} />
     </Box>
   );
 }

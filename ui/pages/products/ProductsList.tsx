@@ -1,14 +1,12 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import {
-  Alert,
   Box,
   Button,
   Chip,
   IconButton,
   MenuItem,
   Paper,
-  Snackbar,
   Stack,
   Table,
   TextField,
@@ -27,6 +25,7 @@ import { api, type Category, type Product, type ProductFilters } from '../../api
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { SearchField } from '../../shell/SearchField';
 import { ProductFormDialog } from './ProductFormDialog';
 import { STATUS_COLOR, stockStatus } from './stockStatus';
@@ -199,11 +198,7 @@ export function ProductsList() {
         onCancel={() => setDeleting(null)}
       />
 
-      <Snackbar open={error !== null} autoHideDuration={6000} onClose={() => setError(null)}>
-        <Alert severity="error" variant="filled" onClose={() => setError(null)}>
-          {error}
-        </Alert>
-      </Snackbar>
+      <ErrorSnackbar message={error} onClose={() => setError(null)} />
     </Box>
   );
 }
