@@ -3,7 +3,6 @@ import { useNavigate } from 'react-router-dom';
 import {
   Box,
   Button,
-  IconButton,
   Paper,
   Stack,
   Tab,
@@ -14,16 +13,14 @@ import {
   TableHead,
   TableRow,
   Tabs,
-  Tooltip,
   Typography,
 } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
-import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
-import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
 import { api, type Party } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { SearchField } from '../../shell/SearchField';
 import { PartyFormDialog } from './PartyFormDialog';
@@ -150,21 +147,7 @@ export function PartiesPage() {
                     {money(balance)}
                   </TableCell>
                   <TableCell align="center" onClick={(e) => e.stopPropagation()} sx={{ whiteSpace: 'nowrap', cursor: 'default' }}>
-                    <Tooltip title="Edit">
-                      <IconButton size="small" aria-label={`Edit ${p.name}`} onClick={() => openForm(p)}>
-                        <EditOutlinedIcon fontSize="small" />
-                      </IconButton>
-                    </Tooltip>
-                    <Tooltip title="Delete">
-                      <IconButton
-                        size="small"
-                        color="error"
-                        aria-label={`Delete ${p.name}`}
-                        onClick={() => setDeleting(p)}
-                      >
-                        <DeleteOutlineIcon fontSize="small" />
-                      </IconButton>
-                    </Tooltip>
+                    <EditDeleteButtons name={p.name} onEdit={() => openForm(p)} onDelete={() => setDeleting(p)} />
                   </TableCell>
                 </TableRow>
               );

@@ -7,17 +7,14 @@ import {
   CardActionArea,
   Chip,
   Grid,
-  IconButton,
   Stack,
-  Tooltip,
   Typography,
 } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
-import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
-import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
 import { api, type Category } from '../../api';
 import { failureText } from '../../api/failureText';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { CategoryDialog, DEFAULT_CATEGORY_COLOR } from './CategoryDialog';
 
@@ -52,16 +49,7 @@ function CategoryTile({
           </Box>
         </Stack>
         <Stack direction="row" justifyContent="flex-end" mt={1}>
-          <Tooltip title="Edit">
-            <IconButton size="small" onClick={onEdit}>
-              <EditOutlinedIcon fontSize="small" />
-            </IconButton>
-          </Tooltip>
-          <Tooltip title="Delete">
-            <IconButton size="small" color="error" onClick={onDelete}>
-              <DeleteOutlineIcon fontSize="small" />
-            </IconButton>
-          </Tooltip>
+          <EditDeleteButtons onEdit={onEdit} onDelete={onDelete} />
         </Stack>
       </Box>
     </Card>

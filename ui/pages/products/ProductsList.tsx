@@ -4,7 +4,6 @@ import {
   Box,
   Button,
   Chip,
-  IconButton,
   MenuItem,
   Paper,
   Stack,
@@ -15,16 +14,14 @@ import {
   TableContainer,
   TableHead,
   TableRow,
-  Tooltip,
   Typography,
 } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
-import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
-import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
 import { api, type Category, type Product, type ProductFilters } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { SearchField } from '../../shell/SearchField';
 import { ProductFormDialog } from './ProductFormDialog';
@@ -159,16 +156,7 @@ export function ProductsList() {
                   <StockChip product={p} />
                 </TableCell>
                 <TableCell align="right" onClick={(e) => e.stopPropagation()} sx={{ whiteSpace: 'nowrap' }}>
-                  <Tooltip title="Edit">
-                    <IconButton size="small" onClick={() => openForm(p)}>
-                      <EditOutlinedIcon fontSize="small" />
-                    </IconButton>
-                  </Tooltip>
-                  <Tooltip title="Delete">
-                    <IconButton size="small" color="error" onClick={() => setDeleting(p)}>
-                      <DeleteOutlineIcon fontSize="small" />
-                    </IconButton>
-                  </Tooltip>
+                  <EditDeleteButtons onEdit={() => openForm(p)} onDelete={() => setDeleting(p)} />
                 </TableCell>
               </TableRow>
             ))}
