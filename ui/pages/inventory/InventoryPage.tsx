@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { Box, Tab, Tabs, Typography } from '@mui/material';
 import { api, type Product, type StockLevel, type StockMovement } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
@@ -6,6 +6,7 @@ import { useAuth } from '../../contexts/AuthContext';
 import { BarcodeLabelDialog } from '../../printing/BarcodeLabelDialog';
 import { downloadCsv } from '../../shell/csv';
 import { recordFrontendError } from '../../shell/errorRecorder';
+import { useNewestOnly } from '../../shell/useNewestOnly';
 import { ProductFormDialog } from '../products/ProductFormDialog';
 import { AdjustmentsTab } from './AdjustmentsTab';
 import { LowStockTab } from './LowStockTab';
@@ -47,23 +48,17 @@ export function InventoryPage() {
   const [editOpen, setEditOpen] = useState(false);
   const [labelProduct, setLabelProduct] = useState<Product | null>(null);
   const [labelOpen, setLabelOpen] = useState(false);
-  const levelRequest = useRef(0);
-  const logRequest = useRef(0);
+  const newestLevels = useNewestOnly();
+  const newestMovements = useNewestOnly();
 
   const loadLevels = useCallback(() => {
-    const request = ++levelRequest.current;
-    void api.inventory.getLevels(levelFilter !== 'all').then((rows) => {
-      if (request === levelRequest.current) setLevels(rows);
-    });
-  }, [levelFilter]);
+    newestLevels(api.inventory.getLevels(levelFilter !== 'all'), setLevels);
+  }, [newestLevels, levelFilter]);
 
   const loadMovements = useCallback(() => {
-    const request = ++logRequest.current;
     const type = logType === 'all' ? null : logType;
-    void api.inventory.getMovements(null, from || null, to || null, type, 500).then((rows) => {
-      if (request === logRequest.current) setMovements(rows);
-    });
-  }, [logType, from, to]);
+    newestMovements(api.inventory.getMovements(null, from || null, to || null, type, 500), setMovements);
+  }, [newestMovements, logType, from, to]);
 
   useEffect(loadLevels, [loadLevels]);
 

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import {
   Box,
@@ -23,6 +23,7 @@ import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { SearchField } from '../../shell/SearchField';
+import { useNewestOnly } from '../../shell/useNewestOnly';
 import { PartyFormDialog } from './PartyFormDialog';
 import { PartyTypeChip } from './PartyTypeChip';
 import { money, partyBalance } from './partyForm';
@@ -47,15 +48,11 @@ export function PartiesPage() {
   const [editing, setEditing] = useState<Party | null>(null);
   const [deleting, setDeleting] = useState<Party | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
-  const latest = useRef(0);
+  const newest = useNewestOnly();
 
   const load = useCallback(() => {
-    // Only the newest request may fill the table, however the answers arrive.
-    const request = ++latest.current;
-    void api.parties.getAll(search || null, TABS[tab].type).then((rows) => {
-      if (request === latest.current) setParties(rows);
-    });
-  }, [search, tab]);
+    newest(api.parties.getAll(search || null, TABS[tab].type), setParties);
+  }, [newest, search, tab]);
 
   useEffect(load, [load]);
 

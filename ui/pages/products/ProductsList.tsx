@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import {
   Box,
@@ -24,6 +24,7 @@ import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { SearchField } from '../../shell/SearchField';
+import { useNewestOnly } from '../../shell/useNewestOnly';
 import { ProductFormDialog } from './ProductFormDialog';
 import { STATUS_COLOR, stockStatus } from './stockStatus';
 
@@ -53,7 +54,7 @@ export function ProductsList() {
   const [editing, setEditing] = useState<Product | null>(null);
   const [deleting, setDeleting] = useState<Product | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const latest = useRef(0);
+  const newest = useNewestOnly();
 
   useEffect(() => {
     void api.categories.getAll().then(setCategories);
@@ -63,12 +64,8 @@ export function ProductsList() {
     const filters: ProductFilters = {};
     if (search) filters.search = search;
     if (categoryId) filters.category_id = Number(categoryId);
-    // Only the newest request may fill the table, however the answers arrive.
-    const request = ++latest.current;
-    void api.products.getAll(filters).then((rows) => {
-      if (request === latest.current) setProducts(rows);
-    });
-  }, [search, categoryId]);
+    newest(api.products.getAll(filters), setProducts);
+  }, [newest, search, categoryId]);
 
   useEffect(load, [load]);
 
