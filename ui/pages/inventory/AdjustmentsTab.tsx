@@ -12,7 +12,6 @@ import {
   TableHead,
   TableRow,
   TextField,
-  Typography,
 } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
 import FileDownloadOutlinedIcon from '@mui/icons-material/FileDownloadOutlined';
@@ -22,6 +21,7 @@ import TrendingUpIcon from '@mui/icons-material/TrendingUp';
 import HistoryIcon from '@mui/icons-material/History';
 import type { StockMovement } from '../../api';
 import { SearchField } from '../../shell/SearchField';
+import { EmptyTableRow, RowCount } from '../../shell/TableParts';
 import { FigureCard } from './FigureCard';
 import { HeadCell, MovementTypeChip, mono } from './parts';
 import { movementDate, type MonthFigures } from './stockFigures';
@@ -151,21 +151,14 @@ export function AdjustmentsTab(props: Props) {
               </TableRow>
             ))}
             {rows.length === 0 && (
-              <TableRow>
-                <TableCell colSpan={7}>
-                  <Stack alignItems="center" spacing={1} sx={{ py: 6, color: 'text.secondary' }}>
-                    <ReceiptLongOutlinedIcon sx={{ fontSize: 56, opacity: 0.4 }} />
-                    <Typography>No adjustments found</Typography>
-                  </Stack>
-                </TableCell>
-              </TableRow>
+              <EmptyTableRow colSpan={7} icon={<ReceiptLongOutlinedIcon sx={{ fontSize: 56, opacity: 0.4 }} />}>
+                No adjustments found
+              </EmptyTableRow>
             )}
           </TableBody>
         </Table>
       </TableContainer>
-      <Typography variant="caption" color="text.secondary" display="block" mt={1}>
-        {rows.length} record{rows.length === 1 ? '' : 's'}
-      </Typography>
+      <RowCount count={rows.length} one="record" many="records" />
     </Box>
   );
 }

@@ -4,7 +4,6 @@ import {
   Grid,
   IconButton,
   Paper,
-  Stack,
   Table,
   TableBody,
   TableCell,
@@ -12,7 +11,6 @@ import {
   TableHead,
   TableRow,
   Tooltip,
-  Typography,
 } from '@mui/material';
 import AddShoppingCartIcon from '@mui/icons-material/AddShoppingCart';
 import RemoveShoppingCartOutlinedIcon from '@mui/icons-material/RemoveShoppingCartOutlined';
@@ -21,6 +19,7 @@ import TaskAltIcon from '@mui/icons-material/TaskAlt';
 import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import type { StockLevel } from '../../api';
 import { stockStatus } from '../products/stockStatus';
+import { EmptyTableRow } from '../../shell/TableParts';
 import { FigureCard } from './FigureCard';
 import { HeadCell, LevelActionButtons, mono } from './parts';
 import { reorderCost, shortage, type LevelFigures } from './stockFigures';
@@ -112,14 +111,9 @@ export function LowStockTab({ figures, rows, currency, onAdjust }: Props) {
               );
             })}
             {rows.length === 0 && (
-              <TableRow>
-                <TableCell colSpan={9}>
-                  <Stack alignItems="center" spacing={1} sx={{ py: 6, color: 'text.secondary' }}>
-                    <TaskAltIcon sx={{ fontSize: 56, color: 'success.main', opacity: 0.6 }} />
-                    <Typography>All items are well stocked</Typography>
-                  </Stack>
-                </TableCell>
-              </TableRow>
+              <EmptyTableRow colSpan={9} icon={<TaskAltIcon sx={{ fontSize: 56, color: 'success.main', opacity: 0.6 }} />}>
+                All items are well stocked
+              </EmptyTableRow>
             )}
           </TableBody>
         </Table>

@@ -23,6 +23,7 @@ import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { SearchField } from '../../shell/SearchField';
+import { EmptyTableRow, RowCount } from '../../shell/TableParts';
 import { useNewestOnly } from '../../shell/useNewestOnly';
 import { PartyFormDialog } from './PartyFormDialog';
 import { PartyTypeChip } from './PartyTypeChip';
@@ -149,19 +150,11 @@ export function PartiesPage() {
                 </TableRow>
               );
             })}
-            {count === 0 && (
-              <TableRow>
-                <TableCell colSpan={7} align="center" sx={{ py: 6, color: 'text.secondary' }}>
-                  No parties found
-                </TableCell>
-              </TableRow>
-            )}
+            {count === 0 && <EmptyTableRow colSpan={7}>No parties found</EmptyTableRow>}
           </TableBody>
         </Table>
       </TableContainer>
-      <Typography variant="caption" color="text.secondary" display="block" mt={1}>
-        {count} part{count === 1 ? 'y' : 'ies'}
-      </Typography>
+      <RowCount count={count} one="party" many="parties" />
 
       <PartyFormDialog open={formOpen} party={editing} onClose={() => setFormOpen(false)} onSaved={load} />
 

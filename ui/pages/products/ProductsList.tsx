@@ -24,6 +24,7 @@ import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { SearchField } from '../../shell/SearchField';
+import { EmptyTableRow, RowCount } from '../../shell/TableParts';
 import { useNewestOnly } from '../../shell/useNewestOnly';
 import { ProductFormDialog } from './ProductFormDialog';
 import { STATUS_COLOR, stockStatus } from './stockStatus';
@@ -157,19 +158,11 @@ export function ProductsList() {
                 </TableCell>
               </TableRow>
             ))}
-            {count === 0 && (
-              <TableRow>
-                <TableCell colSpan={8} align="center" sx={{ py: 6, color: 'text.secondary' }}>
-                  No products found
-                </TableCell>
-              </TableRow>
-            )}
+            {count === 0 && <EmptyTableRow colSpan={8}>No products found</EmptyTableRow>}
           </TableBody>
         </Table>
       </TableContainer>
-      <Typography variant="caption" color="text.secondary" display="block" mt={1}>
-        {count} product{count === 1 ? '' : 's'}
-      </Typography>
+      <RowCount count={count} one="product" many="products" />
 
       <ProductFormDialog open={formOpen} product={editing} onClose={() => setFormOpen(false)} onSaved={load} />
 
