@@ -1,19 +1,9 @@
 import { useEffect, useRef, useState } from 'react';
-import {
-  Box,
-  Button,
-  Dialog,
-  DialogActions,
-  DialogContent,
-  DialogTitle,
-  Divider,
-  Stack,
-  TextField,
-  Typography,
-} from '@mui/material';
+import { Box, Button, Divider, Stack, TextField, Typography } from '@mui/material';
 import PrintIcon from '@mui/icons-material/Print';
 import type { Product } from '../api';
 import { useAppSettings } from '../contexts/AppSettingsContext';
+import { FormDialog } from '../shell/FormDialog';
 import {
   MAX_LABEL_COPIES,
   barcodeMarkup,
@@ -74,99 +64,100 @@ export function BarcodeLabelDialog({ open, onClose, product }: Props) {
   };
 
   return (
-    <Dialog open={open} onClose={onClose} maxWidth="xs" fullWidth>
-      <DialogTitle>Print Barcode — {product.name}</DialogTitle>
-      <DialogContent>
-        {value === null ? (
-          <Typography color="error">No barcode, item code, or SKU set for this product.</Typography>
-        ) : (
-          <>
-            <Box
-              sx={{
-                mx: 'auto',
-                my: 1,
-                p: 2,
-                width: 'fit-content',
-                maxWidth: '100%',
-                textAlign: 'center',
-                border: '1px dashed',
-                borderColor: 'grey.400',
-                borderRadius: 1,
-                bgcolor: '#ffffff',
-                color: '#000000',
-              }}
-            >
-              {businessName && (
-                <Typography
-                  variant="caption"
-                  component="div"
-                  sx={{ textTransform: 'uppercase', letterSpacing: 0.5, color: 'grey.700' }}
-                >
-                  {businessName}
-                </Typography>
-              )}
-              <Typography variant="body2" fontWeight={700}>
-                {product.name}
-              </Typography>
-              <BarcodePreview value={value} />
-              {showPrice && (
-                <Typography variant="body2" fontWeight={700}>
-                  {currency}
-                  {product.price.toFixed(2)}
-                </Typography>
-              )}
-            </Box>
-            {!printable && (
-              <Typography color="error" variant="body2" textAlign="center">
-                This code has characters that a CODE128 barcode cannot carry.
+    <FormDialog
+      open={open}
+      title={`Print Barcode — ${product.name}`}
+      maxWidth="xs"
+      submitLabel={`Print ${copies} Label${copies > 1 ? 's' : ''}`}
+      submitIcon={<PrintIcon />}
+      submitDisabled={!printable}
+      cancelLabel="Close"
+      onSubmit={print}
+      onClose={onClose}
+    >
+      {value === null ? (
+        <Typography color="error">No barcode, item code, or SKU set for this product.</Typography>
+      ) : (
+        <>
+          <Box
+            sx={{
+              mx: 'auto',
+              my: 1,
+              p: 2,
+              width: 'fit-content',
+              maxWidth: '100%',
+              textAlign: 'center',
+              border: '1px dashed',
+              borderColor: 'grey.400',
+              borderRadius: 1,
+              bgcolor: '#ffffff',
+              color: '#000000',
+            }}
+          >
+            {businessName && (
+              <Typography
+                variant="caption"
+                component="div"
+                sx={{ textTransform: 'uppercase', letterSpacing: 0.5, color: 'grey.700' }}
+              >
+                {businessName}
               </Typography>
             )}
-            <Divider sx={{ my: 2 }} />
-            <Stack direction="row" spacing={1.5}>
-              <TextField
-                label="Copies"
-                type="number"
-                size="small"
-                value={copiesText}
-                onChange={(e) => setCopiesText(e.target.value)}
-                slotProps={{ htmlInput: { min: 1, max: MAX_LABEL_COPIES } }}
-              />
-              <TextField
-                label="Width (mm)"
-                type="number"
-                size="small"
-                value={widthText}
-                onChange={(e) => setWidthText(e.target.value)}
-              />
-              <TextField
-                label="Height (mm)"
-                type="number"
-                size="small"
-                value={heightText}
-                onChange={(e) => setHeightText(e.target.value)}
-              />
-            </Stack>
-            <Stack direction="row" spacing={1.5} alignItems="center" mt={2}>
-              <Button
-                size="small"
-                variant={showPrice ? 'contained' : 'outlined'}
-                onClick={() => setShowPrice((shown) => !shown)}
-              >
-                {showPrice ? 'Price Shown' : 'Price Hidden'}
-              </Button>
-              <Typography variant="caption" sx={{ fontFamily: 'monospace' }} color="text.secondary">
-                {value}
+            <Typography variant="body2" fontWeight={700}>
+              {product.name}
+            </Typography>
+            <BarcodePreview value={value} />
+            {showPrice && (
+              <Typography variant="body2" fontWeight={700}>
+                {currency}
+                {product.price.toFixed(2)}
               </Typography>
-            </Stack>
-          </>
-        )}
-      </DialogContent>
-      <DialogActions sx={{ px: 3, pb: 2 }}>
-        <Button onClick={onClose}>Close</Button>
-        <Button variant="contained" startIcon={<PrintIcon />} disabled={!printable} onClick={print}>
-          Print {copies} Label{copies > 1 ? 's' : ''}
-        </Button>
-      </DialogActions>
-    </Dialog>
+            )}
+          </Box>
+          {!printable && (
+            <Typography color="error" variant="body2" textAlign="center">
+              This code has characters that a CODE128 barcode cannot carry.
+            </Typography>
+          )}
+          <Divider sx={{ my: 2 }} />
+          <Stack direction="row" spacing={1.5}>
+            <TextField
+              label="Copies"
+              type="number"
+              size="small"
+              value={copiesText}
+              onChange={(e) => setCopiesText(e.target.value)}
+              slotProps={{ htmlInput: { min: 1, max: MAX_LABEL_COPIES } }}
+            />
+            <TextField
+              label="Width (mm)"
+              type="number"
+              size="small"
+              value={widthText}
+              onChange={(e) => setWidthText(e.target.value)}
+            />
+            <TextField
+              label="Height (mm)"
+              type="number"
+              size="small"
+              value={heightText}
+              onChange={(e) => setHeightText(e.target.value)}
+            />
+          </Stack>
+          <Stack direction="row" spacing={1.5} alignItems="center" mt={2}>
+            <Button
+              size="small"
+              variant={showPrice ? 'contained' : 'outlined'}
+              onClick={() => setShowPrice((shown) => !shown)}
+            >
+              {showPrice ? 'Price Shown' : 'Price Hidden'}
+            </Button>
+            <Typography variant="caption" sx={{ fontFamily: 'monospace' }} color="text.secondary">
+              {value}
+            </Typography>
+          </Stack>
+        </>
+      )}
+    </FormDialog>
   );
 }

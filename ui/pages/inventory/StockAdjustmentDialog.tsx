@@ -1,15 +1,5 @@
-import {
-  Box,
-  Button,
-  Dialog,
-  DialogActions,
-  DialogContent,
-  DialogTitle,
-  MenuItem,
-  Stack,
-  TextField,
-  Typography,
-} from '@mui/material';
+import { Box, MenuItem, Stack, TextField, Typography } from '@mui/material';
+import { FormDialog } from '../../shell/FormDialog';
 
 export interface AdjustmentValues {
   type: string;
@@ -43,60 +33,59 @@ interface Props {
 export function StockAdjustmentDialog({ open, product, values, onChange, onCancel, onApply }: Props) {
   const canApply = product !== null && readQuantity(values.quantity) !== null;
   return (
-    <Dialog open={open} onClose={onCancel} maxWidth="xs" fullWidth>
-      <DialogTitle>Stock Adjustment</DialogTitle>
-      <DialogContent>
-        <Stack spacing={2} sx={{ pt: 1 }}>
-          {product ? (
-            <Box sx={{ p: 1.5, borderRadius: 1, bgcolor: 'action.hover' }}>
-              <Typography fontWeight={600}>{product.name}</Typography>
-              <Typography variant="body2" color="text.secondary">
-                Current:{' '}
-                <b>
-                  {product.stock_quantity} {product.unit}
-                </b>{' '}
-                | Alert at: {product.low_stock_threshold}
-              </Typography>
-            </Box>
-          ) : (
+    <FormDialog
+      open={open}
+      title="Stock Adjustment"
+      maxWidth="xs"
+      submitLabel="Apply"
+      submitDisabled={!canApply}
+      onSubmit={onApply}
+      onClose={onCancel}
+    >
+      <Stack spacing={2} sx={{ pt: 1 }}>
+        {product ? (
+          <Box sx={{ p: 1.5, borderRadius: 1, bgcolor: 'action.hover' }}>
+            <Typography fontWeight={600}>{product.name}</Typography>
             <Typography variant="body2" color="text.secondary">
-              Select a product from the Stock Levels tab to adjust, or use the quick-adjust buttons.
+              Current:{' '}
+              <b>
+                {product.stock_quantity} {product.unit}
+              </b>{' '}
+              | Alert at: {product.low_stock_threshold}
             </Typography>
-          )}
-          <TextField
-            select
-            label="Type"
-            fullWidth
-            value={values.type}
-            onChange={(e) => onChange({ ...values, type: e.target.value })}
-          >
-            <MenuItem value="purchase">Stock In (Purchase)</MenuItem>
-            <MenuItem value="adjustment">Adjustment (+/-)</MenuItem>
-            <MenuItem value="return">Customer Return</MenuItem>
-          </TextField>
-          <TextField
-            label="Quantity"
-            type="number"
-            fullWidth
-            autoFocus
-            value={values.quantity}
-            helperText={values.type === 'adjustment' ? 'Negative to reduce' : 'Quantity to add'}
-            onChange={(e) => onChange({ ...values, quantity: e.target.value })}
-          />
-          <TextField
-            label="Reason (optional)"
-            fullWidth
-            value={values.reason}
-            onChange={(e) => onChange({ ...values, reason: e.target.value })}
-          />
-        </Stack>
-      </DialogContent>
-      <DialogActions sx={{ px: 3, pb: 2 }}>
-        <Button onClick={onCancel}>Cancel</Button>
-        <Button variant="contained" disabled={!canApply} onClick={onApply}>
-          Apply
-        </Button>
-      </DialogActions>
-    </Dialog>
+          </Box>
+        ) : (
+          <Typography variant="body2" color="text.secondary">
+            Select a product from the Stock Levels tab to adjust, or use the quick-adjust buttons.
+          </Typography>
+        )}
+        <TextField
+          select
+          label="Type"
+          fullWidth
+          value={values.type}
+          onChange={(e) => onChange({ ...values, type: e.target.value })}
+        >
+          <MenuItem value="purchase">Stock In (Purchase)</MenuItem>
+          <MenuItem value="adjustment">Adjustment (+/-)</MenuItem>
+          <MenuItem value="return">Customer Return</MenuItem>
+        </TextField>
+        <TextField
+          label="Quantity"
+          type="number"
+          fullWidth
+          autoFocus
+          value={values.quantity}
+          helperText={values.type === 'adjustment' ? 'Negative to reduce' : 'Quantity to add'}
+          onChange={(e) => onChange({ ...values, quantity: e.target.value })}
+        />
+        <TextField
+          label="Reason (optional)"
+          fullWidth
+          value={values.reason}
+          onChange={(e) => onChange({ ...values, reason: e.target.value })}
+        />
+      </Stack>
+    </FormDialog>
   );
 }

@@ -1,19 +1,9 @@
 import { useEffect, useState } from 'react';
-import {
-  Alert,
-  Button,
-  Dialog,
-  DialogActions,
-  DialogContent,
-  DialogTitle,
-  Grid,
-  InputAdornment,
-  MenuItem,
-  TextField,
-} from '@mui/material';
+import { Alert, Grid, InputAdornment, MenuItem, TextField } from '@mui/material';
 import { api, type Party } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
+import { FormDialog } from '../../shell/FormDialog';
 import {
   BLANK_PARTY_FORM,
   PARTY_TYPES,
@@ -88,110 +78,109 @@ export function PartyFormDialog({ open, party, onClose, onSaved }: PartyFormDial
   };
 
   return (
-    <Dialog open={open} onClose={onClose} maxWidth="sm" fullWidth>
-      <DialogTitle>{party ? 'Edit Party' : 'Add Party'}</DialogTitle>
-      <DialogContent>
-        {failure && (
-          <Alert severity="error" sx={{ mb: 2 }} onClose={() => setFailure(null)}>
-            {failure}
-          </Alert>
-        )}
-        <Grid container spacing={2} sx={{ pt: 1 }}>
-          <Grid size={{ xs: 12, sm: 6 }}>
-            <TextField label="Name" required autoFocus fullWidth value={form.name} onChange={set('name')} />
-          </Grid>
-          <Grid size={{ xs: 12, sm: 6 }}>
-            <TextField
-              label="Mobile Number"
-              placeholder="9876543210"
-              fullWidth
-              value={form.mobile}
-              onChange={set('mobile')}
-              slotProps={{ htmlInput: { inputMode: 'tel' } }}
-            />
-          </Grid>
-          <Grid size={{ xs: 12, sm: 6 }}>
-            <TextField label="Email" type="email" fullWidth value={form.email} onChange={set('email')} />
-          </Grid>
-          <Grid size={{ xs: 12, sm: 6 }}>
-            <TextField select label="Type" fullWidth value={form.type} onChange={set('type')}>
-              {PARTY_TYPES.map((t) => (
-                <MenuItem key={t.value} value={t.value}>
-                  {t.label}
-                </MenuItem>
-              ))}
-            </TextField>
-          </Grid>
-          <Grid size={{ xs: 12, sm: 6 }}>
-            <TextField
-              label="GSTIN (optional)"
-              fullWidth
-              value={form.gstin}
-              onChange={changeGstin}
-              error={gstinInvalid}
-              helperText={gstinNote || 'For B2B invoices'}
-              slotProps={{
-                htmlInput: { maxLength: 15, style: { ...mono, textTransform: 'uppercase' } },
-                formHelperText: { sx: !gstinInvalid && gstinNote ? { color: 'success.main' } : undefined },
-              }}
-            />
-          </Grid>
-          <Grid size={{ xs: 12, sm: 6 }}>
-            <TextField
-              label="PAN"
-              fullWidth
-              value={form.pan}
-              onChange={set('pan')}
-              slotProps={{ htmlInput: { maxLength: 10, style: { ...mono, textTransform: 'uppercase' } } }}
-            />
-          </Grid>
-          <Grid size={12}>
-            <TextField
-              label="Billing Address"
-              fullWidth
-              multiline
-              rows={2}
-              value={form.billing_address}
-              onChange={set('billing_address')}
-            />
-          </Grid>
-          <Grid size={12}>
-            <TextField
-              label="Shipping Address"
-              fullWidth
-              multiline
-              rows={2}
-              value={form.shipping_address}
-              onChange={set('shipping_address')}
-            />
-          </Grid>
-          <Grid size={{ xs: 12, sm: 6 }}>
-            <TextField
-              label="Opening Balance"
-              placeholder="0.00"
-              fullWidth
-              value={form.opening_balance}
-              onChange={set('opening_balance')}
-              error={balanceBad}
-              helperText={balanceBad ? 'Enter an amount, such as 1500 or -250' : 'Negative when you owe the party'}
-              slotProps={{
-                input: { startAdornment: <InputAdornment position="start">{currency}</InputAdornment> },
-                htmlInput: { inputMode: 'decimal', style: mono },
-              }}
-            />
-          </Grid>
-          <Grid size={{ xs: 12, sm: 6 }}>
-            <TextField label="Notes" fullWidth value={form.notes} onChange={set('notes')} />
-          </Grid>
+    <FormDialog
+      open={open}
+      title={party ? 'Edit Party' : 'Add Party'}
+      maxWidth="sm"
+      submitLabel={party ? 'Update' : 'Create'}
+      submitDisabled={!canSave}
+      onSubmit={save}
+      onClose={onClose}
+    >
+      {failure && (
+        <Alert severity="error" sx={{ mb: 2 }} onClose={() => setFailure(null)}>
+          {failure}
+        </Alert>
+      )}
+      <Grid container spacing={2} sx={{ pt: 1 }}>
+        <Grid size={{ xs: 12, sm: 6 }}>
+          <TextField label="Name" required autoFocus fullWidth value={form.name} onChange={set('name')} />
         </Grid>
-      </DialogContent>
-      <DialogActions sx={{ px: 3, pb: 2 }}>
-        <Button onClick={onClose}>Cancel</Button>
-        <Button variant="contained" onClick={save} disabled={!canSave}>
-          {party ? 'Update' : 'Create'}
-        </Button>
-      </DialogActions>
-    </Dialog>
+        <Grid size={{ xs: 12, sm: 6 }}>
+          <TextField
+            label="Mobile Number"
+            placeholder="9876543210"
+            fullWidth
+            value={form.mobile}
+            onChange={set('mobile')}
+            slotProps={{ htmlInput: { inputMode: 'tel' } }}
+          />
+        </Grid>
+        <Grid size={{ xs: 12, sm: 6 }}>
+          <TextField label="Email" type="email" fullWidth value={form.email} onChange={set('email')} />
+        </Grid>
+        <Grid size={{ xs: 12, sm: 6 }}>
+          <TextField select label="Type" fullWidth value={form.type} onChange={set('type')}>
+            {PARTY_TYPES.map((t) => (
+              <MenuItem key={t.value} value={t.value}>
+                {t.label}
+              </MenuItem>
+            ))}
+          </TextField>
+        </Grid>
+        <Grid size={{ xs: 12, sm: 6 }}>
+          <TextField
+            label="GSTIN (optional)"
+            fullWidth
+            value={form.gstin}
+            onChange={changeGstin}
+            error={gstinInvalid}
+            helperText={gstinNote || 'For B2B invoices'}
+            slotProps={{
+              htmlInput: { maxLength: 15, style: { ...mono, textTransform: 'uppercase' } },
+              formHelperText: { sx: !gstinInvalid && gstinNote ? { color: 'success.main' } : undefined },
+            }}
+          />
+        </Grid>
+        <Grid size={{ xs: 12, sm: 6 }}>
+          <TextField
+            label="PAN"
+            fullWidth
+            value={form.pan}
+            onChange={set('pan')}
+            slotProps={{ htmlInput: { maxLength: 10, style: { ...mono, textTransform: 'uppercase' } } }}
+          />
+        </Grid>
+        <Grid size={12}>
+          <TextField
+            label="Billing Address"
+            fullWidth
+            multiline
+            rows={2}
+            value={form.billing_address}
+            onChange={set('billing_address')}
+          />
+        </Grid>
+        <Grid size={12}>
+          <TextField
+            label="Shipping Address"
+            fullWidth
+            multiline
+            rows={2}
+            value={form.shipping_address}
+            onChange={set('shipping_address')}
+          />
+        </Grid>
+        <Grid size={{ xs: 12, sm: 6 }}>
+          <TextField
+            label="Opening Balance"
+            placeholder="0.00"
+            fullWidth
+            value={form.opening_balance}
+            onChange={set('opening_balance')}
+            error={balanceBad}
+            helperText={balanceBad ? 'Enter an amount, such as 1500 or -250' : 'Negative when you owe the party'}
+            slotProps={{
+              input: { startAdornment: <InputAdornment position="start">{currency}</InputAdornment> },
+              htmlInput: { inputMode: 'decimal', style: mono },
+            }}
+          />
+        </Grid>
+        <Grid size={{ xs: 12, sm: 6 }}>
+          <TextField label="Notes" fullWidth value={form.notes} onChange={set('notes')} />
+        </Grid>
+      </Grid>
+    </FormDialog>
   );
 }
 

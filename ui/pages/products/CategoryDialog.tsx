@@ -1,20 +1,9 @@
 import { useEffect, useState, type ChangeEvent } from 'react';
-import {
-  Alert,
-  Box,
-  Button,
-  Dialog,
-  DialogActions,
-  DialogContent,
-  DialogTitle,
-  Stack,
-  TextField,
-  Tooltip,
-  Typography,
-} from '@mui/material';
+import { Alert, Box, Stack, TextField, Tooltip, Typography } from '@mui/material';
 import ColorizeIcon from '@mui/icons-material/Colorize';
 import { api, type Category } from '../../api';
 import { failureText } from '../../api/failureText';
+import { FormDialog } from '../../shell/FormDialog';
 
 export const CATEGORY_PALETTE = [
   '#1565C0',
@@ -78,100 +67,99 @@ export function CategoryDialog({ open, category, nextSortOrder, onClose, onSaved
   const pickerValue = /^#[0-9a-f]{6}$/i.test(color) ? color : DEFAULT_CATEGORY_COLOR;
 
   return (
-    <Dialog open={open} onClose={onClose} maxWidth="xs" fullWidth>
-      <DialogTitle>{category ? 'Edit Category' : 'New Category'}</DialogTitle>
-      <DialogContent>
-        <Stack spacing={2} sx={{ pt: 1 }}>
-          {error && <Alert severity="error">{error}</Alert>}
-          <TextField label="Category Name" autoFocus fullWidth value={name} onChange={(e) => setName(e.target.value)} />
-          <TextField
-            label="Description"
-            fullWidth
-            multiline
-            minRows={2}
-            value={description}
-            onChange={(e) => setDescription(e.target.value)}
-          />
-          <Box>
-            <Typography variant="caption" color="text.secondary">
-              Color
-            </Typography>
-            <Stack direction="row" flexWrap="wrap" gap={1} alignItems="center" mt={0.5}>
-              {CATEGORY_PALETTE.map((swatch) => {
-                const chosen = swatch.toLowerCase() === color.toLowerCase();
-                return (
-                  <Box
-                    key={swatch}
-                    component="button"
-                    type="button"
-                    aria-label={swatch}
-                    aria-pressed={chosen}
-                    onClick={() => setColor(swatch)}
-                    sx={{
-                      width: 28,
-                      height: 28,
-                      borderRadius: '50%',
-                      bgcolor: swatch,
-                      cursor: 'pointer',
-                      border: '2px solid',
-                      borderColor: 'background.paper',
-                      outline: chosen ? `2px solid ${swatch}` : 'none',
-                      outlineOffset: 1,
-                      p: 0,
-                    }}
-                  />
-                );
-              })}
-              <Tooltip title="Custom colour">
-                <Box sx={{ position: 'relative', width: 28, height: 28 }}>
-                  <Box
-                    component="input"
-                    type="color"
-                    aria-label="Custom colour"
-                    value={pickerValue}
-                    onChange={(e: ChangeEvent<HTMLInputElement>) => setColor(e.target.value)}
-                    sx={{
-                      width: 28,
-                      height: 28,
-                      p: 0,
-                      border: 'none',
-                      borderRadius: '50%',
-                      bgcolor: 'transparent',
-                      cursor: 'pointer',
-                      overflow: 'hidden',
-                      '&::-webkit-color-swatch-wrapper': { p: 0 },
-                      '&::-webkit-color-swatch': { border: 'none', borderRadius: '50%' },
-                    }}
-                  />
-                  <ColorizeIcon
-                    sx={{
-                      position: 'absolute',
-                      inset: 6,
-                      fontSize: 16,
-                      color: '#fff',
-                      pointerEvents: 'none',
-                      filter: 'drop-shadow(0 0 1px rgba(0,0,0,0.6))',
-                    }}
-                  />
-                </Box>
-              </Tooltip>
-            </Stack>
-          </Box>
-          <TextField
-            label="Sort Order"
-            type="number"
-            fullWidth
-            value={sortOrder}
-            onChange={(e) => setSortOrder(e.target.value)}
-          />
-        </Stack>
-      </DialogContent>
-      <DialogActions sx={{ px: 3, pb: 2 }}>
-        <Button onClick={onClose}>Cancel</Button>
-        <Button variant="contained" onClick={() => void save()} disabled={saving || !name.trim()}>
-          {category ? 'Update' : 'Create'}
-        </Button>
-      </DialogActions>
-    </Dialog>
+    <FormDialog
+      open={open}
+      title={category ? 'Edit Category' : 'New Category'}
+      maxWidth="xs"
+      submitLabel={category ? 'Update' : 'Create'}
+      submitDisabled={saving || !name.trim()}
+      onSubmit={() => void save()}
+      onClose={onClose}
+    >
+      <Stack spacing={2} sx={{ pt: 1 }}>
+        {error && <Alert severity="error">{error}</Alert>}
+        <TextField label="Category Name" autoFocus fullWidth value={name} onChange={(e) => setName(e.target.value)} />
+        <TextField
+          label="Description"
+          fullWidth
+          multiline
+          minRows={2}
+          value={description}
+          onChange={(e) => setDescription(e.target.value)}
+        />
+        <Box>
+          <Typography variant="caption" color="text.secondary">
+            Color
+          </Typography>
+          <Stack direction="row" flexWrap="wrap" gap={1} alignItems="center" mt={0.5}>
+            {CATEGORY_PALETTE.map((swatch) => {
+              const chosen = swatch.toLowerCase() === color.toLowerCase();
+              return (
+                <Box
+                  key={swatch}
+                  component="button"
+                  type="button"
+                  aria-label={swatch}
+                  aria-pressed={chosen}
+                  onClick={() => setColor(swatch)}
+                  sx={{
+                    width: 28,
+                    height: 28,
+                    borderRadius: '50%',
+                    bgcolor: swatch,
+                    cursor: 'pointer',
+                    border: '2px solid',
+                    borderColor: 'background.paper',
+                    outline: chosen ? `2px solid ${swatch}` : 'none',
+                    outlineOffset: 1,
+                    p: 0,
+                  }}
+                />
+              );
+            })}
+            <Tooltip title="Custom colour">
+              <Box sx={{ position: 'relative', width: 28, height: 28 }}>
+                <Box
+                  component="input"
+                  type="color"
+                  aria-label="Custom colour"
+                  value={pickerValue}
+                  onChange={(e: ChangeEvent<HTMLInputElement>) => setColor(e.target.value)}
+                  sx={{
+                    width: 28,
+                    height: 28,
+                    p: 0,
+                    border: 'none',
+                    borderRadius: '50%',
+                    bgcolor: 'transparent',
+                    cursor: 'pointer',
+                    overflow: 'hidden',
+                    '&::-webkit-color-swatch-wrapper': { p: 0 },
+                    '&::-webkit-color-swatch': { border: 'none', borderRadius: '50%' },
+                  }}
+                />
+                <ColorizeIcon
+                  sx={{
+                    position: 'absolute',
+                    inset: 6,
+                    fontSize: 16,
+                    color: '#fff',
+                    pointerEvents: 'none',
+                    filter: 'drop-shadow(0 0 1px rgba(0,0,0,0.6))',
+                  }}
+                />
+              </Box>
+            </Tooltip>
+          </Stack>
+        </Box>
+        <TextField
+          label="Sort Order"
+          type="number"
+          fullWidth
+          value={sortOrder}
+          onChange={(e) => setSortOrder(e.target.value)}
+        />
+      </Stack>
+    </FormDialog>
   );
 }

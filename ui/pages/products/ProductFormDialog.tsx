@@ -1,18 +1,8 @@
 import { useEffect, useState, type ChangeEvent } from 'react';
-import {
-  Button,
-  Dialog,
-  DialogActions,
-  DialogContent,
-  DialogTitle,
-  FormControlLabel,
-  Grid,
-  MenuItem,
-  Switch,
-  TextField,
-} from '@mui/material';
+import { FormControlLabel, Grid, MenuItem, Switch, TextField } from '@mui/material';
 import { api, type Category, type Product } from '../../api';
 import { failureText } from '../../api/failureText';
+import { FormDialog } from '../../shell/FormDialog';
 import {
   BLANK_PRODUCT_FORM,
   UNITS,
@@ -71,108 +61,107 @@ export function ProductFormDialog({ open, product, onClose, onSaved }: Props) {
   const mono = { input: { sx: { fontFamily: 'monospace' } } };
 
   return (
-    <Dialog open={open} onClose={onClose} maxWidth="md" fullWidth>
-      <DialogTitle>{product ? 'Edit Product' : 'Add Product'}</DialogTitle>
-      <DialogContent>
-        <Grid container spacing={2} sx={{ pt: 1 }}>
-          <Grid size={{ xs: 12, sm: 3 }}>
-            <TextField
-              label="Item Code"
-              placeholder="e.g. B001"
-              autoFocus
-              fullWidth
-              value={form.itemCode}
-              // Shown and stored in capitals, the way the till looks codes up.
-              onChange={(e) => setForm((f) => ({ ...f, itemCode: e.target.value.toUpperCase() }))}
-              slotProps={{ htmlInput: { style: { fontFamily: 'monospace' } } }}
-            />
-          </Grid>
-          <Grid size={{ xs: 12, sm: 6 }}>
-            <TextField label="Product Name" required fullWidth {...field('name')} />
-          </Grid>
-          <Grid size={{ xs: 12, sm: 3 }}>
-            <TextField label="HSN Code" placeholder="e.g. 2202" fullWidth {...field('hsnCode')} slotProps={mono} />
-          </Grid>
-
-          <Grid size={{ xs: 12, sm: 4 }}>
-            <TextField label="SKU" fullWidth {...field('sku')} />
-          </Grid>
-          <Grid size={{ xs: 12, sm: 4 }}>
-            <TextField label="Barcode" fullWidth {...field('barcode')} />
-          </Grid>
-          <Grid size={{ xs: 12, sm: 4 }}>
-            <TextField
-              select
-              label="Category"
-              fullWidth
-              {...field('categoryId')}
-              slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
-            >
-              <MenuItem value="">None</MenuItem>
-              {categories.map((c) => (
-                <MenuItem key={c.id} value={String(c.id)}>
-                  {c.name}
-                </MenuItem>
-              ))}
-              {!categoryKnown && (
-                <MenuItem value={form.categoryId}>{product?.category_name ?? form.categoryId}</MenuItem>
-              )}
-            </TextField>
-          </Grid>
-
-          <Grid size={{ xs: 6, sm: 3 }}>
-            <TextField label="Price" type="number" required fullWidth {...field('price')} />
-          </Grid>
-          <Grid size={{ xs: 6, sm: 3 }}>
-            <TextField label="Cost Price" type="number" fullWidth {...field('costPrice')} />
-          </Grid>
-          <Grid size={{ xs: 6, sm: 3 }}>
-            <TextField
-              label="GST Rate (%)"
-              type="number"
-              fullWidth
-              helperText="e.g. 5, 12, 18, 28"
-              {...field('gstRate')}
-            />
-          </Grid>
-          <Grid size={{ xs: 6, sm: 3 }}>
-            <TextField label="Cess Rate (%)" type="number" fullWidth {...field('cessRate')} />
-          </Grid>
-
-          <Grid size={{ xs: 6, sm: 3 }}>
-            <TextField select label="Unit" fullWidth {...field('unit')}>
-              {units.map((u) => (
-                <MenuItem key={u} value={u}>
-                  {u}
-                </MenuItem>
-              ))}
-            </TextField>
-          </Grid>
-          <Grid size={{ xs: 6, sm: 3 }}>
-            <TextField label="Stock Qty" type="number" fullWidth {...field('stockQuantity')} />
-          </Grid>
-          <Grid size={{ xs: 6, sm: 3 }}>
-            <TextField label="Low Stock Alert" type="number" fullWidth {...field('lowStockThreshold')} />
-          </Grid>
-          <Grid size={{ xs: 6, sm: 3 }} sx={{ display: 'flex', alignItems: 'center' }}>
-            <FormControlLabel
-              label="Track Stock"
-              control={
-                <Switch
-                  checked={form.trackInventory}
-                  onChange={(e) => setForm((f) => ({ ...f, trackInventory: e.target.checked }))}
-                />
-              }
-            />
-          </Grid>
+    <FormDialog
+      open={open}
+      title={product ? 'Edit Product' : 'Add Product'}
+      maxWidth="md"
+      submitLabel={saving ? 'Saving...' : product ? 'Update' : 'Create'}
+      submitDisabled={saving || !canSaveProduct(form)}
+      onSubmit={() => void save()}
+      onClose={onClose}
+    >
+      <Grid container spacing={2} sx={{ pt: 1 }}>
+        <Grid size={{ xs: 12, sm: 3 }}>
+          <TextField
+            label="Item Code"
+            placeholder="e.g. B001"
+            autoFocus
+            fullWidth
+            value={form.itemCode}
+            // Shown and stored in capitals, the way the till looks codes up.
+            onChange={(e) => setForm((f) => ({ ...f, itemCode: e.target.value.toUpperCase() }))}
+            slotProps={{ htmlInput: { style: { fontFamily: 'monospace' } } }}
+          />
         </Grid>
-      </DialogContent>
-      <DialogActions sx={{ px: 3, pb: 2 }}>
-        <Button onClick={onClose}>Cancel</Button>
-        <Button variant="contained" onClick={() => void save()} disabled={saving || !canSaveProduct(form)}>
-          {saving ? 'Saving...' : product ? 'Update' : 'Create'}
-        </Button>
-      </DialogActions>
-    </Dialog>
+        <Grid size={{ xs: 12, sm: 6 }}>
+          <TextField label="Product Name" required fullWidth {...field('name')} />
+        </Grid>
+        <Grid size={{ xs: 12, sm: 3 }}>
+          <TextField label="HSN Code" placeholder="e.g. 2202" fullWidth {...field('hsnCode')} slotProps={mono} />
+        </Grid>
+
+        <Grid size={{ xs: 12, sm: 4 }}>
+          <TextField label="SKU" fullWidth {...field('sku')} />
+        </Grid>
+        <Grid size={{ xs: 12, sm: 4 }}>
+          <TextField label="Barcode" fullWidth {...field('barcode')} />
+        </Grid>
+        <Grid size={{ xs: 12, sm: 4 }}>
+          <TextField
+            select
+            label="Category"
+            fullWidth
+            {...field('categoryId')}
+            slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
+          >
+            <MenuItem value="">None</MenuItem>
+            {categories.map((c) => (
+              <MenuItem key={c.id} value={String(c.id)}>
+                {c.name}
+              </MenuItem>
+            ))}
+            {!categoryKnown && (
+              <MenuItem value={form.categoryId}>{product?.category_name ?? form.categoryId}</MenuItem>
+            )}
+          </TextField>
+        </Grid>
+
+        <Grid size={{ xs: 6, sm: 3 }}>
+          <TextField label="Price" type="number" required fullWidth {...field('price')} />
+        </Grid>
+        <Grid size={{ xs: 6, sm: 3 }}>
+          <TextField label="Cost Price" type="number" fullWidth {...field('costPrice')} />
+        </Grid>
+        <Grid size={{ xs: 6, sm: 3 }}>
+          <TextField
+            label="GST Rate (%)"
+            type="number"
+            fullWidth
+            helperText="e.g. 5, 12, 18, 28"
+            {...field('gstRate')}
+          />
+        </Grid>
+        <Grid size={{ xs: 6, sm: 3 }}>
+          <TextField label="Cess Rate (%)" type="number" fullWidth {...field('cessRate')} />
+        </Grid>
+
+        <Grid size={{ xs: 6, sm: 3 }}>
+          <TextField select label="Unit" fullWidth {...field('unit')}>
+            {units.map((u) => (
+              <MenuItem key={u} value={u}>
+                {u}
+              </MenuItem>
+            ))}
+          </TextField>
+        </Grid>
+        <Grid size={{ xs: 6, sm: 3 }}>
+          <TextField label="Stock Qty" type="number" fullWidth {...field('stockQuantity')} />
+        </Grid>
+        <Grid size={{ xs: 6, sm: 3 }}>
+          <TextField label="Low Stock Alert" type="number" fullWidth {...field('lowStockThreshold')} />
+        </Grid>
+        <Grid size={{ xs: 6, sm: 3 }} sx={{ display: 'flex', alignItems: 'center' }}>
+          <FormControlLabel
+            label="Track Stock"
+            control={
+              <Switch
+                checked={form.trackInventory}
+                onChange={(e) => setForm((f) => ({ ...f, trackInventory: e.target.checked }))}
+              />
+            }
+          />
+        </Grid>
+      </Grid>
+    </FormDialog>
   );
 }
