@@ -1,15 +1,21 @@
 // The native window: GTK 3 with a WebKitGTK web view showing the compiled-in
 // page from the corvello:// scheme, and the page's command bridge as a script
-// message handler with reply.
+// message handler with reply. The page's print windows and downloads are
+// handled in print_windows.cpp and downloads.cpp.
+#include "shell/downloads.hpp"
+#include "shell/print_windows.hpp"
 #include "shell/shell.hpp"
+#include "shell/web_policy.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace corvello::shell {
@@ -17,7 +23,6 @@ namespace corvello::shell {
 namespace {
 
 constexpr const char* kScheme = "corvello";
-constexpr const char* kOrigin = "corvello://localhost";
 constexpr const char* kHandler = "corvello";
 
 // The URL opener's page script: a link that would open a new window with a
@@ -38,14 +43,18 @@ constexpr const char* kOpenerScript = R"js((() => {
 })();)js";
 
 // The smoke test's probe (CORVELLO_SELF_TEST=1): waits until the page has
-// rendered, makes a few calls through the bridge and answers what came back.
+// rendered, makes a few calls through the bridge, prints the way the label
+// print does, and answers what came back. The downloads come after it.
 constexpr const char* kSelfTestScript = R"js(
 const bridge = window.webkit.messageHandlers.corvello;
 const call = async (cmd, args) => JSON.parse(await bridge.postMessage(JSON.stringify({ cmd, args })));
 const root = () => document.getElementById('root');
-const deadline = Date.now() + 30000;
-while (!(root() && root().childElementCount > 0) && Date.now() < deadline)
-  await new Promise((resolve) => setTimeout(resolve, 25));
+const until = async (done, ms) => {
+  const deadline = Date.now() + ms;
+  while (!done() && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 25));
+  return !!done();
+};
+await until(() => root() && root().childElementCount > 0, 30000);
 // A new-window link to a web address goes to the opener, not the web view.
 const link = document.createElement('a');
 link.href = 'https://example.com/';
@@ -55,6 +64,34 @@ const click = new MouseEvent('click', { bubbles: true, cancelable: true, button:
 link.dispatchEvent(click);
 link.remove();
 const blankLinkTaken = click.defaultPrevented;
+
+// A print window: blank, 600 x 400, a whole page written into it, printed
+// after a short delay and closed. The frame asks for an address that must
+// not load there.
+const printWindow = async () => {
+  const win = window.open('', '_blank', 'width=600,height=400');
+  if (!win) return { opened: false };
+  win.document.open();
+  win.document.write('<!DOCTYPE html><html><head><meta charset="utf-8"><title>Labels</title>' +
+    '<style>.label { width: 50mm; height: 25mm; }</style></head><body><div class="labels">' +
+    '<div class="label">Tea &amp; biscuits</div>'.repeat(3) + '</div>' +
+    '<iframe src="https://example.com/framed"></iframe></body></html>');
+  win.document.close();
+  const written = { title: win.document.title, labels: win.document.querySelectorAll('.label').length };
+  await new Promise((resolve) => setTimeout(() => {
+    win.focus();
+    win.print();
+    win.close();
+    resolve();
+  }, 300));
+  return { opened: true, ...written, closed: await until(() => win.closed, 10000) };
+};
+const printed = await printWindow();
+const refusedWindows = {};
+for (const url of ['https://example.com/', 'mailto:shop@example.com', 'tel:+919876543210', 'file:///etc/hostname',
+                   'corvello://localhost/index.html'])
+  refusedWindows[url] = window.open(url, '_blank', 'width=300,height=200') === null;
+
 return JSON.stringify({
   origin: location.origin,
   blankLinkTaken,
@@ -70,8 +107,40 @@ return JSON.stringify({
   version: await call('plugin:app|version', {}),
   refused: await call('plugin:window|set_title', { title: 'x' }),
   openUrl: await call('plugin:opener|open_url', { url: 'https://example.com/' }),
+  printed,
+  refusedWindows,
 });
 )js";
+
+// The self-test's downloads, made as the CSV export makes them: a link with
+// a download name to an object address (released at once) or to `href`.
+constexpr const char* kSaveScript = R"js(
+const url = href === '' ? URL.createObjectURL(new Blob([text], { type: 'text/csv' })) : href;
+const a = document.createElement('a');
+a.href = url;
+a.download = name;
+document.body.appendChild(a);
+a.click();
+a.remove();
+if (href === '') URL.revokeObjectURL(url);
+return true;
+)js";
+
+struct DownloadStep {
+    const char* href;  // empty: an object address holding `text`
+    const char* text;
+    const char* name;
+};
+
+// One at a time: a second click before the first has turned into a download
+// would cancel the first.
+constexpr DownloadStep kDownloadSteps[] = {
+    {"", "Date,Product,Qty\n\"2024-04-01\",\"Tea \"\"Gold\"\" \u20b9\",\"3\"\n\"2024-04-02\",\"Sugar, fine\",\"-1.5\"",
+     "smoke-export.csv"},
+    {"", "kept inside", "../../escape.csv"},
+    {"data:text/csv;charset=utf-8,a%2Cb%0A1%2C2", "", "data-export.csv"},
+    {"corvello://localhost/index.html", "", "page.html"},  // not text the page built: refused
+};
 
 // The start-up benchmark's probe (CORVELLO_REPORT_FIRST_FRAME=1): answers
 // once the page has drawn its first frame with content in #root, with the
@@ -121,15 +190,21 @@ private:
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self);
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer self);
-    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                      gpointer);
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
     static void on_probe_done(GObject* view, GAsyncResult* result, gpointer self);
+    static gboolean on_self_test_timeout(gpointer self);
+    static void on_download_step_done(GObject* view, GAsyncResult* result, gpointer self);
 
     bool from_app_page() const;
+    void note(Json event);
+    void advance_self_test();
+    void run_download_step();
+    void finish_self_test(bool settled);
     std::optional<Reply> window_call(std::string_view command, const Json& args);
     std::optional<Reply> webview_call(std::string_view command, const Json& args);
     void run_probe(const char* script);
@@ -140,10 +215,16 @@ private:
     std::string label_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
+    std::unique_ptr<PrintWindows> print_windows_;
+    std::unique_ptr<Downloads> downloads_;
     GdkWindowState state_ = GdkWindowState(0);
     bool page_loaded_ = false;
     bool self_test_ = false;
     bool report_first_frame_ = false;
+    std::optional<Json> probe_answer_;  // the self-test's, while it waits for the shell to settle
+    Json shell_events_ = Json::array();  // what the print windows and downloads did, in the self-test
+    std::size_t download_steps_run_ = 0;
+    std::size_t downloads_ended_ = 0;
     int exit_code_ = 0;
 };
 
@@ -174,8 +255,7 @@ void Desktop::on_scheme_request(WebKitURISchemeRequest* request, gpointer self) 
 
 bool Desktop::from_app_page() const {
     const char* uri = webkit_web_view_get_uri(view_);
-    const std::string prefix = std::string(kOrigin) + "/";
-    return uri && std::string_view(uri).starts_with(prefix);
+    return uri && is_app_page(uri);
 }
 
 gboolean Desktop::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -201,9 +281,14 @@ gboolean Desktop::on_message(WebKitUserContentManager*, JSCValue* value, WebKitS
     return TRUE;
 }
 
+GtkWidget* Desktop::on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
+    return static_cast<Desktop*>(self)->print_windows_->create(action);
+}
+
 gboolean Desktop::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer) {
-    // No page opens a second window; a link that asks for one opens nothing.
+    // A link that asks for a new window opens nothing; the print windows
+    // come from window.open, through "create".
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
@@ -253,14 +338,75 @@ void Desktop::on_probe_done(GObject* view, GAsyncResult* result, gpointer self) 
     }
     char* text = jsc_value_to_string(value);
     if (d->self_test_) {
-        std::printf("%s\n", text);
-        gtk_main_quit();
+        d->probe_answer_ = Json::parse(text, nullptr, false);
+        g_timeout_add_seconds(30, on_self_test_timeout, d);
+        d->advance_self_test();
     } else {
         std::printf("first-frame %s\n", text);  // keep running until ended
+        std::fflush(stdout);
     }
-    std::fflush(stdout);
     g_free(text);
     g_object_unref(value);
+}
+
+void Desktop::note(Json event) {
+    if (!self_test_) return;
+    const std::string kind = event.value("event", "");
+    if (kind == "download-saved" || kind == "download-failed" || kind == "download-cancelled" ||
+        kind == "download-refused")
+        ++downloads_ended_;
+    shell_events_.push_back(std::move(event));
+    advance_self_test();
+}
+
+// After the probe: the downloads one by one, then the report once the print
+// windows have closed.
+void Desktop::advance_self_test() {
+    if (!probe_answer_) return;
+    constexpr std::size_t steps = std::size(kDownloadSteps);
+    if (download_steps_run_ < steps) {
+        if (downloads_ended_ == download_steps_run_) run_download_step();
+        return;
+    }
+    if (downloads_ended_ < steps || print_windows_->open_count() > 0 || downloads_->active() > 0) return;
+    finish_self_test(true);
+}
+
+void Desktop::run_download_step() {
+    const DownloadStep& step = kDownloadSteps[download_steps_run_++];
+    GVariantDict args;
+    g_variant_dict_init(&args, nullptr);
+    g_variant_dict_insert(&args, "href", "s", step.href);
+    g_variant_dict_insert(&args, "text", "s", step.text);
+    g_variant_dict_insert(&args, "name", "s", step.name);
+    webkit_web_view_call_async_javascript_function(view_, kSaveScript, -1, g_variant_dict_end(&args), nullptr,
+                                                   nullptr, nullptr, on_download_step_done, this);
+}
+
+void Desktop::on_download_step_done(GObject* view, GAsyncResult* result, gpointer self) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (value) g_object_unref(value);
+    if (!error) return;
+    static_cast<Desktop*>(self)->note(Json{{"event", "step-failed"}, {"error", error->message}});
+    g_error_free(error);
+}
+
+gboolean Desktop::on_self_test_timeout(gpointer self) {
+    static_cast<Desktop*>(self)->finish_self_test(false);
+    return G_SOURCE_REMOVE;
+}
+
+void Desktop::finish_self_test(bool settled) {
+    if (!probe_answer_) return;
+    Json out = probe_answer_->is_object() ? *probe_answer_ : Json{{"probe", *probe_answer_}};
+    out["shell"] = shell_events_;
+    out["shellSettled"] = settled;
+    probe_answer_.reset();
+    std::printf("%s\n", out.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+    std::fflush(stdout);
+    if (!settled) exit_code_ = 1;
+    gtk_main_quit();
 }
 
 std::optional<Reply> Desktop::call(std::string_view group, std::string_view command, const Json& args) {
@@ -406,8 +552,11 @@ void Desktop::create_window(const WindowConfig& config) {
     // The pages are forms and tables: drawing them without GPU compositing
     // costs nothing visible, saves about 100 MiB of layer memory where there
     // is no GPU, and avoids the blank windows some GPU drivers give.
-    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // A print may follow an awaited call (a reprint loads its sale first), by
+    // when the click no longer counts as the user's; "create" decides what opens.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
@@ -429,7 +578,14 @@ void Desktop::create_window(const WindowConfig& config) {
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     if (config.maximized) gtk_window_maximize(window_);
 
-    const std::string url = fmt::format("{}/{}", kOrigin, config.url);
+    auto noted = [this](Json event) { note(std::move(event)); };
+    print_windows_ = std::make_unique<PrintWindows>(window_, view_, config.title, self_test_, noted);
+    const char* download_folder = std::getenv("CORVELLO_SAVE_DOWNLOADS_TO");
+    downloads_ = std::make_unique<Downloads>(
+        web, view_, window_,
+        download_folder && *download_folder ? std::optional<std::string>(download_folder) : std::nullopt, noted);
+
+    const std::string url = fmt::format("{}/{}", kAppOrigin, config.url);
     webkit_web_view_load_uri(view_, url.c_str());
     gtk_widget_show_all(GTK_WIDGET(window_));
     gtk_widget_grab_focus(GTK_WIDGET(view_));
