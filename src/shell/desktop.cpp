@@ -379,8 +379,10 @@ void Desktop::run_download_step() {
     g_variant_dict_insert(&args, "href", "s", step.href);
     g_variant_dict_insert(&args, "text", "s", step.text);
     g_variant_dict_insert(&args, "name", "s", step.name);
-    webkit_web_view_call_async_javascript_function(view_, kSaveScript, -1, g_variant_dict_end(&args), nullptr,
-                                                   nullptr, nullptr, on_download_step_done, this);
+    GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&args));
+    webkit_web_view_call_async_javascript_function(view_, kSaveScript, -1, arguments, nullptr, nullptr, nullptr,
+                                                   on_download_step_done, this);
+    g_variant_unref(arguments);
 }
 
 void Desktop::on_download_step_done(GObject* view, GAsyncResult* result, gpointer self) {
@@ -554,8 +556,9 @@ void Desktop::create_window(const WindowConfig& config) {
     // is no GPU, and avoids the blank windows some GPU drivers give.
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    // A print may follow an awaited call (a reprint loads its sale first), by
-    // when the click no longer counts as the user's; "create" decides what opens.
+    // WebKit's pop-up blocker lets a script open a window only shortly after
+    // a click, so a print that follows a slow step would open nothing.
+    // "create" already lets nothing open but the page's blank print windows.
     webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
