@@ -30,7 +30,7 @@ const events = (probe, kind) => probe.shell.filter((e) => e.event === kind);
 const indexOf = (probe, kind) => probe.shell.findIndex((e) => e.event === kind);
 
 function checkPrintWindow(probe) {
-  assert.deepEqual(probe.printed, { opened: true, title: 'Labels', labels: 3, closed: true });
+  assert.deepEqual(probe.printed, { opened: true, title: 'Labels', labels: 3, scriptRan: false, closed: true });
   assert.deepEqual(events(probe, 'window-opened'), [{ event: 'window-opened', width: 600, height: 400 }]);
   assert.deepEqual(events(probe, 'print'), [
     { event: 'print', title: 'Labels', windowTitle: 'Labels', width: 600, height: 400 },

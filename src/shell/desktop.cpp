@@ -66,8 +66,8 @@ link.remove();
 const blankLinkTaken = click.defaultPrevented;
 
 // A print window: blank, 600 x 400, a whole page written into it, printed
-// after a short delay and closed. The frame asks for an address that must
-// not load there.
+// after a short delay and closed. Neither the frame's address nor the
+// script may run there.
 const printWindow = async () => {
   const win = window.open('', '_blank', 'width=600,height=400');
   if (!win) return { opened: false };
@@ -75,9 +75,14 @@ const printWindow = async () => {
   win.document.write('<!DOCTYPE html><html><head><meta charset="utf-8"><title>Labels</title>' +
     '<style>.label { width: 50mm; height: 25mm; }</style></head><body><div class="labels">' +
     '<div class="label">Tea &amp; biscuits</div>'.repeat(3) + '</div>' +
-    '<iframe src="https://example.com/framed"></iframe></body></html>');
+    '<iframe src="https://example.com/framed"></iframe>' +
+    '<script>window.ran = true; window.webkit.messageHandlers.corvello.postMessage("{}");</script></body></html>');
   win.document.close();
-  const written = { title: win.document.title, labels: win.document.querySelectorAll('.label').length };
+  const written = {
+    title: win.document.title,
+    labels: win.document.querySelectorAll('.label').length,
+    scriptRan: win.ran === true,
+  };
   await new Promise((resolve) => setTimeout(() => {
     win.focus();
     win.print();

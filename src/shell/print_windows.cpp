@@ -45,8 +45,17 @@ GtkWidget* PrintWindows::create(WebKitNavigationAction* action) {
         return nullptr;
     }
     auto* w = new Window{this};
-    // Related to the page: the same web process, so the page can write into it.
-    w->view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(page_));
+    // Related to the page: the same web process, so the page can write into
+    // it. It runs no script of its own: the page writes, prints and closes it
+    // from outside, and the command bridge, which WebKit gives a related view
+    // on the page's own user content, stays out of reach of its document.
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_enable_javascript(settings, FALSE);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", page_, "settings", settings,
+                                           "user-content-manager", webkit_web_view_get_user_content_manager(page_),
+                                           nullptr));
+    g_object_unref(settings);
     g_signal_connect(w->view, "ready-to-show", G_CALLBACK(on_ready_to_show), w);
     g_signal_connect(w->view, "notify::title", G_CALLBACK(on_title), w);
     g_signal_connect(w->view, "print", G_CALLBACK(on_print), w);

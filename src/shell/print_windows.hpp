@@ -2,15 +2,9 @@
 // The print windows of the native window: the application's page opens a
 // blank window of a fixed size, writes a document into it, prints it and
 // closes it. Each gets its own GTK window and a web view related to the
-// page's; nothing but a blank window opened by the application's own page
-// is created, and nothing but that blank page ever loads into it, in any of
-// its frames.
-//
-// The related view runs in the page's web process on the page's user
-// content, so the command bridge is there too: whatever runs in a print
-// window was written by the application's page (same origin, and able to
-// reach window.opener in any case), and the navigation lock keeps anything
-// else from running there.
+// page's. Nothing but a blank window opened by the application's own page
+// is created, nothing but that blank page loads into it (in any frame), and
+// no script runs in it.
 #include "dispatch/json_text.hpp"
 
 #include <gtk/gtk.h>
