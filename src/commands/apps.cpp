@@ -62,14 +62,10 @@ void seed_catalogue(db::Connection& conn) {
 std::vector<AppIntegration> apps_get_all(DbState& state) {
     auto db = db::lock(state);
     seed_catalogue(db.conn());
-    try {
-        return db::query_list<AppIntegration>(
-            db.conn(),
-            "SELECT id, name, COALESCE(description, ''), COALESCE(icon, ''), COALESCE(category, ''), "
-            "is_connected, connected_at FROM app_integrations ORDER BY category, name");
-    } catch (const db::DbError&) {
-        return {};
-    }
+    return db::query_list_or_empty<AppIntegration>(
+        db.conn(),
+        "SELECT id, name, COALESCE(description, ''), COALESCE(icon, ''), COALESCE(category, ''), "
+        "is_connected, connected_at FROM app_integrations ORDER BY category, name");
 }
 
 Outcome<void> set_connected(DbState& state, const std::string& id, bool connected) {

@@ -63,14 +63,10 @@ std::string utc_text(std::time_t t) {
 }
 
 std::optional<UserRow> find_active_user(db::Connection& conn, const std::string& username) {
-    try {
-        return db::query_one<UserRow>(conn,
-                                      "SELECT id, username, password_hash, full_name, role, is_active FROM users "
-                                      "WHERE username = ?1 AND is_active = 1",
-                                      username);
-    } catch (const db::DbError&) {
-        return std::nullopt;
-    }
+    return db::query_one_or_none<UserRow>(conn,
+                                          "SELECT id, username, password_hash, full_name, role, is_active FROM users "
+                                          "WHERE username = ?1 AND is_active = 1",
+                                          username);
 }
 
 // Ends the user's earlier sessions and opens a new one; nothing stays when a

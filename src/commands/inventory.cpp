@@ -56,11 +56,7 @@ std::vector<StockLevel> load_stock_levels(DbState& state, bool low_stock_only) {
         "FROM products p LEFT JOIN categories c ON p.category_id = c.id WHERE p.is_active = 1 AND p.track_inventory = 1";
     if (low_stock_only) sql += " AND p.stock_quantity <= p.low_stock_threshold";
     sql += " ORDER BY p.name";
-    try {
-        return db::query_list<StockLevel>(db.conn(), sql);
-    } catch (const db::DbError&) {
-        return {};
-    }
+    return db::query_list_or_empty<StockLevel>(db.conn(), sql);
 }
 
 std::vector<StockLevel> inventory_get_levels(DbState& state, std::optional<bool> low_stock_only) {

@@ -63,25 +63,17 @@ std::vector<Party> parties_get_all(DbState& state, const std::optional<std::stri
     auto db = db::lock(state);
     const std::string pattern = "%" + search.value_or("") + "%";
     const std::string type = party_type.value_or("");
-    try {
-        return db::query_list<Party>(db.conn(),
-                                     "SELECT " PARTY_COLUMNS " FROM parties WHERE is_active = 1 "
-                                     "AND (?1 = '%%' OR name LIKE ?1 OR mobile LIKE ?1 OR gstin LIKE ?1) "
-                                     "AND (?2 = '' OR type = ?2 OR type = 'both') ORDER BY name",
-                                     pattern, type);
-    } catch (const db::DbError&) {
-        return {};
-    }
+    return db::query_list_or_empty<Party>(db.conn(),
+                                          "SELECT " PARTY_COLUMNS " FROM parties WHERE is_active = 1 "
+                                          "AND (?1 = '%%' OR name LIKE ?1 OR mobile LIKE ?1 OR gstin LIKE ?1) "
+                                          "AND (?2 = '' OR type = ?2 OR type = 'both') ORDER BY name",
+                                          pattern, type);
 }
 
 // A deleted party is still found by its id.
 std::optional<Party> parties_get_by_id(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
-    try {
-        return db::query_one<Party>(db.conn(), "SELECT " PARTY_COLUMNS " FROM parties WHERE id = ?1", id);
-    } catch (const db::DbError&) {
-        return std::nullopt;
-    }
+    return db::query_one_or_none<Party>(db.conn(), "SELECT " PARTY_COLUMNS " FROM parties WHERE id = ?1", id);
 }
 
 Outcome<std::int64_t> parties_create(DbState& state, const CreateParty& p) {

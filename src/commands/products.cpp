@@ -81,16 +81,6 @@ FIELDS(Category, id, name, description, color, sort_order, is_active)
     "p.price, p.cost_price, p.gst_rate, p.cess_rate, p.unit, p.stock_quantity, p.low_stock_threshold, "        \
     "p.track_inventory, p.is_active FROM products p LEFT JOIN categories c ON p.category_id = c.id"
 
-// One product or null; lookups never fail.
-template <class... A>
-std::optional<Product> find_product(db::Connection& conn, std::string_view sql, const A&... args) {
-    try {
-        return db::query_one<Product>(conn, sql, args...);
-    } catch (const db::DbError&) {
-        return std::nullopt;
-    }
-}
-
 bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The leading literal run of a LIKE text: the ASCII characters before the
@@ -198,7 +188,7 @@ std::vector<Product> products_get_all(DbState& state, const std::optional<Produc
 
 std::optional<Product> products_get_by_id(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
-    return find_product(db.conn(), PRODUCT_SELECT " WHERE p.id = ?1", id);
+    return db::query_one_or_none<Product>(db.conn(), PRODUCT_SELECT " WHERE p.id = ?1", id);
 }
 
 // A scan must never bill the wrong product: when one product's barcode and
@@ -206,10 +196,11 @@ std::optional<Product> products_get_by_id(DbState& state, std::int64_t id) {
 // lowest id), rather than whichever row the engine yields first.
 std::optional<Product> products_get_by_barcode(DbState& state, const std::string& barcode) {
     auto db = db::lock(state);
-    return find_product(db.conn(),
-                        PRODUCT_SELECT " WHERE (p.barcode = ?1 OR p.item_code = ?1) AND p.is_active = 1"
-                                       " ORDER BY p.barcode IS ?1 DESC, p.id LIMIT 1",
-                        barcode);
+    return db::query_one_or_none<Product>(db.conn(),
+                                          PRODUCT_SELECT
+                                          " WHERE (p.barcode = ?1 OR p.item_code = ?1) AND p.is_active = 1"
+                                          " ORDER BY p.barcode IS ?1 DESC, p.id LIMIT 1",
+                                          barcode);
 }
 
 // How many spellings of a code's start the index search may try (2 per
@@ -315,14 +306,10 @@ Outcome<void> products_delete(DbState& state, std::int64_t id) {
 
 std::vector<Category> categories_get_all(DbState& state) {
     auto db = db::lock(state);
-    try {
-        return db::query_list<Category>(
-            db.conn(),
-            "SELECT id, name, description, color, sort_order, is_active FROM categories WHERE is_active = 1 "
-            "ORDER BY sort_order, name");
-    } catch (const db::DbError&) {
-        return {};
-    }
+    return db::query_list_or_empty<Category>(
+        db.conn(),
+        "SELECT id, name, description, color, sort_order, is_active FROM categories WHERE is_active = 1 "
+        "ORDER BY sort_order, name");
 }
 
 Outcome<std::int64_t> categories_create(DbState& state, const CreateCategory& data) {

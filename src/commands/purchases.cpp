@@ -28,14 +28,9 @@ FIELDS(Supplier, id, name, phone, email, gstin, address, is_active)
 // A list never fails: a statement that cannot even be prepared gives none.
 std::vector<Supplier> suppliers_get_all(DbState& state) {
     auto db = db::lock(state);
-    try {
-        return db::query_list<Supplier>(
-            db.conn(),
-            "SELECT id, name, phone, email, gstin, address, is_active FROM suppliers WHERE is_active = 1 "
-            "ORDER BY name");
-    } catch (const db::DbError&) {
-        return {};
-    }
+    return db::query_list_or_empty<Supplier>(
+        db.conn(),
+        "SELECT id, name, phone, email, gstin, address, is_active FROM suppliers WHERE is_active = 1 ORDER BY name");
 }
 
 Outcome<std::int64_t> suppliers_create(DbState& state, const CreateSupplier& s) {

@@ -41,12 +41,8 @@ bool is_last_active_admin(db::Connection& conn, std::int64_t id) {
 
 std::vector<User> users_get_all(DbState& state) {
     auto db = db::lock(state);
-    try {
-        return db::query_list<User>(
-            db.conn(), "SELECT id, username, full_name, role, is_active, created_at FROM users ORDER BY id");
-    } catch (const db::DbError&) {
-        return {};
-    }
+    return db::query_list_or_empty<User>(
+        db.conn(), "SELECT id, username, full_name, role, is_active, created_at FROM users ORDER BY id");
 }
 
 Outcome<std::int64_t> users_create(DbState& state, const CreateUser& data) {

@@ -218,6 +218,27 @@ std::optional<R> query_one(Connection& conn, std::string_view sql, const A&... a
     }
 }
 
+// For reads that have no failure result: a statement that cannot even be
+// prepared or stepped gives an empty list ...
+template <Record R, class... A>
+std::vector<R> query_list_or_empty(Connection& conn, std::string_view sql, const A&... args) {
+    try {
+        return query_list<R>(conn, sql, args...);
+    } catch (const DbError&) {
+        return {};
+    }
+}
+
+// ... or finds nothing.
+template <Record R, class... A>
+std::optional<R> query_one_or_none(Connection& conn, std::string_view sql, const A&... args) {
+    try {
+        return query_one<R>(conn, sql, args...);
+    } catch (const DbError&) {
+        return std::nullopt;
+    }
+}
+
 // The first column of the first row, or nullopt when there is no row.
 template <class T, class... A>
 std::optional<T> query_value(Connection& conn, std::string_view sql, const A&... args) {
