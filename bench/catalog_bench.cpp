@@ -11,10 +11,10 @@
 //   build/bench/corvello_catalog_bench [--benchmark_repetitions=5]
 #include "db/database.hpp"
 #include "dispatch/registry.hpp"
+#include "support.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +26,7 @@
 namespace {
 
 using namespace corvello;
-using Clock = std::chrono::steady_clock;
+using namespace corvello::bench;
 
 constexpr int kProducts = 100'000;
 
@@ -43,15 +43,6 @@ constexpr const char* kByCode = PRODUCT_SELECT
 constexpr const char* kSearch = PRODUCT_SELECT
     " WHERE 1=1 AND p.is_active = 1 AND (p.name LIKE ?1 OR p.sku LIKE ?1 OR p.barcode LIKE ?1 OR p.item_code LIKE ?1 "
     "OR p.hsn_code LIKE ?1) ORDER BY p.name";
-
-std::unique_ptr<DbState> g_state;
-
-void check(int rc, int expected) {
-    if (rc != expected) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(g_state->conn.handle()));
-        std::abort();
-    }
-}
 
 // What a bare caller keeps of a product row.
 struct Row {
@@ -145,35 +136,13 @@ void build_catalogue() {
     std::abort();
 }
 
-template <class F>
-double timed(F&& f) {
-    auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
-
-// Runs the dispatched call and the bare one once per iteration and reports
-// both mean times per call (in microseconds) and their ratio.
+// Reports both mean times per call (in microseconds) and their ratio.
 template <class Dispatch, class Bare>
 void paired(benchmark::State& st, Dispatch&& dispatch, Bare&& bare) {
-    double dispatch_ns = 0, bare_ns = 0;
-    bool dispatch_first = true;
-    std::size_t i = 0;
-    for (auto _ : st) {
-        if (dispatch_first) {
-            dispatch_ns += timed([&] { dispatch(i); });
-            bare_ns += timed([&] { bare(i); });
-        } else {
-            bare_ns += timed([&] { bare(i); });
-            dispatch_ns += timed([&] { dispatch(i); });
-        }
-        dispatch_first = !dispatch_first;
-        ++i;
-    }
-    const double n = static_cast<double>(st.iterations());
-    st.counters["dispatch_us"] = dispatch_ns / n / 1000;
-    st.counters["bare_us"] = bare_ns / n / 1000;
-    st.counters["ratio"] = dispatch_ns / bare_ns;
+    const auto t = run_paired(st, dispatch, bare);
+    st.counters["dispatch_us"] = t.dispatch_ns / 1000;
+    st.counters["bare_us"] = t.bare_ns / 1000;
+    st.counters["ratio"] = t.dispatch_ns / t.bare_ns;
 }
 
 // One command against one bare statement, over a list of argument values
@@ -336,29 +305,14 @@ private:
     std::map<std::string, Figures> figures_;
 };
 
-// Memory-backed by default: the disk's flush time is the same on both sides
-// and would only hide the dispatcher's share. CORVELLO_BENCH_DIR overrides.
-std::filesystem::path bench_parent() {
-    if (const char* dir = std::getenv("CORVELLO_BENCH_DIR"); dir && *dir) return dir;
-    std::error_code ec;
-    if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
-    return std::filesystem::temp_directory_path();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    std::string templ = (bench_parent() / "corvello-bench-XXXXXX").string();
-    if (!mkdtemp(templ.data())) {
-        std::perror(templ.c_str());
-        return 1;
-    }
-    const std::filesystem::path dir = templ;
-    std::printf("database in %s\n", dir.c_str());
-    g_state = std::make_unique<DbState>(db::open_database_at(dir / "corvello.db"));
+    const auto dir = open_bench_database();
+    if (dir.empty()) return 1;
     build_catalogue();
 
     RatioReporter reporter;
@@ -367,7 +321,6 @@ int main(int argc, char** argv) {
     reporter.print();
     benchmark::Shutdown();
 
-    g_state.reset();
-    std::filesystem::remove_all(dir);
+    close_bench_database(dir);
     return 0;
 }

@@ -6,10 +6,10 @@
 //   build/bench/corvello_bench [--benchmark_repetitions=5]
 #include "db/database.hpp"
 #include "dispatch/registry.hpp"
+#include "support.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,20 +20,11 @@
 namespace {
 
 using namespace corvello;
-using Clock = std::chrono::steady_clock;
+using namespace corvello::bench;
 
 constexpr const char* kSelect = "SELECT value FROM settings WHERE key = ?1";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO settings (key, value) VALUES (?1, ?2)";
 constexpr int kKeys = 20;
-
-std::unique_ptr<DbState> g_state;
-
-void check(int rc, int expected) {
-    if (rc != expected) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(g_state->conn.handle()));
-        std::abort();
-    }
-}
 
 // What the page sends to settings_set_multiple: 20 keys.
 Json write_args() {
@@ -67,33 +58,13 @@ void bare_set_multiple(sqlite3* db, const std::map<std::string, std::string>& pa
     check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
 }
 
-template <class F>
-double timed(F&& f) {
-    auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
-
-// Runs the dispatched call and the bare one once per iteration and reports
-// both mean times per call and their ratio.
+// Reports both mean times per call and their ratio.
 template <class Dispatch, class Bare>
 void paired(benchmark::State& st, Dispatch&& dispatch, Bare&& bare) {
-    double dispatch_ns = 0, bare_ns = 0;
-    bool dispatch_first = true;
-    for (auto _ : st) {
-        if (dispatch_first) {
-            dispatch_ns += timed(dispatch);
-            bare_ns += timed(bare);
-        } else {
-            bare_ns += timed(bare);
-            dispatch_ns += timed(dispatch);
-        }
-        dispatch_first = !dispatch_first;
-    }
-    const double n = static_cast<double>(st.iterations());
-    st.counters["dispatch_ns"] = dispatch_ns / n;
-    st.counters["bare_ns"] = bare_ns / n;
-    st.counters["ratio"] = dispatch_ns / bare_ns;
+    const auto t = run_paired(st, [&](std::size_t) { dispatch(); }, [&](std::size_t) { bare(); });
+    st.counters["dispatch_ns"] = t.dispatch_ns;
+    st.counters["bare_ns"] = t.bare_ns;
+    st.counters["ratio"] = t.dispatch_ns / t.bare_ns;
 }
 
 void settings_get(benchmark::State& st) {
@@ -163,29 +134,14 @@ private:
     std::map<std::string, Ratio> ratios_;
 };
 
-// Memory-backed by default: the disk's flush time is the same on both sides
-// and would only hide the dispatcher's share. CORVELLO_BENCH_DIR overrides.
-std::filesystem::path bench_parent() {
-    if (const char* dir = std::getenv("CORVELLO_BENCH_DIR"); dir && *dir) return dir;
-    std::error_code ec;
-    if (std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
-    return std::filesystem::temp_directory_path();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    std::string templ = (bench_parent() / "corvello-bench-XXXXXX").string();
-    if (!mkdtemp(templ.data())) {
-        std::perror(templ.c_str());
-        return 1;
-    }
-    const std::filesystem::path dir = templ;
-    std::printf("database in %s\n", dir.c_str());
-    g_state = std::make_unique<DbState>(db::open_database_at(dir / "corvello.db"));
+    const auto dir = open_bench_database();
+    if (dir.empty()) return 1;
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -194,7 +150,6 @@ int main(int argc, char** argv) {
     reporter.print_ratio("settings_set_multiple", 1.3);
     benchmark::Shutdown();
 
-    g_state.reset();
-    std::filesystem::remove_all(dir);
+    close_bench_database(dir);
     return 0;
 }
