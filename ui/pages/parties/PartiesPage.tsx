@@ -17,12 +17,12 @@ import {
 } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
 import { api, type Party } from '../../api';
-import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { SearchField } from '../../shell/SearchField';
+import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
 import { EmptyTableRow, RowCount } from '../../shell/TableParts';
 import { useNewestOnly } from '../../shell/useNewestOnly';
 import { PartyFormDialog } from './PartyFormDialog';
@@ -47,8 +47,6 @@ export function PartiesPage() {
   const [parties, setParties] = useState<Party[]>([]);
   const [formOpen, setFormOpen] = useState(false);
   const [editing, setEditing] = useState<Party | null>(null);
-  const [deleting, setDeleting] = useState<Party | null>(null);
-  const [failure, setFailure] = useState<string | null>(null);
   const newest = useNewestOnly();
 
   const load = useCallback(() => {
@@ -57,20 +55,15 @@ export function PartiesPage() {
 
   useEffect(load, [load]);
 
+  const removal = useConfirmedDelete<Party>(
+    (id) => api.parties.delete(id),
+    load,
+    'The party could not be deleted.',
+  );
+
   const openForm = (party: Party | null) => {
     setEditing(party);
     setFormOpen(true);
-  };
-
-  const confirmDelete = () => {
-    if (!deleting) return;
-    api.parties
-      .delete(deleting.id)
-      .then(() => {
-        setDeleting(null);
-        load();
-      })
-      .catch((reason: unknown) => setFailure(failureText(reason, 'The party could not be deleted.')));
   };
 
   const count = parties.length;
@@ -145,7 +138,7 @@ export function PartiesPage() {
                     {money(balance)}
                   </TableCell>
                   <TableCell align="center" onClick={(e) => e.stopPropagation()} sx={{ whiteSpace: 'nowrap', cursor: 'default' }}>
-                    <EditDeleteButtons name={p.name} onEdit={() => openForm(p)} onDelete={() => setDeleting(p)} />
+                    <EditDeleteButtons name={p.name} onEdit={() => openForm(p)} onDelete={() => removal.ask(p)} />
                   </TableCell>
                 </TableRow>
               );
@@ -159,16 +152,16 @@ export function PartiesPage() {
       <PartyFormDialog open={formOpen} party={editing} onClose={() => setFormOpen(false)} onSaved={load} />
 
       <ConfirmDialog
-        open={deleting !== null}
+        open={removal.target !== null}
         title="Delete Party"
-        message={`Are you sure you want to delete "${deleting?.name ?? ''}"?`}
+        message={`Are you sure you want to delete "${removal.target?.name ?? ''}"?`}
         confirmLabel="Delete"
         confirmColor="error"
-        onConfirm={confirmDelete}
-        onCancel={() => setDeleting(null)}
+        onConfirm={removal.confirm}
+        onCancel={removal.cancel}
       />
 
-      <ErrorSnackbar message={failure} onClose={() => setFailure(null)} />
+      <ErrorSnackbar message={removal.failure} onClose={removal.clearFailure} />
     </Box>
   );
 }

@@ -2,10 +2,10 @@ import { useCallback, useEffect, useState } from 'react';
 import { Avatar, Box, Button, Card, CardActionArea, Chip, Grid, Stack, Typography } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
 import { api, type Category } from '../../api';
-import { failureText } from '../../api/failureText';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
+import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
 import { CategoryDialog, DEFAULT_CATEGORY_COLOR } from './CategoryDialog';
 
 const TILE_SIZE = { xs: 6, sm: 4, md: 3, lg: 2 };
@@ -51,8 +51,6 @@ export function CategoriesPanel() {
   const [counts, setCounts] = useState<Map<number, number>>(new Map());
   const [dialogOpen, setDialogOpen] = useState(false);
   const [editing, setEditing] = useState<Category | null>(null);
-  const [deleting, setDeleting] = useState<Category | null>(null);
-  const [error, setError] = useState<string | null>(null);
 
   const load = useCallback(() => {
     void api.categories
@@ -72,20 +70,15 @@ export function CategoriesPanel() {
 
   useEffect(load, [load]);
 
+  const removal = useConfirmedDelete<Category>(
+    (id) => api.categories.delete(id),
+    load,
+    'The category could not be deleted.',
+  );
+
   const openDialog = (category: Category | null) => {
     setEditing(category);
     setDialogOpen(true);
-  };
-
-  const confirmDelete = () => {
-    if (!deleting) return;
-    api.categories
-      .delete(deleting.id)
-      .then(() => {
-        setDeleting(null);
-        load();
-      })
-      .catch((reason: unknown) => setError(failureText(reason, 'The category could not be deleted.')));
   };
 
   return (
@@ -114,7 +107,7 @@ export function CategoriesPanel() {
               category={c}
               count={counts.get(c.id) ?? 0}
               onEdit={() => openDialog(c)}
-              onDelete={() => setDeleting(c)}
+              onDelete={() => removal.ask(c)}
             />
           </Grid>
         ))}
@@ -145,16 +138,16 @@ export function CategoriesPanel() {
       />
 
       <ConfirmDialog
-        open={deleting !== null}
+        open={removal.target !== null}
         title="Delete Category"
         message="Are you sure? Products in this category won't be deleted but will become uncategorized."
         confirmLabel="Delete"
         confirmColor="error"
-        onConfirm={confirmDelete}
-        onCancel={() => setDeleting(null)}
+        onConfirm={removal.confirm}
+        onCancel={removal.cancel}
       />
 
-      <ErrorSnackbar message={error} onClose={() => setError(null)} />
+      <ErrorSnackbar message={removal.failure} onClose={removal.clearFailure} />
     </Box>
   );
 }

@@ -18,12 +18,12 @@ import {
 } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
 import { api, type Category, type Product, type ProductFilters } from '../../api';
-import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { SearchField } from '../../shell/SearchField';
+import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
 import { EmptyTableRow, RowCount } from '../../shell/TableParts';
 import { useNewestOnly } from '../../shell/useNewestOnly';
 import { ProductFormDialog } from './ProductFormDialog';
@@ -53,8 +53,6 @@ export function ProductsList() {
   const [products, setProducts] = useState<Product[]>([]);
   const [formOpen, setFormOpen] = useState(false);
   const [editing, setEditing] = useState<Product | null>(null);
-  const [deleting, setDeleting] = useState<Product | null>(null);
-  const [error, setError] = useState<string | null>(null);
   const newest = useNewestOnly();
 
   useEffect(() => {
@@ -70,20 +68,15 @@ export function ProductsList() {
 
   useEffect(load, [load]);
 
+  const removal = useConfirmedDelete<Product>(
+    (id) => api.products.delete(id),
+    load,
+    'The product could not be deleted.',
+  );
+
   const openForm = (product: Product | null) => {
     setEditing(product);
     setFormOpen(true);
-  };
-
-  const confirmDelete = () => {
-    if (!deleting) return;
-    api.products
-      .delete(deleting.id)
-      .then(() => {
-        setDeleting(null);
-        load();
-      })
-      .catch((reason: unknown) => setError(failureText(reason, 'The product could not be deleted.')));
   };
 
   const count = products.length;
@@ -154,7 +147,7 @@ export function ProductsList() {
                   <StockChip product={p} />
                 </TableCell>
                 <TableCell align="right" onClick={(e) => e.stopPropagation()} sx={{ whiteSpace: 'nowrap' }}>
-                  <EditDeleteButtons onEdit={() => openForm(p)} onDelete={() => setDeleting(p)} />
+                  <EditDeleteButtons onEdit={() => openForm(p)} onDelete={() => removal.ask(p)} />
                 </TableCell>
               </TableRow>
             ))}
@@ -167,16 +160,16 @@ export function ProductsList() {
       <ProductFormDialog open={formOpen} product={editing} onClose={() => setFormOpen(false)} onSaved={load} />
 
       <ConfirmDialog
-        open={deleting !== null}
+        open={removal.target !== null}
         title="Delete Product"
-        message={`Are you sure you want to delete "${deleting?.name ?? ''}"?`}
+        message={`Are you sure you want to delete "${removal.target?.name ?? ''}"?`}
         confirmLabel="Delete"
         confirmColor="error"
-        onConfirm={confirmDelete}
-        onCancel={() => setDeleting(null)}
+        onConfirm={removal.confirm}
+        onCancel={removal.cancel}
       />
 
-      <ErrorSnackbar message={error} onClose={() => setError(null)} />
+      <ErrorSnackbar message={removal.failure} onClose={removal.clearFailure} />
     </Box>
   );
 }
