@@ -2,7 +2,7 @@
 // sign-in, navigation by role and mode, guards, reload and sign-out.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, screenshot, startApp, type App } from './harness';
+import { launchBrowser, openPage, screenshot, startApp, submitSignIn, type App } from './harness';
 
 let app: App;
 let browser: Browser;
@@ -46,12 +46,6 @@ async function shot(page: Page, name: string) {
   await page.mouse.move(0, 0);
   await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
   await screenshot(page, `auth-${name}`);
-}
-
-async function signIn(page: Page, username: string, password: string) {
-  await page.getByLabel('Username').fill(username);
-  await page.getByLabel('Password', { exact: true }).fill(password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
 }
 
 async function signOut(page: Page) {
@@ -118,11 +112,11 @@ test('a new business is set up, signs in by role and signs out', async () => {
   expect(await app.invoke<unknown[]>('customers_get_all', { search: null })).toHaveLength(5);
   await shot(page, 'login-light');
 
-  await signIn(page, 'priya', 'wrong password');
+  await submitSignIn(page, 'priya', 'wrong password');
   await page.getByText('Invalid password').waitFor();
   await shot(page, 'login-error');
 
-  await signIn(page, 'priya', 'tandoor-2024');
+  await submitSignIn(page, 'priya', 'tandoor-2024');
   expect(await navigation(page)).toEqual(ADMIN_RESTAURANT);
   await page.getByText('Spice Route Kitchen').waitFor();
   await shot(page, 'layout-admin-light');
@@ -145,7 +139,7 @@ test('a new business is set up, signs in by role and signs out', async () => {
   await app.invoke('users_create', {
     data: { username: 'ravi', password: 'counter-one', full_name: 'Ravi Kumar', role: 'cashier' },
   });
-  await signIn(page, 'ravi', 'counter-one');
+  await submitSignIn(page, 'ravi', 'counter-one');
   expect(await navigation(page)).toEqual(CASHIER_RESTAURANT);
   await page.goto(`${app.url}#/users`);
   await page

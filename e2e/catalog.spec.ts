@@ -1,7 +1,16 @@
 import { readFile } from 'node:fs/promises';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, screenshot, startApp, type App } from './harness';
+import {
+  dialogSettled,
+  launchBrowser,
+  openPage,
+  provision,
+  screenshot,
+  startApp,
+  submitSignIn,
+  type App,
+} from './harness';
 
 // The catalogue end to end: categories, products, lookups, stock adjustment
 // with its log and CSV export, and barcode label printing.
@@ -21,16 +30,14 @@ let page: Page;
 beforeAll(async () => {
   app = await startApp();
   browser = await launchBrowser();
-  await app.invoke('setup_provision', {
-    business: { business_name: 'Sharma General Store', business_mode: 'retail' },
-    admin: { username: 'asha', full_name: 'Asha Sharma', password: 'counter-42' },
-  });
-  await app.invoke('settings_set', { key: 'setup_completed', value: 'true' });
+  await provision(
+    app,
+    { business_name: 'Sharma General Store', business_mode: 'retail' },
+    { username: 'asha', full_name: 'Asha Sharma', password: 'counter-42' },
+  );
 
   page = await openPage(browser, app, { route: '/products', viewport: { width: 1440, height: 900 } });
-  await page.getByLabel('Username').fill('asha');
-  await page.getByLabel('Password', { exact: true }).fill('counter-42');
-  await page.getByRole('button', { name: 'Sign In' }).click();
+  await submitSignIn(page, 'asha', 'counter-42');
   await page.waitForURL((url) => !url.hash.startsWith('#/login'));
   page.setDefaultTimeout(15_000);
 });
@@ -49,14 +56,6 @@ async function goTo(route: string) {
 
 /** A field's label, with or without the required mark. */
 const fieldLabel = (label: string) => new RegExp(`^${label.replace(/[()%]/g, '\\$&')}(\\s*\\*)?$`);
-
-/** Waits until the open dialog has finished fading in, for a clean screenshot. */
-async function dialogSettled() {
-  await page.waitForFunction(() => {
-    const container = document.querySelector('.MuiDialog-container');
-    return container !== null && getComputedStyle(container).opacity === '1';
-  });
-}
 
 async function fillProduct(fields: Record<string, string>, category?: string, unit?: string) {
   const dialog = page.getByRole('dialog');
@@ -86,7 +85,7 @@ test('creates a category and two products', async () => {
   await categoryDialog.getByLabel('Category Name').fill('Beverages');
   await categoryDialog.getByRole('button', { name: '#00838F' }).click();
   await expect.poll(() => categoryDialog.getByLabel('Sort Order').inputValue()).toBe('1');
-  await dialogSettled();
+  await dialogSettled(page);
   await screenshot(page, 'catalog-category-dialog');
   await categoryDialog.getByRole('button', { name: 'Create' }).click();
   await categoryDialog.waitFor({ state: 'hidden' });
@@ -123,7 +122,7 @@ test('creates a category and two products', async () => {
   );
   // The code is shown, and kept, in capitals.
   expect(await page.getByRole('dialog').getByLabel('Item Code').inputValue()).toBe('BEV001');
-  await dialogSettled();
+  await dialogSettled(page);
   await screenshot(page, 'catalog-product-form');
   await page.getByRole('dialog').getByRole('button', { name: 'Create' }).click();
   await page.getByRole('dialog').waitFor({ state: 'hidden' });
@@ -252,7 +251,7 @@ test('prints barcode labels in a print window', async () => {
   expect(await dialog.getByTestId('barcode-preview').locator('text').textContent()).toBe('8901234567890');
   await dialog.getByLabel('Copies').fill('3');
   expect(await dialog.getByRole('button', { name: 'Print 3 Labels' }).isEnabled()).toBe(true);
-  await dialogSettled();
+  await dialogSettled(page);
   await screenshot(page, 'catalog-label-preview');
 
   // Keep the print window open for inspection: record print() and close() instead of running them.

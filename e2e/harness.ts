@@ -155,3 +155,28 @@ export async function screenshot(page: Page, name: string): Promise<string> {
   await page.screenshot({ path: file, fullPage: true });
   return file;
 }
+
+/** Sets the business and its administrator up through the back end, as the wizard's Get Started does. */
+export async function provision(
+  app: App,
+  business: Record<string, string>,
+  admin: { username: string; full_name: string; password: string },
+): Promise<void> {
+  await app.invoke('setup_provision', { business, admin });
+  await app.invoke('settings_set', { key: 'setup_completed', value: 'true' });
+}
+
+/** Fills the sign-in form on the page and presses Sign In. */
+export async function submitSignIn(page: Page, username: string, password: string): Promise<void> {
+  await page.getByLabel('Username').fill(username);
+  await page.getByLabel('Password', { exact: true }).fill(password);
+  await page.getByRole('button', { name: 'Sign In' }).click();
+}
+
+/** Waits until the open dialog has finished fading in, so a screenshot shows it whole. */
+export async function dialogSettled(page: Page): Promise<void> {
+  await page.waitForFunction(() => {
+    const container = document.querySelector('.MuiDialog-container');
+    return container !== null && getComputedStyle(container).opacity === '1';
+  });
+}

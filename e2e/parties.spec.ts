@@ -1,7 +1,16 @@
 // The party ledger screens in Chromium against the real back end.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, screenshot, startApp, type App } from './harness';
+import {
+  dialogSettled,
+  launchBrowser,
+  openPage,
+  provision,
+  screenshot,
+  startApp,
+  submitSignIn,
+  type App,
+} from './harness';
 
 interface Party {
   id: number;
@@ -18,15 +27,13 @@ let browser: Browser;
 let page: Page;
 
 async function signIn(): Promise<Page> {
-  await app.invoke('setup_provision', {
-    business: { business_name: 'Kiran General Stores', business_state_code: '29' },
-    admin: { username: 'asha', password: 'counter-2024', full_name: 'Asha Rao' },
-  });
-  await app.invoke('settings_set', { key: 'setup_completed', value: 'true' });
+  await provision(
+    app,
+    { business_name: 'Kiran General Stores', business_state_code: '29' },
+    { username: 'asha', password: 'counter-2024', full_name: 'Asha Rao' },
+  );
   const p = await openPage(browser, app, { route: '/login' });
-  await p.getByLabel('Username').fill('asha');
-  await p.getByLabel('Password', { exact: true }).fill('counter-2024');
-  await p.getByRole('button', { name: 'Sign In' }).click();
+  await submitSignIn(p, 'asha', 'counter-2024');
   await p.waitForURL((url) => !url.hash.startsWith('#/login'));
   return p;
 }
@@ -42,12 +49,6 @@ async function expectNames(p: Page, expected: string[]) {
   await expect.poll(() => rowNames(p), { timeout: 10_000 }).toEqual(expected);
 }
 
-/** Waits until the open dialog has finished fading in, so a screenshot shows it whole. */
-async function dialogSettled(p: Page) {
-  await expect
-    .poll(() => p.locator('.MuiDialog-container').evaluate((el) => getComputedStyle(el).opacity))
-    .toBe('1');
-}
 
 async function parties(): Promise<Party[]> {
   return app.invoke<Party[]>('parties_get_all', {});

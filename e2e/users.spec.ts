@@ -4,7 +4,7 @@
 // toggles a connection.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, screenshot, startApp, type App } from './harness';
+import { launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
 
 const LAST_ADMIN = 'The last active administrator cannot be deactivated or demoted.';
 
@@ -14,11 +14,11 @@ let browser: Browser;
 beforeAll(async () => {
   app = await startApp();
   browser = await launchBrowser();
-  await app.invoke('setup_provision', {
-    business: { business_name: 'Kirana Corner', business_mode: 'retail' },
-    admin: { username: 'asha', full_name: 'Asha Rao', password: 'admin-pass-1' },
-  });
-  await app.invoke('settings_set', { key: 'setup_completed', value: 'true' });
+  await provision(
+    app,
+    { business_name: 'Kirana Corner', business_mode: 'retail' },
+    { username: 'asha', full_name: 'Asha Rao', password: 'admin-pass-1' },
+  );
 });
 
 afterAll(async () => {
@@ -28,9 +28,7 @@ afterAll(async () => {
 
 async function signIn(username: string, password: string, route = '/'): Promise<Page> {
   const page = await openPage(browser, app, { route: '/login' });
-  await page.getByLabel('Username').fill(username);
-  await page.getByLabel('Password', { exact: true }).fill(password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
+  await submitSignIn(page, username, password);
   await page.getByLabel('Profile menu').waitFor();
   if (route !== '/') await page.evaluate((r) => (location.hash = `#${r}`), route);
   return page;
@@ -38,9 +36,7 @@ async function signIn(username: string, password: string, route = '/'): Promise<
 
 async function loginError(username: string, password: string): Promise<string> {
   const page = await openPage(browser, app, { route: '/login' });
-  await page.getByLabel('Username').fill(username);
-  await page.getByLabel('Password', { exact: true }).fill(password);
-  await page.getByRole('button', { name: 'Sign In' }).click();
+  await submitSignIn(page, username, password);
   const text = (await page.getByRole('alert').textContent()) ?? '';
   await page.context().close();
   return text;
