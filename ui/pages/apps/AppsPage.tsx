@@ -23,6 +23,7 @@ import CheckCircleIcon from '@mui/icons-material/CheckCircle';
 import WifiOffIcon from '@mui/icons-material/WifiOff';
 import { useTheme } from '@mui/material/styles';
 import { api, type AppIntegration } from '../../api';
+import { PageTitle } from '../../shell/PageTitle';
 import { SearchField } from '../../shell/SearchField';
 import { categoryColor } from './categoryColors';
 import {
@@ -155,9 +156,7 @@ export function AppsPage() {
     <Box>
       <Stack direction="row" justifyContent="space-between" alignItems="flex-start" sx={{ mb: 3 }}>
         <Box>
-          <Typography variant="h5" fontWeight={700} gutterBottom>
-            Apps & Integrations
-          </Typography>
+          <PageTitle>Apps & Integrations</PageTitle>
           <Typography color="text.secondary">
             Connect third-party services to extend your POS capabilities. {appCount(counts.connected)} connected.
           </Typography>

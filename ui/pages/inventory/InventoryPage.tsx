@@ -1,9 +1,10 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { Box, Tab, Tabs, Typography } from '@mui/material';
+import { Box, Tab, Tabs } from '@mui/material';
 import { api, type Product, type StockLevel, type StockMovement } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { BarcodeLabelDialog } from '../../printing/BarcodeLabelDialog';
+import { PageTitle } from '../../shell/PageTitle';
 import { downloadCsv } from '../../shell/csv';
 import { recordFrontendError } from '../../shell/errorRecorder';
 import { useNewestOnly } from '../../shell/useNewestOnly';
@@ -115,9 +116,7 @@ export function InventoryPage() {
 
   return (
     <Box>
-      <Typography variant="h5" fontWeight={700} gutterBottom>
-        Inventory
-      </Typography>
+      <PageTitle>Inventory</PageTitle>
       <Tabs value={tab} onChange={(_, value: number) => setTab(value)} sx={{ mb: 2, borderBottom: 1, borderColor: 'divider' }}>
         <Tab label="Stock Levels" />
         <Tab label={`Low Stock (${figures.low + figures.out})`} />

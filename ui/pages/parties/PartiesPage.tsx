@@ -21,9 +21,10 @@ import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
+import { PageTitle } from '../../shell/PageTitle';
 import { SearchField } from '../../shell/SearchField';
-import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
 import { EmptyTableRow, RowCount } from '../../shell/TableParts';
+import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
 import { useNewestOnly } from '../../shell/useNewestOnly';
 import { PartyFormDialog } from './PartyFormDialog';
 import { PartyTypeChip } from './PartyTypeChip';
@@ -70,9 +71,7 @@ export function PartiesPage() {
 
   return (
     <Box>
-      <Typography variant="h5" fontWeight={700} gutterBottom>
-        Parties
-      </Typography>
+      <PageTitle>Parties</PageTitle>
       <Tabs value={tab} onChange={(_, value: number) => setTab(value)} sx={{ mb: 2, borderBottom: 1, borderColor: 'divider' }}>
         {TABS.map((t) => (
           <Tab key={t.label} label={t.label} />

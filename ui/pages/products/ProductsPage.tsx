@@ -1,5 +1,6 @@
 import { useState } from 'react';
-import { Box, Tab, Tabs, Typography } from '@mui/material';
+import { Box, Tab, Tabs } from '@mui/material';
+import { PageTitle } from '../../shell/PageTitle';
 import { ProductsList } from './ProductsList';
 import { CategoriesPanel } from './CategoriesPanel';
 
@@ -7,9 +8,7 @@ export function ProductsPage() {
   const [tab, setTab] = useState(0);
   return (
     <Box>
-      <Typography variant="h5" fontWeight={700} gutterBottom>
-        Products & Categories
-      </Typography>
+      <PageTitle>Products & Categories</PageTitle>
       <Tabs value={tab} onChange={(_, value: number) => setTab(value)} sx={{ mb: 2, borderBottom: 1, borderColor: 'divider' }}>
         <Tab label="Products" />
         <Tab label="Categories" />

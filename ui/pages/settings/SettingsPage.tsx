@@ -27,6 +27,7 @@ import LockIcon from '@mui/icons-material/Lock';
 import type { SettingsMap } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
+import { PageTitle } from '../../shell/PageTitle';
 import { applyGstin, changedSettings, switchesFrom, type Switches } from './settingsDraft';
 
 const TABS = ['Account', 'GST & Tax', 'Printing', 'Notifications', 'Appearance'];
@@ -133,9 +134,7 @@ export function SettingsPage() {
   return (
     <Box>
       <Stack direction="row" justifyContent="space-between" alignItems="center" sx={{ mb: 2 }}>
-        <Typography variant="h5" fontWeight={700}>
-          Settings
-        </Typography>
+        <PageTitle gutterBottom={false}>Settings</PageTitle>
         <Button variant="contained" startIcon={<SaveIcon />} disabled={saving} onClick={() => void save()}>
           Save Changes
         </Button>

@@ -18,6 +18,7 @@ import SaveIcon from '@mui/icons-material/Save';
 import dayjs from 'dayjs';
 import { api } from '../../api';
 import { useAuth } from '../../contexts/AuthContext';
+import { PageTitle } from '../../shell/PageTitle';
 import { roleColor } from '../../shell/TopBar';
 import { passwordChangeProblem, roleDescription } from './profileChecks';
 
@@ -108,9 +109,7 @@ export function ProfilePage() {
 
   return (
     <Box>
-      <Typography variant="h5" fontWeight={700} gutterBottom>
-        Profile
-      </Typography>
+      <PageTitle>Profile</PageTitle>
       <Typography color="text.secondary" sx={{ mb: 3 }}>
         Manage your account information and change your password.
       </Typography>

@@ -28,6 +28,7 @@ import PersonOffIcon from '@mui/icons-material/PersonOff';
 import { api, type User } from '../../api';
 import { failureText } from '../../api/failureText';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { PageTitle } from '../../shell/PageTitle';
 import { roleColor } from '../../shell/TopBar';
 
 const ROLES = [
@@ -187,9 +188,7 @@ export function UserManagementPage() {
   return (
     <Box>
       <Stack direction="row" justifyContent="space-between" alignItems="center" sx={{ mb: 3 }}>
-        <Typography variant="h5" fontWeight={700}>
-          User Management
-        </Typography>
+        <PageTitle gutterBottom={false}>User Management</PageTitle>
         <Button variant="contained" startIcon={<PersonAddIcon />} onClick={openAdd}>
           Add User
         </Button>
