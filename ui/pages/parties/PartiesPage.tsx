@@ -18,9 +18,8 @@ import {
 import AddIcon from '@mui/icons-material/Add';
 import { api, type Party } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { DeleteConfirmation } from '../../shell/DeleteConfirmation';
 import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
-import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { PageTitle } from '../../shell/PageTitle';
 import { SearchField } from '../../shell/SearchField';
 import { EmptyTableRow, RowCount } from '../../shell/TableParts';
@@ -150,17 +149,11 @@ export function PartiesPage() {
 
       <PartyFormDialog open={formOpen} party={editing} onClose={() => setFormOpen(false)} onSaved={load} />
 
-      <ConfirmDialog
-        open={removal.target !== null}
+      <DeleteConfirmation
+        removal={removal}
         title="Delete Party"
         message={`Are you sure you want to delete "${removal.target?.name ?? ''}"?`}
-        confirmLabel="Delete"
-        confirmColor="error"
-        onConfirm={removal.confirm}
-        onCancel={removal.cancel}
       />
-
-      <ErrorSnackbar message={removal.failure} onClose={removal.clearFailure} />
     </Box>
   );
 }

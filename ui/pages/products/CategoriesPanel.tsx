@@ -2,9 +2,8 @@ import { useCallback, useEffect, useState } from 'react';
 import { Avatar, Box, Button, Card, CardActionArea, Chip, Grid, Stack, Typography } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
 import { api, type Category } from '../../api';
-import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { DeleteConfirmation } from '../../shell/DeleteConfirmation';
 import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
-import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
 import { CategoryDialog, DEFAULT_CATEGORY_COLOR } from './CategoryDialog';
 
@@ -137,17 +136,11 @@ export function CategoriesPanel() {
         onSaved={load}
       />
 
-      <ConfirmDialog
-        open={removal.target !== null}
+      <DeleteConfirmation
+        removal={removal}
         title="Delete Category"
         message="Are you sure? Products in this category won't be deleted but will become uncategorized."
-        confirmLabel="Delete"
-        confirmColor="error"
-        onConfirm={removal.confirm}
-        onCancel={removal.cancel}
       />
-
-      <ErrorSnackbar message={removal.failure} onClose={removal.clearFailure} />
     </Box>
   );
 }

@@ -19,9 +19,8 @@ import {
 import AddIcon from '@mui/icons-material/Add';
 import { api, type Category, type Product, type ProductFilters } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { ConfirmDialog } from '../../shell/ConfirmDialog';
+import { DeleteConfirmation } from '../../shell/DeleteConfirmation';
 import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
-import { ErrorSnackbar } from '../../shell/ErrorSnackbar';
 import { SearchField } from '../../shell/SearchField';
 import { EmptyTableRow, RowCount } from '../../shell/TableParts';
 import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
@@ -159,17 +158,11 @@ export function ProductsList() {
 
       <ProductFormDialog open={formOpen} product={editing} onClose={() => setFormOpen(false)} onSaved={load} />
 
-      <ConfirmDialog
-        open={removal.target !== null}
+      <DeleteConfirmation
+        removal={removal}
         title="Delete Product"
         message={`Are you sure you want to delete "${removal.target?.name ?? ''}"?`}
-        confirmLabel="Delete"
-        confirmColor="error"
-        onConfirm={removal.confirm}
-        onCancel={removal.cancel}
       />
-
-      <ErrorSnackbar message={removal.failure} onClose={removal.clearFailure} />
     </Box>
   );
 }
