@@ -7,6 +7,7 @@ import { BarcodeLabelDialog } from '../../printing/BarcodeLabelDialog';
 import { PageTitle } from '../../shell/PageTitle';
 import { downloadCsv } from '../../shell/csv';
 import { recordFrontendError } from '../../shell/errorRecorder';
+import { useDialogTarget } from '../../shell/useDialogTarget';
 import { useNewestOnly } from '../../shell/useNewestOnly';
 import { ProductFormDialog } from '../products/ProductFormDialog';
 import { AdjustmentsTab } from './AdjustmentsTab';
@@ -42,13 +43,10 @@ export function InventoryPage() {
   const [logType, setLogType] = useState('all');
   const [from, setFrom] = useState('');
   const [to, setTo] = useState('');
-  const [adjustOpen, setAdjustOpen] = useState(false);
-  const [adjustProduct, setAdjustProduct] = useState<(AdjustedProduct & { id: number }) | null>(null);
+  const adjust = useDialogTarget<AdjustedProduct & { id: number }>();
   const [adjustValues, setAdjustValues] = useState<AdjustmentValues>({ type: 'purchase', quantity: '', reason: '' });
-  const [editProduct, setEditProduct] = useState<Product | null>(null);
-  const [editOpen, setEditOpen] = useState(false);
-  const [labelProduct, setLabelProduct] = useState<Product | null>(null);
-  const [labelOpen, setLabelOpen] = useState(false);
+  const productForm = useDialogTarget<Product>();
+  const labels = useDialogTarget<Product>();
   const newestLevels = useNewestOnly();
   const newestMovements = useNewestOnly();
 
@@ -74,29 +72,24 @@ export function InventoryPage() {
   const logRows = useMemo(() => shownMovements(movements, logSearch), [movements, logSearch]);
 
   const openAdjust = (level: StockLevel) => {
-    setAdjustProduct(level);
+    adjust.show(level);
     setAdjustValues({ type: 'purchase', quantity: '', reason: '' });
-    setAdjustOpen(true);
-  };
-
-  const openNewAdjustment = () => {
-    setAdjustProduct(null);
-    setAdjustOpen(true);
   };
 
   const applyAdjustment = () => {
     const quantity = readQuantity(adjustValues.quantity);
-    if (!adjustProduct || quantity === null || !user) return;
+    const product = adjust.target;
+    if (!product || quantity === null || !user) return;
     void api.inventory
       .adjust({
-        product_id: adjustProduct.id,
+        product_id: product.id,
         adjustment_type: adjustValues.type,
         quantity_change: quantity,
         reason: adjustValues.reason === '' ? null : adjustValues.reason,
         user_id: user.id,
       })
       .then(() => {
-        setAdjustOpen(false);
+        adjust.close();
         loadLevels();
         if (tab === ADJUSTMENTS_TAB) loadMovements();
       })
@@ -134,19 +127,9 @@ export function InventoryPage() {
           onSearch={setLevelSearch}
           view={view}
           onView={setView}
-          onEdit={(level) =>
-            withFullProduct(level, (product) => {
-              setEditProduct(product);
-              setEditOpen(true);
-            })
-          }
+          onEdit={(level) => withFullProduct(level, productForm.show)}
           onAdjust={openAdjust}
-          onPrint={(level) =>
-            withFullProduct(level, (product) => {
-              setLabelProduct(product);
-              setLabelOpen(true);
-            })
-          }
+          onPrint={(level) => withFullProduct(level, labels.show)}
         />
       )}
       {tab === 1 && <LowStockTab figures={figures} rows={lowRows} currency={currency} onAdjust={openAdjust} />}
@@ -162,26 +145,26 @@ export function InventoryPage() {
           onFrom={setFrom}
           to={to}
           onTo={setTo}
-          onNew={openNewAdjustment}
+          onNew={() => adjust.show(null)}
           onExport={exportCsv}
         />
       )}
 
       <StockAdjustmentDialog
-        open={adjustOpen}
-        product={adjustProduct}
+        open={adjust.open}
+        product={adjust.target}
         values={adjustValues}
         onChange={setAdjustValues}
-        onCancel={() => setAdjustOpen(false)}
+        onCancel={adjust.close}
         onApply={applyAdjustment}
       />
       <ProductFormDialog
-        open={editOpen}
-        product={editProduct}
-        onClose={() => setEditOpen(false)}
+        open={productForm.open}
+        product={productForm.target}
+        onClose={productForm.close}
         onSaved={loadLevels}
       />
-      <BarcodeLabelDialog open={labelOpen} product={labelProduct} onClose={() => setLabelOpen(false)} />
+      <BarcodeLabelDialog open={labels.open} product={labels.target} onClose={labels.close} />
     </Box>
   );
 }

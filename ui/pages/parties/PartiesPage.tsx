@@ -24,6 +24,7 @@ import { PageTitle } from '../../shell/PageTitle';
 import { SearchField } from '../../shell/SearchField';
 import { EmptyTableRow, RowCount } from '../../shell/TableParts';
 import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
+import { useDialogTarget } from '../../shell/useDialogTarget';
 import { useNewestOnly } from '../../shell/useNewestOnly';
 import { PartyFormDialog } from './PartyFormDialog';
 import { PartyTypeChip } from './PartyTypeChip';
@@ -45,8 +46,7 @@ export function PartiesPage() {
   const [tab, setTab] = useState(0);
   const [search, setSearch] = useState('');
   const [parties, setParties] = useState<Party[]>([]);
-  const [formOpen, setFormOpen] = useState(false);
-  const [editing, setEditing] = useState<Party | null>(null);
+  const form = useDialogTarget<Party>();
   const newest = useNewestOnly();
 
   const load = useCallback(() => {
@@ -60,11 +60,6 @@ export function PartiesPage() {
     load,
     'The party could not be deleted.',
   );
-
-  const openForm = (party: Party | null) => {
-    setEditing(party);
-    setFormOpen(true);
-  };
 
   const count = parties.length;
 
@@ -83,7 +78,7 @@ export function PartiesPage() {
           <SearchField value={search} onChange={setSearch} placeholder="Search by name, phone, or GSTIN..." />
         </Box>
         <Box flexGrow={1} />
-        <Button variant="contained" startIcon={<AddIcon />} onClick={() => openForm(null)}>
+        <Button variant="contained" startIcon={<AddIcon />} onClick={() => form.show(null)}>
           Add Party
         </Button>
       </Stack>
@@ -136,7 +131,7 @@ export function PartiesPage() {
                     {money(balance)}
                   </TableCell>
                   <TableCell align="center" onClick={(e) => e.stopPropagation()} sx={{ whiteSpace: 'nowrap', cursor: 'default' }}>
-                    <EditDeleteButtons name={p.name} onEdit={() => openForm(p)} onDelete={() => removal.ask(p)} />
+                    <EditDeleteButtons name={p.name} onEdit={() => form.show(p)} onDelete={() => removal.ask(p)} />
                   </TableCell>
                 </TableRow>
               );
@@ -147,7 +142,7 @@ export function PartiesPage() {
       </TableContainer>
       <RowCount count={count} one="party" many="parties" />
 
-      <PartyFormDialog open={formOpen} party={editing} onClose={() => setFormOpen(false)} onSaved={load} />
+      <PartyFormDialog open={form.open} party={form.target} onClose={form.close} onSaved={load} />
 
       <DeleteConfirmation
         removal={removal}

@@ -5,6 +5,7 @@ import { api, type Category } from '../../api';
 import { DeleteConfirmation } from '../../shell/DeleteConfirmation';
 import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
+import { useDialogTarget } from '../../shell/useDialogTarget';
 import { CategoryDialog, DEFAULT_CATEGORY_COLOR } from './CategoryDialog';
 
 const TILE_SIZE = { xs: 6, sm: 4, md: 3, lg: 2 };
@@ -48,8 +49,7 @@ function CategoryTile({
 export function CategoriesPanel() {
   const [categories, setCategories] = useState<Category[]>([]);
   const [counts, setCounts] = useState<Map<number, number>>(new Map());
-  const [dialogOpen, setDialogOpen] = useState(false);
-  const [editing, setEditing] = useState<Category | null>(null);
+  const dialog = useDialogTarget<Category>();
 
   const load = useCallback(() => {
     void api.categories
@@ -75,11 +75,6 @@ export function CategoriesPanel() {
     'The category could not be deleted.',
   );
 
-  const openDialog = (category: Category | null) => {
-    setEditing(category);
-    setDialogOpen(true);
-  };
-
   return (
     <Box>
       <Stack direction="row" alignItems="center" spacing={1.5} mb={2}>
@@ -88,7 +83,7 @@ export function CategoriesPanel() {
         </Typography>
         <Chip size="small" variant="outlined" label={`${categories.length} total`} />
         <Box flexGrow={1} />
-        <Button variant="contained" startIcon={<AddIcon />} onClick={() => openDialog(null)}>
+        <Button variant="contained" startIcon={<AddIcon />} onClick={() => dialog.show(null)}>
           Add Category
         </Button>
       </Stack>
@@ -105,7 +100,7 @@ export function CategoriesPanel() {
             <CategoryTile
               category={c}
               count={counts.get(c.id) ?? 0}
-              onEdit={() => openDialog(c)}
+              onEdit={() => dialog.show(c)}
               onDelete={() => removal.ask(c)}
             />
           </Grid>
@@ -116,7 +111,7 @@ export function CategoriesPanel() {
             sx={{ height: '100%', minHeight: 112, borderStyle: 'dashed', borderWidth: 2, bgcolor: 'transparent' }}
           >
             <CardActionArea
-              onClick={() => openDialog(null)}
+              onClick={() => dialog.show(null)}
               sx={{ height: '100%', display: 'flex', flexDirection: 'column', gap: 0.5, color: 'text.secondary' }}
             >
               <AddIcon />
@@ -129,10 +124,10 @@ export function CategoriesPanel() {
       </Grid>
 
       <CategoryDialog
-        open={dialogOpen}
-        category={editing}
+        open={dialog.open}
+        category={dialog.target}
         nextSortOrder={categories.length + 1}
-        onClose={() => setDialogOpen(false)}
+        onClose={dialog.close}
         onSaved={load}
       />
 

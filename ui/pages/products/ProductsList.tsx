@@ -24,6 +24,7 @@ import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
 import { SearchField } from '../../shell/SearchField';
 import { EmptyTableRow, RowCount } from '../../shell/TableParts';
 import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
+import { useDialogTarget } from '../../shell/useDialogTarget';
 import { useNewestOnly } from '../../shell/useNewestOnly';
 import { ProductFormDialog } from './ProductFormDialog';
 import { STATUS_COLOR, stockStatus } from './stockStatus';
@@ -50,8 +51,7 @@ export function ProductsList() {
   const [categoryId, setCategoryId] = useState('');
   const [categories, setCategories] = useState<Category[]>([]);
   const [products, setProducts] = useState<Product[]>([]);
-  const [formOpen, setFormOpen] = useState(false);
-  const [editing, setEditing] = useState<Product | null>(null);
+  const form = useDialogTarget<Product>();
   const newest = useNewestOnly();
 
   useEffect(() => {
@@ -72,11 +72,6 @@ export function ProductsList() {
     load,
     'The product could not be deleted.',
   );
-
-  const openForm = (product: Product | null) => {
-    setEditing(product);
-    setFormOpen(true);
-  };
 
   const count = products.length;
 
@@ -101,7 +96,7 @@ export function ProductsList() {
           ))}
         </TextField>
         <Box flexGrow={1} />
-        <Button variant="contained" startIcon={<AddIcon />} onClick={() => openForm(null)}>
+        <Button variant="contained" startIcon={<AddIcon />} onClick={() => form.show(null)}>
           Add Product
         </Button>
       </Stack>
@@ -146,7 +141,7 @@ export function ProductsList() {
                   <StockChip product={p} />
                 </TableCell>
                 <TableCell align="right" onClick={(e) => e.stopPropagation()} sx={{ whiteSpace: 'nowrap' }}>
-                  <EditDeleteButtons onEdit={() => openForm(p)} onDelete={() => removal.ask(p)} />
+                  <EditDeleteButtons onEdit={() => form.show(p)} onDelete={() => removal.ask(p)} />
                 </TableCell>
               </TableRow>
             ))}
@@ -156,7 +151,7 @@ export function ProductsList() {
       </TableContainer>
       <RowCount count={count} one="product" many="products" />
 
-      <ProductFormDialog open={formOpen} product={editing} onClose={() => setFormOpen(false)} onSaved={load} />
+      <ProductFormDialog open={form.open} product={form.target} onClose={form.close} onSaved={load} />
 
       <DeleteConfirmation
         removal={removal}

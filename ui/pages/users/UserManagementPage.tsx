@@ -30,6 +30,7 @@ import { failureText } from '../../api/failureText';
 import { ConfirmDialog } from '../../shell/ConfirmDialog';
 import { PageTitle } from '../../shell/PageTitle';
 import { roleColor } from '../../shell/TopBar';
+import { useDialogTarget } from '../../shell/useDialogTarget';
 
 const ROLES = [
   { value: 'admin', label: 'Admin' },
@@ -145,10 +146,8 @@ function UserDialog({ editing, open, onClose, onSaved }: UserDialogProps) {
 
 export function UserManagementPage() {
   const [users, setUsers] = useState<User[]>([]);
-  const [dialogOpen, setDialogOpen] = useState(false);
-  const [editing, setEditing] = useState<User | null>(null);
-  const [deactivating, setDeactivating] = useState<User | null>(null);
-  const [confirmOpen, setConfirmOpen] = useState(false);
+  const userDialog = useDialogTarget<User>();
+  const deactivation = useDialogTarget<User>();
   const [error, setError] = useState('');
 
   const load = useCallback(async () => {
@@ -159,22 +158,14 @@ export function UserManagementPage() {
     void load();
   }, [load]);
 
-  const openAdd = () => {
-    setEditing(null);
-    setDialogOpen(true);
-  };
-  const openEdit = (user: User) => {
-    setEditing(user);
-    setDialogOpen(true);
-  };
   const saved = () => {
-    setDialogOpen(false);
+    userDialog.close();
     void load();
   };
 
   const confirmDeactivate = async () => {
-    const user = deactivating;
-    setConfirmOpen(false);
+    const user = deactivation.target;
+    deactivation.close();
     if (!user) return;
     setError('');
     try {
@@ -189,7 +180,7 @@ export function UserManagementPage() {
     <Box>
       <Stack direction="row" justifyContent="space-between" alignItems="center" sx={{ mb: 3 }}>
         <PageTitle gutterBottom={false}>User Management</PageTitle>
-        <Button variant="contained" startIcon={<PersonAddIcon />} onClick={openAdd}>
+        <Button variant="contained" startIcon={<PersonAddIcon />} onClick={() => userDialog.show(null)}>
           Add User
         </Button>
       </Stack>
@@ -233,7 +224,7 @@ export function UserManagementPage() {
                 <TableCell sx={{ whiteSpace: 'nowrap' }}>{u.created_at.slice(0, 10)}</TableCell>
                 <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
                   <Tooltip title="Edit">
-                    <IconButton size="small" onClick={() => openEdit(u)} aria-label={`Edit ${u.username}`}>
+                    <IconButton size="small" onClick={() => userDialog.show(u)} aria-label={`Edit ${u.username}`}>
                       <EditIcon fontSize="small" />
                     </IconButton>
                   </Tooltip>
@@ -243,10 +234,7 @@ export function UserManagementPage() {
                         size="small"
                         color="error"
                         disabled={!u.is_active}
-                        onClick={() => {
-                          setDeactivating(u);
-                          setConfirmOpen(true);
-                        }}
+                        onClick={() => deactivation.show(u)}
                         aria-label={`Deactivate ${u.username}`}
                       >
                         <PersonOffIcon fontSize="small" />
@@ -260,16 +248,16 @@ export function UserManagementPage() {
         </Table>
       </TableContainer>
 
-      <UserDialog editing={editing} open={dialogOpen} onClose={() => setDialogOpen(false)} onSaved={saved} />
+      <UserDialog editing={userDialog.target} open={userDialog.open} onClose={userDialog.close} onSaved={saved} />
 
       <ConfirmDialog
-        open={confirmOpen}
+        open={deactivation.open}
         title="Deactivate User"
-        message={`Are you sure you want to deactivate "${deactivating?.full_name ?? ''}"?`}
+        message={`Are you sure you want to deactivate "${deactivation.target?.full_name ?? ''}"?`}
         confirmLabel="Deactivate"
         confirmColor="error"
         onConfirm={() => void confirmDeactivate()}
-        onCancel={() => setConfirmOpen(false)}
+        onCancel={deactivation.close}
       />
     </Box>
   );
