@@ -5,7 +5,13 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <string_view>
 
 namespace corvello::shell {
 
@@ -19,11 +25,66 @@ void json_answer(httplib::Response& res, int status, const std::string& body) {
     res.set_content(body, kJson);
 }
 
+std::string_view trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+// The q value among an Accept-Encoding entry's parameters ("q=0.5"); 1 when
+// absent, 0 when unreadable.
+double quality(std::string_view params) {
+    while (!params.empty()) {
+        const auto semicolon = params.find(';');
+        const std::string_view param = trim(params.substr(0, semicolon));
+        params = semicolon == std::string_view::npos ? std::string_view() : params.substr(semicolon + 1);
+        if (param.size() < 2 || (param[0] != 'q' && param[0] != 'Q') || param[1] != '=') continue;
+        const std::string_view value = trim(param.substr(2));
+        double q = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), q);
+        return error == std::errc() && end == value.data() + value.size() ? q : 0;
+    }
+    return 1;
+}
+
 // The command of an /invoke path, or "" for any other path.
 std::string invoked_command(const httplib::Request& req) {
     constexpr std::string_view prefix = "/invoke/";
     if (!req.path.starts_with(prefix)) return {};
     return req.path.substr(prefix.size());
+}
+
+// Whether an Accept-Encoding value admits Brotli: "br" or "*" listed with a
+// quality above zero ("br;q=0" refuses it, and an explicit "br" entry wins
+// over "*").
+bool accepts_brotli(std::string_view accept) {
+    std::optional<bool> br, any;
+    while (!accept.empty()) {
+        const auto comma = accept.find(',');
+        std::string_view entry = accept.substr(0, comma);
+        accept = comma == std::string_view::npos ? std::string_view() : accept.substr(comma + 1);
+        const auto semicolon = entry.find(';');
+        std::string coding(trim(entry.substr(0, semicolon)));
+        std::transform(coding.begin(), coding.end(), coding.begin(), [](unsigned char c) { return std::tolower(c); });
+        const bool wanted = semicolon == std::string_view::npos || quality(entry.substr(semicolon + 1)) > 0;
+        if (coding == "br") br = wanted;
+        else if (coding == "*") any = wanted;
+    }
+    return br.value_or(any.value_or(false));
+}
+
+// Sends bytes as the body exactly as they are: a provider of known length is
+// never compressed by httplib. `owner` keeps the bytes alive until sent.
+void send_unchanged(httplib::Response& res, const std::string& type, std::string_view bytes,
+                    std::shared_ptr<const void> owner = nullptr) {
+    if (bytes.empty()) {  // a provider needs a length above zero
+        res.set_content(std::string(), type);
+        return;
+    }
+    res.set_content_provider(bytes.size(), type,
+                             [bytes, owner](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                 return sink.write(bytes.data() + offset, length);
+                             });
 }
 
 }  // namespace
@@ -34,6 +95,8 @@ BrowserBridge::BrowserBridge(const AppContext& context, CommandHandler handler, 
       token_(std::move(token)),
       builtins_(context, nullptr),
       server_(std::make_unique<httplib::Server>()) {
+    // Checked once here, so the stored bytes can go out later undecoded.
+    for (const Asset& a : ctx_.assets->files) sound_.push_back(decompress(a).has_value());
     server_->new_task_queue = [] { return new httplib::ThreadPool(4); };
     server_->set_payload_max_length(kMaxBody);
     install_routes();
@@ -102,17 +165,28 @@ void BrowserBridge::install_routes() {
         else json_answer(res, 400, reply.rejection_json());
     });
 
+    // The files are stored Brotli-compressed: a client that takes Brotli gets
+    // the stored bytes as they are, any other the decompressed bytes. Both go
+    // out through a provider of known length, which httplib sends unchanged
+    // (it would otherwise compress every text body again on each request).
     auto serve_asset = [this](const httplib::Request& req, httplib::Response& res) {
         const Asset* asset = find_asset(*ctx_.assets, req.path);
-        std::optional<std::string> body = asset ? decompress(*asset) : std::nullopt;
-        if (!body) {
+        if (!asset || !sound_[asset - ctx_.assets->files.data()]) {
             res.status = 500;
             res.set_content("The compiled-in files are damaged", "text/plain");
             return;
         }
         res.set_header("Cache-Control", "no-cache");
         res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_content(std::move(*body), std::string(media_type(asset->key)));
+        res.set_header("Vary", "Accept-Encoding");
+        const std::string type(media_type(asset->key));
+        if (accepts_brotli(req.get_header_value("Accept-Encoding"))) {
+            res.set_header("Content-Encoding", "br");
+            send_unchanged(res, type, {reinterpret_cast<const char*>(asset->brotli.data()), asset->brotli.size()});
+        } else {
+            auto text = std::make_shared<const std::string>(decompress(*asset).value());
+            send_unchanged(res, type, *text, text);
+        }
     };
     server_->Get(R"(/.*)", serve_asset);
 }

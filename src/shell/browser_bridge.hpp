@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -41,6 +42,7 @@ private:
     CommandHandler handler_;
     std::string token_;
     Builtins builtins_;
+    std::vector<bool> sound_;  // per compiled-in file: its bytes decode
     std::unique_ptr<httplib::Server> server_;
     std::mutex calls_;  // one command at a time, as in the window
     int port_ = -1;
