@@ -1,3 +1,5 @@
+// First import: the start-up commands go out before the rest is evaluated.
+import { startup } from './shell/startup';
 import { createRoot } from 'react-dom/client';
 import { initBridge } from './api/invoke';
 import { App } from './shell/App';
@@ -8,9 +10,12 @@ installErrorRecorder();
 initBridge();
 enableWebFonts();
 
-try {
-  createRoot(document.getElementById('root') as HTMLElement).render(<App />);
-} catch (error) {
-  recordFrontendError('render', error);
-  throw error;
-}
+// Nothing is drawn until the settings and the session are known.
+void startup.then((state) => {
+  try {
+    createRoot(document.getElementById('root') as HTMLElement).render(<App startup={state} />);
+  } catch (error) {
+    recordFrontendError('render', error);
+    console.error(error);
+  }
+});

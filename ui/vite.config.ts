@@ -1,10 +1,27 @@
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
+
+// Labels draw CODE128 only, so JsBarcode gets a table of that format family
+// in place of its own, which would bring every other encoder into the one
+// module each start parses and runs.
+function jsbarcodeCode128Only(): Plugin {
+  const table = decodeURIComponent(new URL('./shell/jsbarcodeFormats.cjs', import.meta.url).pathname);
+  return {
+    name: 'jsbarcode-code128-only',
+    enforce: 'pre',
+    resolveId(source, importer) {
+      if (source === './barcodes/' && importer && /[\\/]jsbarcode[\\/]bin[\\/]JsBarcode\.js$/.test(importer)) return table;
+      return null;
+    },
+  };
+}
 
 // One HTML page and one script module: the desktop shell compiles exactly
 // these two files into the executable, so nothing may be split out.
 export default defineConfig({
   base: '/',
   publicDir: false,
+  plugins: [jsbarcodeCode128Only()],
   esbuild: { jsx: 'automatic' },
   build: {
     outDir: 'dist',

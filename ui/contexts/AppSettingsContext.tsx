@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { api, type SettingsMap } from '../api';
 
 /** Stands in until the stored settings arrive and fills keys the store lacks. */
@@ -36,22 +36,35 @@ export interface AppSettingsContextValue {
 
 const AppSettingsContext = createContext<AppSettingsContextValue | null>(null);
 
-export function AppSettingsProvider({ children }: { children: ReactNode }) {
-  const [settings, setSettings] = useState<SettingsMap>(defaultSettings);
-  const [isLoading, setIsLoading] = useState(true);
+/** The stored settings over the defaults; null when they could not be read. */
+export async function loadSettings(): Promise<SettingsMap | null> {
+  try {
+    const stored = await api.settings.getAll();
+    if (stored && typeof stored === 'object' && !Array.isArray(stored)) return { ...defaultSettings, ...stored };
+  } catch (error) {
+    console.error('Failed to load settings:', error);
+  }
+  return null;
+}
+
+export interface AppSettingsProviderProps {
+  children: ReactNode;
+  /** What `loadSettings` gave before the provider mounted; left out, the provider loads them itself. */
+  loaded?: SettingsMap | null;
+}
+
+export function AppSettingsProvider({ children, loaded }: AppSettingsProviderProps) {
+  const [settings, setSettings] = useState<SettingsMap>(loaded ?? defaultSettings);
+  const [isLoading, setIsLoading] = useState(loaded === undefined);
+  const preloaded = useRef(loaded !== undefined);
 
   const refreshSettings = useCallback(async () => {
-    try {
-      const stored = await api.settings.getAll();
-      if (stored && typeof stored === 'object' && !Array.isArray(stored)) {
-        setSettings({ ...defaultSettings, ...stored });
-      }
-    } catch (error) {
-      console.error('Failed to load settings:', error);
-    }
+    const stored = await loadSettings();
+    if (stored) setSettings(stored);
   }, []);
 
   useEffect(() => {
+    if (preloaded.current) return;
     refreshSettings().finally(() => setIsLoading(false));
   }, [refreshSettings]);
 

@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { api, type LoginResponse, type SessionUser } from '../api';
 
 /** Session-storage key of the signed-in session's token. */
@@ -32,32 +32,53 @@ function storeToken(token: string | null) {
   }
 }
 
-export function AuthProvider({ children }: { children: ReactNode }) {
-  const [user, setUser] = useState<SessionUser | null>(null);
-  const [token, setToken] = useState<string | null>(null);
-  const [isLoading, setIsLoading] = useState(true);
+export interface RestoredSession {
+  user: SessionUser;
+  token: string;
+}
+
+/**
+ * The session of the token kept in session storage, or null; a token that no
+ * longer opens a session is forgotten, unless the caller lost interest first.
+ */
+export async function restoreSession(abandoned: () => boolean = () => false): Promise<RestoredSession | null> {
+  const stored = readToken();
+  if (!stored) return null;
+  try {
+    const session = await api.auth.getSession(stored);
+    if (abandoned()) return null;
+    if (session?.user) return { user: session.user, token: stored };
+    storeToken(null);
+  } catch {
+    if (!abandoned()) storeToken(null);
+  }
+  return null;
+}
+
+export interface AuthProviderProps {
+  children: ReactNode;
+  /** What `restoreSession` gave before the provider mounted; left out, the provider restores it itself. */
+  restored?: RestoredSession | null;
+}
+
+export function AuthProvider({ children, restored }: AuthProviderProps) {
+  const [user, setUser] = useState<SessionUser | null>(restored?.user ?? null);
+  const [token, setToken] = useState<string | null>(restored?.token ?? null);
+  const [isLoading, setIsLoading] = useState(restored === undefined);
+  const preloaded = useRef(restored !== undefined);
 
   useEffect(() => {
+    if (preloaded.current) return;
     let cancelled = false;
-    async function restore() {
-      const stored = readToken();
-      if (!stored) return;
-      try {
-        const session = await api.auth.getSession(stored);
-        if (cancelled) return;
-        if (session?.user) {
-          setUser(session.user);
-          setToken(stored);
-        } else {
-          storeToken(null);
-        }
-      } catch {
-        if (!cancelled) storeToken(null);
-      }
-    }
-    restore().finally(() => {
-      if (!cancelled) setIsLoading(false);
-    });
+    restoreSession(() => cancelled)
+      .then((session) => {
+        if (!session) return;
+        setUser(session.user);
+        setToken(session.token);
+      })
+      .finally(() => {
+        if (!cancelled) setIsLoading(false);
+      });
     return () => {
       cancelled = true;
     };

@@ -5,6 +5,7 @@ import { HashRouter } from 'react-router-dom';
 import { AppSettingsProvider, useAppSettings } from '../contexts/AppSettingsContext';
 import { AuthProvider } from '../contexts/AuthContext';
 import { AppRoutes } from './AppRoutes';
+import type { StartupState } from './startup';
 import { themeForMode } from './theme';
 
 /** Provides the theme that the setting `theme_mode` picks, with the baseline styles. */
@@ -18,11 +19,12 @@ export function ThemeRoot({ children }: { children: ReactNode }) {
   );
 }
 
-export function App() {
+/** `startup` holds the settings and session when they were fetched before the first render. */
+export function App({ startup }: { startup?: StartupState }) {
   return (
-    <AppSettingsProvider>
+    <AppSettingsProvider loaded={startup?.settings}>
       <ThemeRoot>
-        <AuthProvider>
+        <AuthProvider restored={startup?.session}>
           <HashRouter>
             <AppRoutes />
           </HashRouter>
