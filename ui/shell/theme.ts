@@ -1,10 +1,61 @@
 import { createTheme, type Theme, type ThemeOptions } from '@mui/material/styles';
 
+/** The width of a sample of text set in a CSS font. */
+export type Measure = (font: string) => number;
+
+// MUI's default stack: createTheme keeps its letter spacing (made for
+// Roboto) only for this very string.
+const FULL_STACK = '"Roboto", "Helvetica", "Arial", sans-serif';
+
+/**
+ * The font stack: Roboto (installed, or the web font once its stylesheet has
+ * loaded), system fonts of its kind, then the system's sans-serif. Each system
+ * family the web view lacks costs it a slow font lookup for every size and
+ * weight on screen, so those it would skip anyway are left out, which draws
+ * the very same text. A family is missing when a sample set in it measures as
+ * its fallback alone, both before a proportional and a fixed-width one. The
+ * probe uses the body text's size, whose lookups the page needs anyway.
+ */
+export function fontStack(measure: Measure | null): string {
+  if (!measure) return FULL_STACK;
+  const sans = measure('16px sans-serif');
+  const mono = measure('16px monospace');
+  const fallbacks = ['Helvetica', 'Arial'].filter(
+    (family) => measure(`16px "${family}", sans-serif`) !== sans || measure(`16px "${family}", monospace`) !== mono,
+  );
+  return ['"Roboto"', ...fallbacks.map((family) => `"${family}"`), 'sans-serif'].join(', ');
+}
+
+/**
+ * Puts the font stack into a created theme, its own and every text style's;
+ * given to createTheme, any stack but the full one would lose the spacing.
+ */
+export function withFontStack(theme: Theme, stack: string): Theme {
+  const typography = theme.typography as unknown as Record<string, unknown>;
+  typography.fontFamily = stack;
+  for (const style of Object.values(typography)) {
+    if (style && typeof style === 'object' && 'fontFamily' in style && style.fontFamily !== 'inherit')
+      (style as { fontFamily: string }).fontFamily = stack;
+  }
+  return theme;
+}
+
+/** Measures with the web view's own text engine; null where there is none (unit tests). */
+function canvasMeasure(): Measure | null {
+  if (typeof OffscreenCanvas !== 'function') return null;
+  const context = new OffscreenCanvas(1, 1).getContext('2d');
+  if (!context) return null;
+  return (font) => {
+    context.font = font;
+    return context.measureText('Welcome to your business 0123456789 MWQ').width;
+  };
+}
+
 // Both themes share typography, shape and component overrides; only the
 // palette differs.
 const base: ThemeOptions = {
   typography: {
-    fontFamily: '"Roboto", "Helvetica", "Arial", sans-serif',
+    fontFamily: FULL_STACK,
     h4: { fontWeight: 600 },
     h5: { fontWeight: 600 },
     h6: { fontWeight: 600 },
@@ -47,7 +98,9 @@ const base: ThemeOptions = {
   },
 };
 
-export const lightTheme: Theme = createTheme({
+const stack = fontStack(canvasMeasure());
+
+export const lightTheme: Theme = withFontStack(createTheme({
   ...base,
   palette: {
     mode: 'light',
@@ -60,9 +113,9 @@ export const lightTheme: Theme = createTheme({
     background: { default: '#F5F5F5', paper: '#FFFFFF' },
     text: { primary: '#212121', secondary: '#616161' },
   },
-});
+}), stack);
 
-export const darkTheme: Theme = createTheme({
+export const darkTheme: Theme = withFontStack(createTheme({
   ...base,
   palette: {
     mode: 'dark',
@@ -75,7 +128,7 @@ export const darkTheme: Theme = createTheme({
     background: { default: '#121212', paper: '#1E1E1E' },
     text: { primary: '#E0E0E0', secondary: '#BDBDBD' },
   },
-});
+}), stack);
 
 /** "dark" exactly picks the dark theme; every other value the light one. */
 export function themeForMode(mode: string | null | undefined): Theme {
