@@ -46,14 +46,14 @@ bool was_poisoned(DbState& s) { return db::lock(s).poisoned(); }
 class DispatchTest : public DbTest {
 protected:
     DispatchTest() {
-        probes.add("take_int", take_int, "id");
-        probes.add("take_probe", take_probe, "data");
-        probes.add("take_three", take_three, "id", "name", "flag");
-        probes.add("give_lines", give_lines);
-        probes.add("give_tree", give_tree);
-        probes.add("refuse", refuse);
-        probes.add("blow_up", blow_up);
-        probes.add("was_poisoned", was_poisoned);
+        probes.add("take_int", Access::anyone, take_int, "id");
+        probes.add("take_probe", Access::anyone, take_probe, "data");
+        probes.add("take_three", Access::anyone, take_three, "id", "name", "flag");
+        probes.add("give_lines", Access::anyone, give_lines);
+        probes.add("give_tree", Access::anyone, give_tree);
+        probes.add("refuse", Access::anyone, refuse);
+        probes.add("blow_up", Access::anyone, blow_up);
+        probes.add("was_poisoned", Access::anyone, was_poisoned);
     }
     Reply run(const std::string& name, std::string_view args, bool bytes = false) {
         return *probes.dispatch(*state, name, CallArgs{Json::parse(args), bytes});
@@ -236,7 +236,7 @@ TEST_F(DispatchTest, UnexpectedFailurePoisonsTheLock) {
 TEST_F(DispatchTest, EngineFailureDoesNotPoisonTheLock) {
     // A statement the engine refuses is an ordinary failure text.
     Registry r;
-    r.add("bad_sql", +[](DbState& s) -> Outcome<void> {
+    r.add("bad_sql", Access::anyone, +[](DbState& s) -> Outcome<void> {
         auto db = db::lock(s);
         db->execute("INSERT INTO no_such_table VALUES (1)");
         return {};

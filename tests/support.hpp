@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace corvello::testing {
@@ -37,13 +38,30 @@ protected:
         state = std::make_unique<DbState>(db::open_database_at(dir.path() / "corvello.db"));
     }
 
-    // A call as the page makes it: arguments given as JSON text.
+    // A call as the page makes it: arguments given as JSON text, the
+    // session token (if any) beside them.
     Reply call(std::string_view command, std::string_view args_json = "{}") {
-        return handle_command(*state, command, CallArgs{Json::parse(args_json), false});
+        return call(command, Json::parse(args_json));
     }
     Reply call(std::string_view command, const Json& args) {
-        return handle_command(*state, command, CallArgs{args, false});
+        return handle_command(*state, command, CallArgs{args, false, session});
     }
+
+    // A user of the role with an open session, made straight in the
+    // database; later calls carry its token. Returns the user's id.
+    std::int64_t sign_in_as(const std::string& role, const std::string& username = "") {
+        const std::string name = username.empty() ? "test_" + role : username;
+        conn().execute(
+            "INSERT OR IGNORE INTO users (username, password_hash, full_name, role) VALUES (?1, 'x', ?2, ?3)", name,
+            "Test " + role, role);
+        auto id = *db::query_value<std::int64_t>(conn(), "SELECT id FROM users WHERE username = ?1", name);
+        session = "session-" + name;
+        conn().execute(
+            "INSERT OR REPLACE INTO sessions (user_id, token, expires_at) VALUES (?1, ?2, datetime('now', '+1 day'))",
+            id, *session);
+        return id;
+    }
+    void sign_out() { session.reset(); }
     // The resolved result parsed, failing the test on a rejection.
     Json ok(std::string_view command, const Json& args = Json::object()) {
         Reply r = call(command, args);
@@ -60,6 +78,7 @@ protected:
 
     TempDir dir;
     std::unique_ptr<DbState> state;
+    std::optional<std::string> session;
 };
 
 }  // namespace corvello::testing

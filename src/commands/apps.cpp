@@ -86,9 +86,9 @@ Outcome<void> apps_disconnect(DbState& state, const std::string& id) { return se
 }  // namespace
 
 void register_apps(Registry& r) {
-    r.add("apps_get_all", apps_get_all);
-    r.add("apps_connect", apps_connect, "id");
-    r.add("apps_disconnect", apps_disconnect, "id");
+    r.add("apps_get_all", Access::admin, apps_get_all);
+    r.add("apps_connect", Access::admin, apps_connect, "id");
+    r.add("apps_disconnect", Access::admin, apps_disconnect, "id");
 }
 
 }  // namespace corvello::commands

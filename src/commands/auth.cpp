@@ -115,11 +115,11 @@ std::optional<LoginResponse> auth_get_session(DbState& state, const std::string&
     }
 }
 
-// Ends every open session of every user: sign-out carries no token.
-void auth_logout(DbState& state) {
+// Ends the caller's own session; others stay signed in.
+void auth_logout(DbState& state, const Caller& caller) {
     auto db = db::lock(state);
     try {
-        db->execute("UPDATE sessions SET is_active = 0");
+        db->execute("UPDATE sessions SET is_active = 0 WHERE token = ?1", caller.token);
     } catch (const db::DbError&) {
     }
 }
@@ -127,9 +127,9 @@ void auth_logout(DbState& state) {
 }  // namespace
 
 void register_auth(Registry& r) {
-    r.add("auth_login", auth_login, "username", "password");
-    r.add("auth_get_session", auth_get_session, "token");
-    r.add("auth_logout", auth_logout);
+    r.add("auth_login", Access::anyone, auth_login, "username", "password");
+    r.add("auth_get_session", Access::anyone, auth_get_session, "token");
+    r.add("auth_logout", Access::signed_in, auth_logout);
 }
 
 }  // namespace corvello::commands

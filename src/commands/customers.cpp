@@ -74,10 +74,10 @@ Outcome<void> customers_delete(DbState& state, std::int64_t id) {
 }  // namespace
 
 void register_customers(Registry& r) {
-    r.add("customers_get_all", customers_get_all, "search");
-    r.add("customers_create", customers_create, "data");
-    r.add("customers_update", customers_update, "id", "data");
-    r.add("customers_delete", customers_delete, "id");
+    r.add("customers_get_all", Access::signed_in, customers_get_all, "search");
+    r.add("customers_create", Access::manager, customers_create, "data");
+    r.add("customers_update", Access::manager, customers_update, "id", "data");
+    r.add("customers_delete", Access::manager, customers_delete, "id");
 }
 
 }  // namespace corvello::commands

@@ -67,7 +67,8 @@ std::vector<StockLevel> inventory_get_low_stock(DbState& state) { return load_st
 
 // Any product, tracked or not, active or not. The type is checked by the
 // table alone; a failure leaves neither the figure nor the log changed.
-Outcome<void> inventory_adjust(DbState& state, const StockAdjustment& data) {
+Outcome<void> inventory_adjust(DbState& state, const Caller& caller, const StockAdjustment& data) {
+    if (auto refused = acting_user_refusal(caller, data.user_id)) return fail(*refused);
     auto db = db::lock(state);
     db::Transaction tx(db.conn());
     stock::record_movement(db.conn(), {.product_id = data.product_id,
@@ -116,10 +117,10 @@ std::vector<StockMovement> inventory_get_movements(DbState& state, std::optional
 }  // namespace
 
 void register_inventory(Registry& r) {
-    r.add("inventory_get_levels", inventory_get_levels, "lowStockOnly");
-    r.add("inventory_get_low_stock", inventory_get_low_stock);
-    r.add("inventory_adjust", inventory_adjust, "data");
-    r.add("inventory_get_movements", inventory_get_movements, "productId", "from", "to", "movementType", "limit");
+    r.add("inventory_get_levels", Access::manager, inventory_get_levels, "lowStockOnly");
+    r.add("inventory_get_low_stock", Access::signed_in, inventory_get_low_stock);
+    r.add("inventory_adjust", Access::manager, inventory_adjust, "data");
+    r.add("inventory_get_movements", Access::manager, inventory_get_movements, "productId", "from", "to", "movementType", "limit");
 }
 
 }  // namespace corvello::commands

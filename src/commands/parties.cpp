@@ -150,11 +150,11 @@ std::optional<std::int64_t> resolve_party_supplier(db::Connection& conn, std::op
 }
 
 void register_parties(Registry& r) {
-    r.add("parties_get_all", parties_get_all, "search", "partyType");
-    r.add("parties_get_by_id", parties_get_by_id, "id");
-    r.add("parties_create", parties_create, "data");
-    r.add("parties_update", parties_update, "id", "data");
-    r.add("parties_delete", parties_delete, "id");
+    r.add("parties_get_all", Access::signed_in, parties_get_all, "search", "partyType");
+    r.add("parties_get_by_id", Access::signed_in, parties_get_by_id, "id");
+    r.add("parties_create", Access::signed_in, parties_create, "data");
+    r.add("parties_update", Access::signed_in, parties_update, "id", "data");
+    r.add("parties_delete", Access::signed_in, parties_delete, "id");
 }
 
 }  // namespace corvello::commands

@@ -342,17 +342,17 @@ Outcome<void> categories_delete(DbState& state, std::int64_t id) {
 }  // namespace
 
 void register_products(Registry& r) {
-    r.add("products_get_all", products_get_all, "filters");
-    r.add("products_get_by_id", products_get_by_id, "id");
-    r.add("products_get_by_barcode", products_get_by_barcode, "barcode");
-    r.add("products_search_by_code", products_search_by_code, "code");
-    r.add("products_create", products_create, "data");
-    r.add("products_update", products_update, "id", "data");
-    r.add("products_delete", products_delete, "id");
-    r.add("categories_get_all", categories_get_all);
-    r.add("categories_create", categories_create, "data");
-    r.add("categories_update", categories_update, "id", "data");
-    r.add("categories_delete", categories_delete, "id");
+    r.add("products_get_all", Access::signed_in, products_get_all, "filters");
+    r.add("products_get_by_id", Access::manager, products_get_by_id, "id");
+    r.add("products_get_by_barcode", Access::signed_in, products_get_by_barcode, "barcode");
+    r.add("products_search_by_code", Access::signed_in, products_search_by_code, "code");
+    r.add("products_create", Access::manager, products_create, "data");
+    r.add("products_update", Access::manager, products_update, "id", "data");
+    r.add("products_delete", Access::manager, products_delete, "id");
+    r.add("categories_get_all", Access::signed_in, categories_get_all);
+    r.add("categories_create", Access::manager, categories_create, "data");
+    r.add("categories_update", Access::manager, categories_update, "id", "data");
+    r.add("categories_delete", Access::manager, categories_delete, "id");
 }
 
 }  // namespace corvello::commands

@@ -51,9 +51,9 @@ Outcome<void> suppliers_update(DbState& state, std::int64_t id, const CreateSupp
 }  // namespace
 
 void register_purchases(Registry& r) {
-    r.add("suppliers_get_all", suppliers_get_all);
-    r.add("suppliers_create", suppliers_create, "data");
-    r.add("suppliers_update", suppliers_update, "id", "data");
+    r.add("suppliers_get_all", Access::manager, suppliers_get_all);
+    r.add("suppliers_create", Access::manager, suppliers_create, "data");
+    r.add("suppliers_update", Access::manager, suppliers_update, "id", "data");
 }
 
 }  // namespace corvello::commands

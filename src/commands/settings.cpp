@@ -32,16 +32,28 @@ Outcome<TextMap> settings_get_all(DbState& state) {
     return map;
 }
 
+// Who may write a key: the error recorder runs before sign-in, the top bar's
+// theme toggle for every role, the wizard's keys before setup is complete;
+// everything else is the settings screen's, an administrator's.
+Access write_level(const std::string& key) {
+    if (key == "last_frontend_error") return Access::anyone;
+    if (key == "theme_mode") return Access::signed_in;
+    return Access::first_run;
+}
+
 // A failed write is reported with the engine's text rather than answered as
 // success.
-Outcome<void> settings_set(DbState& state, const std::string& key, const std::string& value) {
+Outcome<void> settings_set(DbState& state, const Caller& caller, const std::string& key, const std::string& value) {
     auto db = db::lock(state);
+    if (auto refused = refusal(db.conn(), caller, write_level(key))) return fail(*refused);
     db->execute(kUpsert, key, value);
     return {};
 }
 
-Outcome<void> settings_set_multiple(DbState& state, const TextMap& settings) {
+Outcome<void> settings_set_multiple(DbState& state, const Caller& caller, const TextMap& settings) {
     auto db = db::lock(state);
+    for (const auto& [key, value] : settings)
+        if (auto refused = refusal(db.conn(), caller, write_level(key))) return fail(*refused);
     db::Transaction tx(db.conn());
     auto st = db->prepare(kUpsert);
     for (const auto& [key, value] : settings) {
@@ -56,10 +68,11 @@ Outcome<void> settings_set_multiple(DbState& state, const TextMap& settings) {
 }  // namespace
 
 void register_settings(Registry& r) {
-    r.add("settings_get", settings_get, "key");
-    r.add("settings_get_all", settings_get_all);
-    r.add("settings_set", settings_set, "key", "value");
-    r.add("settings_set_multiple", settings_set_multiple, "settings");
+    r.add("settings_get", Access::anyone, settings_get, "key");
+    r.add("settings_get_all", Access::anyone, settings_get_all);
+    // The key decides who may write it (write_level).
+    r.add("settings_set", Access::anyone, settings_set, "key", "value");
+    r.add("settings_set_multiple", Access::anyone, settings_set_multiple, "settings");
 }
 
 }  // namespace corvello::commands

@@ -137,9 +137,9 @@ Outcome<void> setup_load_sample_data(DbState& state) {
 }  // namespace
 
 void register_setup(Registry& r) {
-    r.add("setup_has_users", setup_has_users);
-    r.add("setup_provision", setup_provision, "business", "admin");
-    r.add("setup_load_sample_data", setup_load_sample_data);
+    r.add("setup_has_users", Access::anyone, setup_has_users);
+    r.add("setup_provision", Access::first_run, setup_provision, "business", "admin");
+    r.add("setup_load_sample_data", Access::first_run, setup_load_sample_data);
 }
 
 }  // namespace corvello::commands

@@ -57,10 +57,23 @@ Outcome<std::int64_t> users_create(DbState& state, const CreateUser& data) {
 // A wrong current password changes nothing; otherwise every given field is
 // written in one transaction, and a refused write (a role outside the three,
 // say) fails the whole call with the engine's text.
-Outcome<void> users_update(DbState& state, std::int64_t id, const std::optional<std::string>& full_name,
-                           const std::optional<std::string>& role, const std::optional<std::string>& password,
-                           const std::optional<std::string>& current_password,
-                           std::optional<bool> is_active) {
+// Another user's account, a role or the active flag are an administrator's
+// to change; a user changing their own password proves the current one.
+std::optional<std::string> update_refusal(const Caller& caller, std::int64_t id, bool changes_access,
+                                          bool changes_password, bool gives_current) {
+    const bool own = caller.user_id == id;
+    if ((!own || changes_access) && !caller.is_admin()) return std::string(kNotAllowed);
+    if (own && changes_password && !gives_current) return std::string("Invalid password");
+    return std::nullopt;
+}
+
+Outcome<void> users_update(DbState& state, const Caller& caller, std::int64_t id,
+                           const std::optional<std::string>& full_name, const std::optional<std::string>& role,
+                           const std::optional<std::string>& password,
+                           const std::optional<std::string>& current_password, std::optional<bool> is_active) {
+    if (auto refused = update_refusal(caller, id, role || is_active, password.has_value(),
+                                      current_password.has_value()))
+        return fail(*refused);
     auto db = db::lock(state);
     if (password && current_password) {
         auto stored = db::query_value<std::string>(db.conn(), "SELECT password_hash FROM users WHERE id = ?1", id);
@@ -102,10 +115,10 @@ Outcome<void> users_delete(DbState& state, std::int64_t id) {
 }  // namespace
 
 void register_users(Registry& r) {
-    r.add("users_get_all", users_get_all);
-    r.add("users_create", users_create, "data");
-    r.add("users_update", users_update, "id", "fullName", "role", "password", "currentPassword", "isActive");
-    r.add("users_delete", users_delete, "id");
+    r.add("users_get_all", Access::manager, users_get_all);
+    r.add("users_create", Access::admin, users_create, "data");
+    r.add("users_update", Access::signed_in, users_update, "id", "fullName", "role", "password", "currentPassword", "isActive");
+    r.add("users_delete", Access::admin, users_delete, "id");
 }
 
 }  // namespace corvello::commands

@@ -31,7 +31,13 @@ std::optional<Reply> Registry::dispatch(DbState& db, std::string_view name, cons
     if (!entry) return std::nullopt;
     const bool was_poisoned = db.poisoned;
     try {
-        return (*entry)(db, args);
+        Caller caller;
+        if (entry->level != Access::anyone || entry->takes_caller) {
+            auto lock = db::lock(db);
+            caller = resolve_caller(lock.conn(), args.session);
+            if (auto refused = refusal(lock.conn(), caller, entry->level)) return Reply::reject(*refused);
+        }
+        return entry->run(db, args, caller);
     } catch (const db::DbError& e) {
         // An engine failure is an ordinary failure text, not a broken lock.
         db.poisoned = was_poisoned;

@@ -1,16 +1,20 @@
 #pragma once
 // The command registry. A domain declares each command once, beside its
-// operation, with the argument keys in the order they are read:
+// operation, with who may call it and the argument keys in the order they
+// are read:
 //
 //   void register_settings(Registry& r) {
-//       r.add("settings_get", settings_get, "key");
-//       r.add("settings_set", settings_set, "key", "value");
+//       r.add("settings_get", Access::anyone, settings_get, "key");
+//       r.add("users_create", Access::admin, users_create, "data");
 //   }
 //
 // The argument kinds come from the operation's parameter types (int64_t,
 // std::string, std::optional<...>, records, std::vector<record>, TextMap,
-// Json); the result kind from its return type (T or Outcome<T>).
+// Json); the result kind from its return type (T or Outcome<T>). An
+// operation whose second parameter is `const Caller&` receives the signed-in
+// user (for acting-user arguments and per-key levels); it takes no key.
 #include "db/state.hpp"
+#include "dispatch/access.hpp"
 #include "dispatch/convert.hpp"
 #include "dispatch/outcome.hpp"
 
@@ -39,9 +43,11 @@ struct Reply {
 
 // The arguments as the bridge delivers them: a JSON value, or raw bytes
 // (an array sent by the page travels as bytes).
+// The session token travels beside the arguments, never among them.
 struct CallArgs {
     Json value;
     bool bytes = false;
+    std::optional<std::string> session;
 };
 
 namespace detail {
@@ -91,18 +97,61 @@ Reply settle(R&& result) {
     }
 }
 
+template <class... A>
+struct first_is_caller : std::false_type {};
+template <class... A>
+struct first_is_caller<const Caller&, A...> : std::true_type {};
+
 }  // namespace detail
 
 class Registry {
 public:
-    using Entry = std::function<Reply(DbState&, const CallArgs&)>;
+    using Run = std::function<Reply(DbState&, const CallArgs&, const Caller&)>;
+    struct Entry {
+        Access level = Access::admin;
+        bool takes_caller = false;
+        Run run;
+    };
+
+    template <class R, class... A, class... K>
+        requires(sizeof...(A) == sizeof...(K) && !detail::first_is_caller<A...>::value)
+    void add(std::string name, Access level, R (*op)(DbState&, A...), K... keys) {
+        auto call = [op](DbState& db, const Caller&, auto&... v) { return op(db, std::move(v)...); };
+        insert<R, A...>(std::move(name), level, false, call,
+                        std::array<std::string_view, sizeof...(K)>{std::string_view(keys)...});
+    }
 
     template <class R, class... A, class... K>
         requires(sizeof...(A) == sizeof...(K))
-    void add(std::string name, R (*op)(DbState&, A...), K... keys) {
-        std::array<std::string_view, sizeof...(K)> key_list{std::string_view(keys)...};
+    void add(std::string name, Access level, R (*op)(DbState&, const Caller&, A...), K... keys) {
+        auto call = [op](DbState& db, const Caller& caller, auto&... v) { return op(db, caller, std::move(v)...); };
+        insert<R, A...>(std::move(name), level, true, call,
+                        std::array<std::string_view, sizeof...(K)>{std::string_view(keys)...});
+    }
+
+    // Runs the named entry and settles it, whatever happens inside; nullopt
+    // when the name is not registered.
+    std::optional<Reply> dispatch(DbState& db, std::string_view name, const CallArgs& args) const;
+
+    // The declared level of a registered command.
+    std::optional<Access> level(std::string_view name) const {
+        const auto* entry = find(name);
+        return entry ? std::optional<Access>(entry->level) : std::nullopt;
+    }
+
+    const Entry* find(std::string_view name) const {
+        auto it = entries_.find(std::string(name));
+        return it == entries_.end() ? nullptr : &it->second;
+    }
+    std::size_t size() const { return entries_.size(); }
+    std::vector<std::string> names() const;
+
+private:
+    template <class R, class... A, class Call, std::size_t N>
+    void insert(std::string name, Access level, bool takes_caller, Call call,
+                std::array<std::string_view, N> key_list) {
         std::string command = name;
-        entries_[std::move(name)] = [op, key_list, command](DbState& db, const CallArgs& args) -> Reply {
+        Run run = [call, key_list, command](DbState& db, const CallArgs& args, const Caller& caller) -> Reply {
             std::tuple<std::decay_t<A>...> values;
             Detail failure;
             std::size_t failed_key = 0;
@@ -113,28 +162,17 @@ public:
             return std::apply(
                 [&](auto&... v) -> Reply {
                     if constexpr (std::is_void_v<R>) {
-                        op(db, std::move(v)...);
+                        call(db, caller, v...);
                         return Reply::resolve("null");
                     } else {
-                        return detail::settle(op(db, std::move(v)...));
+                        return detail::settle(call(db, caller, v...));
                     }
                 },
                 values);
         };
+        entries_[std::move(name)] = Entry{level, takes_caller, std::move(run)};
     }
 
-    // Runs the named entry and settles it, whatever happens inside; nullopt
-    // when the name is not registered.
-    std::optional<Reply> dispatch(DbState& db, std::string_view name, const CallArgs& args) const;
-
-    const Entry* find(std::string_view name) const {
-        auto it = entries_.find(std::string(name));
-        return it == entries_.end() ? nullptr : &it->second;
-    }
-    std::size_t size() const { return entries_.size(); }
-    std::vector<std::string> names() const;
-
-private:
     template <class Tuple, std::size_t N, std::size_t... I>
     static void read_all(const CallArgs& args, const std::string& command,
                          const std::array<std::string_view, N>& keys, Tuple& values, Detail& failure,

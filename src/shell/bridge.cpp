@@ -3,9 +3,9 @@
 namespace corvello::shell {
 
 Reply route_call(Builtins& builtins, const CommandHandler& handler, std::string_view command,
-                 const CallArgs& args, const Caller& caller) {
-    if (!caller.app_page) return Reply::reject(acl_refusal(command));
-    if (is_builtin(command)) return builtins.call(command, args, caller.window_label, caller.app_page);
+                 const CallArgs& args, const CallSource& source) {
+    if (!source.app_page) return Reply::reject(acl_refusal(command));
+    if (is_builtin(command)) return builtins.call(command, args, source.window_label, source.app_page);
     return handler(command, args);
 }
 
@@ -23,6 +23,8 @@ std::optional<Message> parse_message(std::string_view text) {
     m.cmd = cmd->get<std::string>();
     auto args = j.find("args");
     m.args = call_args(args == j.end() ? Json() : std::move(*args));
+    auto token = j.find("token");
+    if (token != j.end() && token->is_string()) m.args.session = token->get<std::string>();
     return m;
 }
 

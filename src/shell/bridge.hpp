@@ -14,8 +14,9 @@ namespace corvello::shell {
 // The application's command handler (the dispatcher, once the database is open).
 using CommandHandler = std::function<Reply(std::string_view command, const CallArgs& args)>;
 
-// Who made a call.
-struct Caller {
+// Which page and window a call came from (the signed-in user travels in
+// CallArgs::session).
+struct CallSource {
     bool app_page = false;      // the page came from the compiled-in files
     std::string window_label;   // "main"
 };
@@ -23,9 +24,10 @@ struct Caller {
 // Calls from a foreign page are refused before anything runs; built-in
 // commands go through the grants; everything else goes to the handler.
 Reply route_call(Builtins& builtins, const CommandHandler& handler, std::string_view command,
-                 const CallArgs& args, const Caller& caller);
+                 const CallArgs& args, const CallSource& source);
 
-// A message of the page: the JSON text {"cmd": "...", "args": ...}.
+// A message of the page: the JSON text {"cmd": "...", "args": ..., "token": "..."},
+// the token being the page's session token (absent before sign-in).
 struct Message {
     std::string cmd;
     CallArgs args;

@@ -156,10 +156,12 @@ void BrowserBridge::install_routes() {
                 return;
             }
         }
+        CallArgs args = call_args(std::move(value));
+        if (req.has_header("X-Session-Token")) args.session = req.get_header_value("X-Session-Token");
         Reply reply;
         {
             std::lock_guard lock(calls_);
-            reply = route_call(builtins_, handler_, command, call_args(std::move(value)), Caller{true, "main"});
+            reply = route_call(builtins_, handler_, command, args, CallSource{true, "main"});
         }
         if (reply.ok) json_answer(res, 200, reply.text);
         else json_answer(res, 400, reply.rejection_json());

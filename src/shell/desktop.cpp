@@ -277,7 +277,7 @@ gboolean Desktop::on_message(WebKitUserContentManager*, JSCValue* value, WebKitS
         answer = Reply::reject("The message is not a command call");
     } else {
         answer = route_call(d->builtins_, d->handler_, message->cmd, message->args,
-                            Caller{d->from_app_page(), d->label_});
+                            CallSource{d->from_app_page(), d->label_});
     }
     const std::string envelope = reply_envelope(answer);
     JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), envelope.c_str());

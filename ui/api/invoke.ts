@@ -17,6 +17,17 @@ interface MessageHandler {
 }
 
 export const BRIDGE_TOKEN_KEY = 'corvello_bridge_token';
+/** Where the page keeps the signed-in user's session token. */
+export const SESSION_TOKEN_KEY = 'pos_token';
+
+/** The session token that travels beside every call; none before sign-in. */
+function sessionToken(): string | null {
+  try {
+    return sessionStorage.getItem(SESSION_TOKEN_KEY);
+  } catch {
+    return null;
+  }
+}
 
 let transport: Transport | null = null;
 
@@ -37,7 +48,8 @@ function webViewTransport(handler: MessageHandler): Transport {
   return async (cmd, args) => {
     let reply: unknown;
     try {
-      reply = await handler.postMessage(JSON.stringify({ cmd, args }));
+      const token = sessionToken();
+      reply = await handler.postMessage(JSON.stringify(token ? { cmd, args, token } : { cmd, args }));
     } catch (e) {
       throw describe(e);
     }
@@ -87,6 +99,8 @@ function httpTransport(token: string | null): Transport {
   return async (cmd, args, options) => {
     const headers: Record<string, string> = { ...(options?.headers ?? {}) };
     if (token) headers.Authorization = `Bearer ${token}`;
+    const session = sessionToken();
+    if (session) headers['X-Session-Token'] = session;
     const body = isEmptyObject(args) ? '' : JSON.stringify(args);
     if (body !== '') headers['Content-Type'] = 'application/json';
     let response: Response;

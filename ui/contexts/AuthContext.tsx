@@ -1,8 +1,9 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { api, type LoginResponse, type SessionUser } from '../api';
+import { SESSION_TOKEN_KEY } from '../api/invoke';
 
-/** Session-storage key of the signed-in session's token. */
-export const TOKEN_KEY = 'pos_token';
+/** Session-storage key of the signed-in session's token (the bridge sends it with every call). */
+export const TOKEN_KEY = SESSION_TOKEN_KEY;
 
 export interface AuthContextValue {
   user: SessionUser | null;
@@ -94,8 +95,14 @@ export function AuthProvider({ children, restored }: AuthProviderProps) {
     return response;
   }, []);
 
+  // Signing out always ends the page's sign-in, even when the back end has
+  // already ended the session and refuses the call.
   const logout = useCallback(async () => {
-    await api.auth.logout();
+    try {
+      await api.auth.logout();
+    } catch {
+      // the session had ended already
+    }
     setUser(null);
     setToken(null);
     storeToken(null);
