@@ -94,7 +94,7 @@ TEST_F(SalesReadsTest, RowsCarryNamesAndKeysInTheirOrder) {
     ok("sales_returns_create",
        {{"saleId", id},
         {"userId", user},
-        {"items", {{{"sale_item_id", line_id}, {"product_id", rice}, {"quantity", 1.5}}}}});
+        {"items", Json::array({Json{{"sale_item_id", line_id}, {"product_id", rice}, {"quantity", 1.5}}})}});
 
     auto detail = ordered("sales_get_by_id", {{"id", id}});
     EXPECT_EQ(keys(detail),
