@@ -12,6 +12,9 @@ void register_purchases(Registry& r);
 void register_setup(Registry& r);
 void register_products(Registry& r);
 void register_inventory(Registry& r);
+// tasks and team chat
+void register_tasks(Registry& r);
+void register_chats(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -27,6 +30,9 @@ void register_all_commands(Registry& r) {
     commands::register_setup(r);
     commands::register_products(r);
     commands::register_inventory(r);
+    // tasks and team chat
+    commands::register_tasks(r);
+    commands::register_chats(r);
 }
 
 }  // namespace corvello
