@@ -54,7 +54,11 @@ async function signIn(username: string, password: string, route: string): Promis
 
 /** Switches the theme with the top bar's button, as a user does. */
 async function toggleTheme(page: Page) {
+  const before = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
   await page.getByRole('button', { name: 'Toggle theme' }).click();
+  await page.waitForFunction((bg) => getComputedStyle(document.body).backgroundColor !== bg, before);
+  await page.mouse.move(700, 790);
+  await page.getByRole('tooltip').waitFor({ state: 'detached' });
 }
 
 beforeAll(async () => {
@@ -147,7 +151,7 @@ describe('team chat', () => {
     // Ravi answers with Enter: the list reloads and the chip goes.
     await ravi.getByLabel('Message', { exact: true }).fill('Will do');
     await ravi.getByLabel('Message', { exact: true }).press('Enter');
-    await ravi.getByText('Will do').first().waitFor();
+    await ravi.getByTestId('chat-message').getByText('Will do').waitFor();
     await fromAsha.getByLabel('2 unread').waitFor({ state: 'detached' });
     await ravi.getByText('Online').waitFor();
     await screenshot(ravi, 'chats-conversation-light');
@@ -157,7 +161,7 @@ describe('team chat', () => {
     const fromRavi = asha.getByTestId('conversation-ravi');
     await fromRavi.getByLabel('1 unread').waitFor();
     await fromRavi.click();
-    await asha.getByText('Will do').waitFor();
+    await asha.getByTestId('chat-message').getByText('Will do').waitFor();
 
     // The search finds lower-case names by capitals.
     await asha.getByPlaceholder('Search conversations...').fill('RAVI');

@@ -193,8 +193,7 @@ export function TasksPage() {
             },
           }}
         />
-        <Box flexGrow={1} />
-        <Button variant="contained" startIcon={<AddIcon />} onClick={() => openDialog(null)}>
+        <Button variant="contained" startIcon={<AddIcon />} onClick={() => openDialog(null)} sx={{ ml: 'auto' }}>
           Add Task
         </Button>
       </Stack>
