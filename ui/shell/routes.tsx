@@ -9,6 +9,8 @@ import { PartiesPage } from '../pages/parties/PartiesPage';
 import { PartyDetailPage } from '../pages/parties/PartyDetailPage';
 import { ProductsPage } from '../pages/products/ProductsPage';
 import { InventoryPage } from '../pages/inventory/InventoryPage';
+import { TasksPage } from '../pages/tasks/TasksPage';
+import { ChatsPage } from '../pages/chats/ChatsPage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the
@@ -42,8 +44,8 @@ export const pageRoutes: PageRoute[] = [
   { path: '/purchases', page: null, roles: MANAGERS },
   { path: '/sales-history', page: null },
   { path: '/reports', page: null, roles: MANAGERS },
-  { path: '/tasks', page: null, roles: MANAGERS },
-  { path: '/chats', page: null },
+  { path: '/tasks', page: <TasksPage />, roles: MANAGERS },
+  { path: '/chats', page: <ChatsPage /> },
   { path: '/apps', page: <AppsPage />, roles: ADMIN },
   { path: '/users', page: <UserManagementPage />, roles: ADMIN },
   { path: '/settings', page: <SettingsPage />, roles: ADMIN },
