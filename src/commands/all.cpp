@@ -12,6 +12,9 @@ void register_purchases(Registry& r);
 void register_setup(Registry& r);
 void register_products(Registry& r);
 void register_inventory(Registry& r);
+// services and maintenance contracts
+void register_services(Registry& r);
+void register_amc(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -27,6 +30,9 @@ void register_all_commands(Registry& r) {
     commands::register_setup(r);
     commands::register_products(r);
     commands::register_inventory(r);
+    // services and maintenance contracts
+    commands::register_services(r);
+    commands::register_amc(r);
 }
 
 }  // namespace corvello
