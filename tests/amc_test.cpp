@@ -167,7 +167,9 @@ TEST_F(AmcTest, SearchStatusAndPartyFilters) {
             EXPECT_EQ(row["party_id"], 0);
             EXPECT_EQ(row["party_name"], "");
         }
-        if (row["id"] == fridge) EXPECT_EQ(row["party_name"], "Acme Traders");
+        if (row["id"] == fridge) {
+            EXPECT_EQ(row["party_name"], "Acme Traders");
+        }
     }
 }
 

@@ -165,7 +165,7 @@ TEST_F(ServicesTest, WritesRefusedByTheTableStoreNothing) {
     EXPECT_EQ(names({{"filters", nullptr}}), std::vector<std::string>{"Hourly"});
 
     // Wrong JSON types are rejected before anything runs.
-    EXPECT_NE(err("services_create", {{"data", {{"name", "Text rate"}, {"rate", "100"}}}}).find("rate"),
+    EXPECT_NE(err("services_create", {{"data", {{"name", "Text rate"}, {"rate", "100"}}}}).find("invalid type"),
               std::string::npos);
     EXPECT_FALSE(call("services_create", Json{{"data", {{"name", "Frac"}, {"category_id", 1.5}}}}).ok);
     EXPECT_FALSE(call("services_update", Json{{"id", id}, {"data", {{"rate", 5}}}}).ok) << "name is required";
