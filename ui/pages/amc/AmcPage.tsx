@@ -149,6 +149,7 @@ export function AmcPage() {
         <ToggleButtonGroup
           size="small"
           exclusive
+          sx={{ '& .MuiToggleButton-root': { textTransform: 'none', px: 1.5 } }}
           value={filter}
           onChange={(_, value: StatusFilter | null) => value && setFilter(value)}
         >
@@ -180,7 +181,8 @@ export function AmcPage() {
       </Stack>
 
       <TableContainer component={Paper} variant="outlined">
-        <Table size="small">
+        {/* Twelve columns: narrow padding, so that they fit beside the navigation. */}
+        <Table size="small" sx={{ '& .MuiTableCell-root': { px: 0.75 } }}>
           <TableHead>
             <TableRow>
               <TableCell padding="checkbox" />
@@ -189,10 +191,19 @@ export function AmcPage() {
               <TableCell>Contact</TableCell>
               <TableCell>Start Date</TableCell>
               <TableCell>End Date</TableCell>
-              <TableCell align="right">Base Amount ({currency})</TableCell>
-              <TableCell align="right">Current Year ({currency})</TableCell>
+              <TableCell align="right">
+                Base Amount
+                <br />({currency})
+              </TableCell>
+              <TableCell align="right">
+                Current Year
+                <br />({currency})
+              </TableCell>
               <TableCell>Escalation</TableCell>
-              <TableCell align="right">Total Value ({currency})</TableCell>
+              <TableCell align="right">
+                Total Value
+                <br />({currency})
+              </TableCell>
               <TableCell>Status</TableCell>
               <TableCell align="center">Actions</TableCell>
             </TableRow>
@@ -221,7 +232,9 @@ export function AmcPage() {
                     </TableCell>
                     <TableCell sx={{ fontWeight: 500 }}>{c.party_name}</TableCell>
                     <TableCell>{c.product_service_name}</TableCell>
-                    <TableCell sx={{ fontFamily: "'Roboto Mono', monospace" }}>{c.contact_number || '—'}</TableCell>
+                    <TableCell sx={{ fontFamily: "'Roboto Mono', monospace", whiteSpace: 'nowrap' }}>
+                      {c.contact_number || '—'}
+                    </TableCell>
                     <TableCell sx={{ whiteSpace: 'nowrap' }}>{c.start_date}</TableCell>
                     <TableCell sx={{ whiteSpace: 'nowrap' }}>
                       {c.end_date}
@@ -231,10 +244,10 @@ export function AmcPage() {
                         </Typography>
                       )}
                     </TableCell>
-                    <TableCell align="right" sx={figure}>
+                    <TableCell align="right" sx={{ ...figure, whiteSpace: 'nowrap' }}>
                       {formatMoney(c.amount)}
                     </TableCell>
-                    <TableCell align="right" sx={figure}>
+                    <TableCell align="right" sx={{ ...figure, whiteSpace: 'nowrap' }}>
                       {current === null ? '—' : formatMoney(current)}
                     </TableCell>
                     <TableCell>
@@ -244,7 +257,7 @@ export function AmcPage() {
                         '—'
                       )}
                     </TableCell>
-                    <TableCell align="right" sx={figure}>
+                    <TableCell align="right" sx={{ ...figure, whiteSpace: 'nowrap' }}>
                       {formatMoney(contractValue(c))}
                     </TableCell>
                     <TableCell>
