@@ -23,12 +23,7 @@ protected:
         return conn().last_insert_rowid();
     }
     // Later calls carry a live session of that user.
-    void act_as(std::int64_t user) {
-        session = "chat-session-" + std::to_string(user);
-        conn().execute(
-            "INSERT OR REPLACE INTO sessions (user_id, token, expires_at) VALUES (?1, ?2, datetime('now', '+1 day'))",
-            user, *session);
-    }
+    void act_as(std::int64_t user) { sign_in_user(user); }
     Reply send(std::int64_t from, std::int64_t to, const std::string& text) {
         return call("chats_send_message",
                     Json{{"data", {{"sender_id", from}, {"recipient_id", to}, {"message", text}}}});

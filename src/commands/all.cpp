@@ -18,6 +18,8 @@ void register_held_bills(Registry& r);
 void register_tables(Registry& r);
 void register_tasks(Registry& r);
 void register_chats(Registry& r);
+void register_services(Registry& r);
+void register_amc(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -39,6 +41,8 @@ void register_all_commands(Registry& r) {
     commands::register_tables(r);
     commands::register_tasks(r);
     commands::register_chats(r);
+    commands::register_services(r);
+    commands::register_amc(r);
 }
 
 }  // namespace corvello
