@@ -12,6 +12,9 @@ void register_purchases(Registry& r);
 void register_setup(Registry& r);
 void register_products(Registry& r);
 void register_inventory(Registry& r);
+// purchasing
+void register_purchase_orders(Registry& r);
+void register_purchase_returns(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -27,6 +30,9 @@ void register_all_commands(Registry& r) {
     commands::register_setup(r);
     commands::register_products(r);
     commands::register_inventory(r);
+    // purchasing
+    commands::register_purchase_orders(r);
+    commands::register_purchase_returns(r);
 }
 
 }  // namespace corvello
