@@ -17,6 +17,7 @@
 
 #include <ctime>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,9 @@ std::string local(const char* format) {
     return buf;
 }
 
-void bare_purchase(const std::vector<Line>& lines) {
+// `per_line` prepares the line statements afresh for every line, as the
+// shared stock routine does for its two; otherwise once per purchase.
+void bare_purchase(const std::vector<Line>& lines, bool per_line) {
     sqlite3* db = g_state->conn.handle();
     // The vendor's supplier row (found after the first purchase).
     sqlite3_stmt* party = prepare("SELECT name, mobile, email, gstin, billing_address FROM parties WHERE id = ?1");
@@ -148,16 +151,23 @@ void bare_purchase(const std::vector<Line>& lines) {
     sqlite3_finalize(head);
     const std::int64_t id = sqlite3_last_insert_rowid(db);
 
-    sqlite3_stmt* item = prepare(
+    const char* item_sql =
         "INSERT INTO purchase_items (purchase_id, product_id, product_name, hsn_code, quantity, unit_price, "
-        "gst_rate, tax_amount, line_total) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
-    sqlite3_stmt* raise = prepare(
+        "gst_rate, tax_amount, line_total) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)";
+    const char* raise_sql =
         "UPDATE products SET stock_quantity = stock_quantity + ?1, cost_price = ?3, updated_at = datetime('now') "
-        "WHERE id = ?2");
-    sqlite3_stmt* log = prepare(
+        "WHERE id = ?2";
+    const char* log_sql =
         "INSERT INTO inventory_movements (product_id, type, quantity_change, reference_id, reason, user_id) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+    sqlite3_stmt* item = prepare(item_sql);
+    sqlite3_stmt* raise = per_line ? nullptr : prepare(raise_sql);
+    sqlite3_stmt* log = per_line ? nullptr : prepare(log_sql);
     for (const auto& l : lines) {
+        if (per_line) {
+            raise = prepare(raise_sql);
+            log = prepare(log_sql);
+        }
         sqlite3_bind_int64(item, 1, id);
         sqlite3_bind_int64(item, 2, l.product_id);
         text(item, 3, l.name);
@@ -184,6 +194,11 @@ void bare_purchase(const std::vector<Line>& lines) {
         sqlite3_bind_int64(log, 6, g_user);
         check(sqlite3_step(log), SQLITE_DONE);
         sqlite3_reset(log);
+        if (per_line) {
+            sqlite3_finalize(raise);
+            sqlite3_finalize(log);
+            raise = log = nullptr;
+        }
     }
     sqlite3_finalize(item);
     sqlite3_finalize(raise);
@@ -191,9 +206,9 @@ void bare_purchase(const std::vector<Line>& lines) {
     exec("COMMIT");
 }
 
-double g_ratio = 0;
+std::map<std::string, double> g_ratio;
 
-void purchases_create(benchmark::State& st) {
+void purchases_create(benchmark::State& st, bool per_line) {
     // Argument trees are built outside the timing, as the bridge hands them over parsed.
     std::vector<CallArgs> args;
     std::vector<std::vector<Line>> lines;
@@ -211,14 +226,18 @@ void purchases_create(benchmark::State& st) {
             }
             benchmark::DoNotOptimize(r);
         },
-        [&](std::size_t i) { bare_purchase(lines[i % lines.size()]); });
+        [&](std::size_t i) { bare_purchase(lines[i % lines.size()], per_line); });
     st.counters["dispatch_us"] = t.dispatch_ns / 1000;
     st.counters["bare_us"] = t.bare_ns / 1000;
     st.counters["ratio"] = t.dispatch_ns / t.bare_ns;
-    g_ratio = t.dispatch_ns / t.bare_ns;
+    g_ratio[per_line ? "bare preparing the stock statements per line" : "bare preparing each statement once"] =
+        t.dispatch_ns / t.bare_ns;
 }
 
-BENCHMARK(purchases_create)->Unit(benchmark::kMicrosecond);
+// The target: against a careful bare caller. The second figure shows how
+// much of the gap is the stock routine's preparing per line.
+BENCHMARK_CAPTURE(purchases_create, vs_bare, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(purchases_create, vs_bare_per_line_prepare, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -231,7 +250,9 @@ int main(int argc, char** argv) {
     prepare_database();
 
     benchmark::RunSpecifiedBenchmarks();
-    std::printf("\npurchases_create, %d lines: dispatch / bare = %.2f (target <= 1.3)\n", kLines, g_ratio);
+    for (const auto& [what, ratio] : g_ratio)
+        std::printf("purchases_create, %d lines, dispatch / %s: %.2f\n", kLines, what.c_str(), ratio);
+    std::printf("target: dispatch / bare preparing each statement once <= 1.3\n");
     benchmark::Shutdown();
 
     close_bench_database(dir);

@@ -100,6 +100,17 @@ TEST_F(PurchasesTest, VendorPartyResolvesToItsSupplierRow) {
     EXPECT_EQ(rows("suppliers"), 3);
 }
 
+// A vendor that cannot be recorded fails the purchase rather than storing
+// it as a walk-in one.
+TEST_F(PurchasesTest, SupplierRowThatCannotBeMadeFailsThePurchase) {
+    auto rice = product("Rice", 5);
+    auto fresh = party("Sri Balaji Agencies");
+    conn().exec("CREATE TEMP TRIGGER no_suppliers BEFORE INSERT ON suppliers BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const std::string before = snapshot();
+    EXPECT_EQ(err("purchases_create", {{"data", purchase_data({line(rice, "Rice", 1, 10)}, fresh)}}), "disk full");
+    EXPECT_EQ(snapshot(), before);
+}
+
 TEST_F(PurchasesTest, ListFiltersByDateTextNewestFirst) {
     auto rice = product("Rice");
     auto kaveri = party("Kaveri Traders");
