@@ -36,7 +36,8 @@ std::string g_token;
 void prepare_database() {
     auto& conn = g_state->conn;
     db::Transaction tx(conn);
-    conn.execute("INSERT INTO users (username, password_hash, full_name, role) VALUES ('bench', 'x', 'Bench', 'manager')");
+    conn.execute(
+        "INSERT INTO users (username, password_hash, full_name, role) VALUES ('bench', 'x', 'Bench', 'manager')");
     g_user = conn.last_insert_rowid();
     g_token = "bench-session";
     conn.execute("INSERT INTO sessions (user_id, token, expires_at) VALUES (?1, ?2, datetime('now', '+1 day'))", g_user,
@@ -78,11 +79,16 @@ std::vector<Line> lines_for(std::size_t i) {
 CallArgs dispatch_args(const std::vector<Line>& lines) {
     Json items = Json::array();
     for (const auto& l : lines)
-        items.push_back({{"product_id", l.product_id}, {"product_name", l.name}, {"hsn_code", "1006"},
-                         {"quantity", l.quantity}, {"unit_price", l.unit_price}, {"gst_rate", l.gst_rate},
-                         {"tax_amount", l.tax_amount}, {"line_total", l.line_total}});
+        items.push_back({{"product_id", l.product_id},
+                         {"product_name", l.name},
+                         {"hsn_code", "1006"},
+                         {"quantity", l.quantity},
+                         {"unit_price", l.unit_price},
+                         {"gst_rate", l.gst_rate},
+                         {"tax_amount", l.tax_amount},
+                         {"line_total", l.line_total}});
     Json data = {{"supplier_id", g_party}, {"user_id", g_user}, {"subtotal", 550.0}, {"tax_amount", 99.0},
-                 {"total", 649.0}, {"notes", "bench"}, {"items", items}};
+                 {"total", 649.0},         {"notes", "bench"},  {"items", items}};
     return CallArgs{Json{{"data", data}}, false, g_token};
 }
 

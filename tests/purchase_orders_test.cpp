@@ -9,15 +9,20 @@ class PurchaseOrdersTest : public PurchasingTest {
 protected:
     static Json item(std::int64_t product_id, const std::string& name, double quantity, double unit_price,
                      double gst_amount = 0, std::optional<std::string> hsn = std::nullopt) {
-        Json j = {{"product_id", product_id}, {"product_name", name},   {"quantity", quantity},
-                  {"unit_price", unit_price}, {"gst_rate", 18},         {"gst_amount", gst_amount},
+        Json j = {{"product_id", product_id},
+                  {"product_name", name},
+                  {"quantity", quantity},
+                  {"unit_price", unit_price},
+                  {"gst_rate", 18},
+                  {"gst_amount", gst_amount},
                   {"line_total", quantity * unit_price + gst_amount}};
         if (hsn) j["hsn_code"] = *hsn;
         return j;
     }
     Json order_data(const Json& items, std::optional<std::int64_t> party_id = std::nullopt,
                     std::optional<std::string> status = std::nullopt) {
-        Json data = {{"user_id", user}, {"subtotal", 200}, {"tax_amount", 36}, {"total", 236}, {"items", as_list(items)}};
+        Json data = {
+            {"user_id", user}, {"subtotal", 200}, {"tax_amount", 36}, {"total", 236}, {"items", as_list(items)}};
         if (party_id) data["party_id"] = *party_id;
         if (status) data["status"] = *status;
         return data;
@@ -169,9 +174,9 @@ TEST_F(PurchaseOrdersTest, EditAndDeleteFollowTheStatus) {
         } else {
             ok("purchase_orders_delete", {{"id", po}});
             EXPECT_EQ(status_of(po), "<null>");
-            EXPECT_EQ(db::query_value<std::int64_t>(conn(), "SELECT COUNT(*) FROM purchase_order_items WHERE po_id = ?1",
-                                                   po),
-                      0);
+            EXPECT_EQ(
+                db::query_value<std::int64_t>(conn(), "SELECT COUNT(*) FROM purchase_order_items WHERE po_id = ?1", po),
+                0);
         }
     }
     EXPECT_EQ(err("purchase_orders_update", {{"id", 999}, {"data", order_data(Json::array())}}),
@@ -219,8 +224,8 @@ TEST_F(PurchaseOrdersTest, ListFiltersByExactStatusNewestFirst) {
         std::vector<std::int64_t> ids;
     };
     const std::vector<Case> cases = {
-        {Json::object(), {c, b, a}},   {{{"status", nullptr}}, {c, b, a}}, {{{"status", ""}}, {c, b, a}},
-        {{{"status", "confirmed"}}, {c}}, {{{"status", "closed"}}, {}},     {{{"status", "' OR ''='"}}, {}},
+        {Json::object(), {c, b, a}},      {{{"status", nullptr}}, {c, b, a}}, {{{"status", ""}}, {c, b, a}},
+        {{{"status", "confirmed"}}, {c}}, {{{"status", "closed"}}, {}},       {{{"status", "' OR ''='"}}, {}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.args.dump());
@@ -272,8 +277,7 @@ TEST_F(PurchaseOrdersTest, ConversionMakesAPurchaseFromTheOrder) {
     EXPECT_EQ(after.at("status"), "received");
     EXPECT_EQ(after.at("user_id"), creator);
     EXPECT_EQ(after.at("items").size(), 2u);
-    EXPECT_EQ(text("SELECT converted_purchase_id FROM purchase_orders WHERE id = ?1", po),
-              std::to_string(purchase_id));
+    EXPECT_EQ(text("SELECT converted_purchase_id FROM purchase_orders WHERE id = ?1", po), std::to_string(purchase_id));
 
     // An order without a vendor gives a walk-in purchase; draft converts too.
     user = receiver;

@@ -30,9 +30,13 @@ TEST_F(PurchaseReturnsTest, RefusalsInTheirOrder) {
         {"no lines, even for a missing purchase", 999, Json::array(), "Select at least one item to return"},
         {"missing purchase before any line check", 999, {back(rice, "Rice", 0)}, "Purchase not found"},
         {"zero quantity", bought, {back(rice, "Rice", 0)}, "Quantity for Rice must be positive"},
-        {"negative quantity", bought, {back(rice, "Rice", 1), back(rice, "Rice", -2)},
+        {"negative quantity",
+         bought,
+         {back(rice, "Rice", 1), back(rice, "Rice", -2)},
          "Quantity for Rice must be positive"},
-        {"lines are checked in order", bought, {back(rice, "Rice", 11), back(rice, "Rice", 0)},
+        {"lines are checked in order",
+         bought,
+         {back(rice, "Rice", 11), back(rice, "Rice", 0)},
          "Cannot return 11 of Rice \u2014 only 10 remain on this purchase"},
     };
     const std::string before = snapshot();
@@ -67,7 +71,8 @@ TEST_F(PurchaseReturnsTest, RemainingQuantityArithmeticAndMessage) {
     const std::vector<Step> steps = {
         {{back(rice, "Rice", 4)}, ""},
         {{back(rice, "Rice", 7)}, "Cannot return 7 of Rice" + dash + "6 remain on this purchase"},
-        {{back(rice, "Rice", 4), back(rice, "Rice", 3)}, "Cannot return 3 of Rice" + dash + "2 remain on this purchase"},
+        {{back(rice, "Rice", 4), back(rice, "Rice", 3)},
+         "Cannot return 3 of Rice" + dash + "2 remain on this purchase"},
         {{back(rice, "Rice", 4), back(rice, "Rice", 2)}, ""},
         {{back(rice, "Rice", 0.5)}, "Cannot return 0.5 of Rice" + dash + "0 remain on this purchase"},
         {{back(sugar, "Sugar", 1)}, "Cannot return 1 of Sugar" + dash + "0 remain on this purchase"},
@@ -116,8 +121,8 @@ TEST_F(PurchaseReturnsTest, AmountsStockAndCreatedResult) {
     untaxed["line_total"] = 12345;  // ignored
     Reply r = give_back(bought, {given, rated, untaxed}, "damaged");
     ASSERT_TRUE(r.ok) << r.text;
-    EXPECT_EQ(written_keys(r.text), (std::vector<std::string>{"id", "purchase_number", "return_number", "subtotal",
-                                                              "tax_amount", "total"}));
+    EXPECT_EQ(written_keys(r.text),
+              (std::vector<std::string>{"id", "purchase_number", "return_number", "subtotal", "tax_amount", "total"}));
     Json created = Json::parse(r.text);
     EXPECT_EQ(created.at("purchase_number"), purchase_number);
     EXPECT_EQ(created.at("return_number"), "DN-" + local_day() + "-0001");
@@ -200,7 +205,7 @@ TEST_F(PurchaseReturnsTest, BadProductOnTheThirdLineRollsBackWhole) {
     conn().execute("DELETE FROM products WHERE id = ?1", doomed);
     conn().exec("PRAGMA foreign_keys=ON");
 
-    Json po_line = {{"product_id", rice}, {"product_name", "Rice"}, {"quantity", 2},  {"unit_price", 41},
+    Json po_line = {{"product_id", rice}, {"product_name", "Rice"}, {"quantity", 2},   {"unit_price", 41},
                     {"gst_rate", 0},      {"gst_amount", 0},        {"line_total", 82}};
     Json po_lines = {po_line, po_line, po_line};
     po_lines[2]["product_id"] = doomed;
@@ -217,12 +222,14 @@ TEST_F(PurchaseReturnsTest, BadProductOnTheThirdLineRollsBackWhole) {
     };
     const std::string day = local_day();
     const std::vector<Case> cases = {
-        {"direct purchase", "purchases_create",
+        {"direct purchase",
+         "purchases_create",
          {{"data", purchase_data({line(rice, "Rice", 1, 99), line(dal, "Dal", 1, 99), line(doomed, "Withdrawn", 1, 9)},
                                  kaveri)}},
          "PO-" + day + "-0002"},
         {"conversion", "purchase_orders_convert_to_purchase", {{"id", po}, {"userId", user}}, "PUR-" + day + "-0001"},
-        {"return", "purchase_returns_create",
+        {"return",
+         "purchase_returns_create",
          {{"purchaseId", stocked},
           {"userId", user},
           {"items", {back(rice, "Rice", 1), back(dal, "Dal", 1), back(doomed, "Withdrawn", 1)}}},
@@ -247,12 +254,14 @@ TEST_F(PurchaseReturnsTest, BadProductOnTheThirdLineRollsBackWhole) {
     conn().execute("UPDATE purchase_order_items SET product_id = ?1 WHERE product_id = ?2", dal, doomed);
     auto converted = ok("purchase_orders_convert_to_purchase", {{"id", po}, {"userId", user}}).get<std::int64_t>();
     EXPECT_EQ(text("SELECT purchase_number FROM purchases WHERE id = ?1", converted), cases[1].next_number);
-    Json made = ok("purchase_returns_create",
-                   {{"purchaseId", stocked}, {"userId", user}, {"items", {back(rice, "Rice", 1), back(dal, "Dal", 1)}}});
+    Json made =
+        ok("purchase_returns_create",
+           {{"purchaseId", stocked}, {"userId", user}, {"items", {back(rice, "Rice", 1), back(dal, "Dal", 1)}}});
     EXPECT_EQ(made.value("return_number", ""), cases[2].next_number);
     EXPECT_EQ(rows("suppliers"), 1);
-    EXPECT_EQ(db::query_value<std::int64_t>(conn(), "SELECT COUNT(DISTINCT supplier_id) FROM purchases "
-                                                    "WHERE supplier_id IS NOT NULL"),
+    EXPECT_EQ(db::query_value<std::int64_t>(conn(),
+                                            "SELECT COUNT(DISTINCT supplier_id) FROM purchases "
+                                            "WHERE supplier_id IS NOT NULL"),
               1);
 }
 

@@ -91,7 +91,7 @@ TEST_F(PurchasesTest, VendorPartyResolvesToItsSupplierRow) {
 
     const auto made = supplier_of(other_case);  // letter case differs: a new row
     EXPECT_NE(made, std::to_string(existing));
-    EXPECT_EQ(supplier_of(other_case), made);   // ... found again next time
+    EXPECT_EQ(supplier_of(other_case), made);  // ... found again next time
     const auto deactivated = supplier_of(fresh);
     EXPECT_EQ(text("SELECT name || '/' || phone || '/' || email || '/' || gstin || '/' || address FROM suppliers "
                    "WHERE id = ?1",
@@ -105,7 +105,8 @@ TEST_F(PurchasesTest, VendorPartyResolvesToItsSupplierRow) {
 TEST_F(PurchasesTest, SupplierRowThatCannotBeMadeFailsThePurchase) {
     auto rice = product("Rice", 5);
     auto fresh = party("Sri Balaji Agencies");
-    conn().exec("CREATE TEMP TRIGGER no_suppliers BEFORE INSERT ON suppliers BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    conn().exec(
+        "CREATE TEMP TRIGGER no_suppliers BEFORE INSERT ON suppliers BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     const std::string before = snapshot();
     EXPECT_EQ(err("purchases_create", {{"data", purchase_data({line(rice, "Rice", 1, 10)}, fresh)}}), "disk full");
     EXPECT_EQ(snapshot(), before);
@@ -176,9 +177,9 @@ TEST_F(PurchasesTest, DetailKeysAreAlphabeticalWithEmptyTextsForMissingValues) {
     EXPECT_EQ(detail.at("notes"), "");
     ASSERT_EQ(detail.at("items").size(), 2u);
     const auto item_text = OrderedJson::parse(r.text).at("items").at(0).dump();
-    EXPECT_EQ(written_keys(item_text), (std::vector<std::string>{"gst_amount", "gst_rate", "hsn_code", "line_total",
-                                                                 "product_id", "product_name", "quantity",
-                                                                 "unit_price"}));
+    EXPECT_EQ(written_keys(item_text),
+              (std::vector<std::string>{"gst_amount", "gst_rate", "hsn_code", "line_total", "product_id",
+                                        "product_name", "quantity", "unit_price"}));
     const Json& first = detail.at("items").at(0);
     EXPECT_EQ(first.at("hsn_code"), "");
     EXPECT_DOUBLE_EQ(first.at("gst_amount").get<double>(), 18);
@@ -211,9 +212,7 @@ TEST_F(PurchasesTest, NumbersCountPerPrefixAndTable) {
     // Each kind makes one document and answers its number.
     std::map<std::string, std::function<std::string()>> make = {
         {"purchase",
-         [&] {
-             return text("SELECT purchase_number FROM purchases WHERE id = ?1", purchase(Json::array()));
-         }},
+         [&] { return text("SELECT purchase_number FROM purchases WHERE id = ?1", purchase(Json::array())); }},
         {"order",
          [&] {
              Json data = purchase_data(Json::array());
@@ -222,8 +221,12 @@ TEST_F(PurchasesTest, NumbersCountPerPrefixAndTable) {
          }},
         {"conversion",
          [&] {
-             Json data = purchase_data(Json::array({{{"product_id", rice}, {"product_name", "Rice"}, {"quantity", 1},
-                                                     {"unit_price", 5}, {"gst_rate", 0}, {"gst_amount", 0},
+             Json data = purchase_data(Json::array({{{"product_id", rice},
+                                                     {"product_name", "Rice"},
+                                                     {"quantity", 1},
+                                                     {"unit_price", 5},
+                                                     {"gst_rate", 0},
+                                                     {"gst_amount", 0},
                                                      {"line_total", 5}}}));
              auto po = ok("purchase_orders_create", {{"data", data}}).get<std::int64_t>();
              auto id = ok("purchase_orders_convert_to_purchase", {{"id", po}, {"userId", user}}).get<std::int64_t>();
@@ -232,7 +235,8 @@ TEST_F(PurchasesTest, NumbersCountPerPrefixAndTable) {
         {"return",
          [&] {
              auto id = purchase({line(rice, "Rice", 1, 5)});
-             Json items = Json::array({{{"product_id", rice}, {"product_name", "Rice"}, {"quantity", 1}, {"unit_price", 5}}});
+             Json items =
+                 Json::array({{{"product_id", rice}, {"product_name", "Rice"}, {"quantity", 1}, {"unit_price", 5}}});
              Json made = ok("purchase_returns_create", {{"purchaseId", id}, {"userId", user}, {"items", items}});
              return made.value("return_number", std::string());
          }},
@@ -278,8 +282,12 @@ TEST_F(PurchasesTest, NumbersCountPerPrefixAndTable) {
 TEST_F(PurchasesTest, WritesRefuseAnotherActingUser) {
     auto rice = product("Rice", 10);
     auto bought = purchase({line(rice, "Rice", 5, 10)});
-    Json order = purchase_data(Json::array({{{"product_id", rice}, {"product_name", "Rice"}, {"quantity", 1},
-                                             {"unit_price", 5}, {"gst_rate", 0}, {"gst_amount", 0},
+    Json order = purchase_data(Json::array({{{"product_id", rice},
+                                             {"product_name", "Rice"},
+                                             {"quantity", 1},
+                                             {"unit_price", 5},
+                                             {"gst_rate", 0},
+                                             {"gst_amount", 0},
                                              {"line_total", 5}}}));
     auto po = ok("purchase_orders_create", {{"data", order}}).get<std::int64_t>();
     const auto other = sign_in_as("admin");

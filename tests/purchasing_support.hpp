@@ -35,15 +35,17 @@ protected:
     static Json line(std::int64_t product_id, const std::string& name, double quantity, double unit_price,
                      double gst_rate = 0) {
         const double tax = quantity * unit_price * gst_rate / 100;
-        return {{"product_id", product_id}, {"product_name", name},     {"hsn_code", "1006"},
-                {"quantity", quantity},     {"unit_price", unit_price}, {"gst_rate", gst_rate},
+        return {{"product_id", product_id}, {"product_name", name},
+                {"hsn_code", "1006"},       {"quantity", quantity},
+                {"unit_price", unit_price}, {"gst_rate", gst_rate},
                 {"tax_amount", tax},        {"line_total", quantity * unit_price + tax}};
     }
     // A braced list of one line arrives as that line (the JSON library's
     // reading of {x}); it is made a list again here.
     static Json as_list(const Json& items) { return items.is_array() ? items : Json::array({items}); }
     Json purchase_data(const Json& items, std::optional<std::int64_t> party_id = std::nullopt) {
-        Json data = {{"user_id", user}, {"subtotal", 100}, {"tax_amount", 18}, {"total", 118}, {"items", as_list(items)}};
+        Json data = {
+            {"user_id", user}, {"subtotal", 100}, {"tax_amount", 18}, {"total", 118}, {"items", as_list(items)}};
         if (party_id) data["supplier_id"] = *party_id;
         return data;
     }

@@ -24,8 +24,7 @@ struct PurchaseOrderItemIn {
     double gst_amount = 0;
     double line_total = 0;
 };
-FIELDS(PurchaseOrderItemIn, product_id, product_name, hsn_code, quantity, unit_price, gst_rate, gst_amount,
-       line_total)
+FIELDS(PurchaseOrderItemIn, product_id, product_name, hsn_code, quantity, unit_price, gst_rate, gst_amount, line_total)
 
 struct CreatePurchaseOrder {
     std::optional<std::int64_t> party_id;
@@ -74,9 +73,9 @@ FIELDS(PurchaseOrder, id, po_number, party_id, party_name, user_id, items, subto
 
 constexpr std::array<std::string_view, 5> kStatuses = {"draft", "sent", "confirmed", "received", "cancelled"};
 
-#define PURCHASE_ORDER_SELECT                                                                                  \
-    "SELECT po.id, po.po_number, COALESCE(po.party_id,0), COALESCE(p.name,''), po.user_id, po.subtotal, "      \
-    "po.tax_amount, po.total, po.status, COALESCE(po.notes,''), po.expected_date, po.purchase_date, "          \
+#define PURCHASE_ORDER_SELECT                                                                             \
+    "SELECT po.id, po.po_number, COALESCE(po.party_id,0), COALESCE(p.name,''), po.user_id, po.subtotal, " \
+    "po.tax_amount, po.total, po.status, COALESCE(po.notes,''), po.expected_date, po.purchase_date, "     \
     "po.created_at, po.updated_at FROM purchase_orders po LEFT JOIN parties p ON po.party_id = p.id"
 
 // The fourteen columns of PURCHASE_ORDER_SELECT by position; items stay
@@ -180,8 +179,8 @@ Outcome<std::int64_t> purchase_orders_create(DbState& state, const Caller& calle
     db->execute(
         "INSERT INTO purchase_orders (po_number, party_id, user_id, subtotal, tax_amount, total, status, notes, "
         "expected_date) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)",
-        number, data.party_id, data.user_id, data.subtotal, data.tax_amount, data.total,
-        data.status.value_or("draft"), data.notes, data.expected_date);
+        number, data.party_id, data.user_id, data.subtotal, data.tax_amount, data.total, data.status.value_or("draft"),
+        data.notes, data.expected_date);
     const std::int64_t id = db->last_insert_rowid();
     insert_purchase_order_items(db.conn(), id, data.items);
     tx.commit();
@@ -296,8 +295,7 @@ void register_purchase_orders(Registry& r) {
     r.add("purchase_orders_update", Access::manager, purchase_orders_update, "id", "data");
     r.add("purchase_orders_update_status", Access::manager, purchase_orders_update_status, "id", "status");
     r.add("purchase_orders_delete", Access::manager, purchase_orders_delete, "id");
-    r.add("purchase_orders_convert_to_purchase", Access::manager, purchase_orders_convert_to_purchase, "id",
-          "userId");
+    r.add("purchase_orders_convert_to_purchase", Access::manager, purchase_orders_convert_to_purchase, "id", "userId");
 }
 
 }  // namespace corvello::commands

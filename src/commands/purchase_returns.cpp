@@ -71,14 +71,14 @@ std::string plain_number(double value) {
 }
 
 // A difference of sums, cut back to the tolerance's precision so that
-// 1 - 0.7 - 0.2 reads 0.1, not 0.09999999999999998.
+// 1 - (0.7 + 0.2) reads 0.1, not 0.10000000000000009.
 std::string plain_difference(double value) { return plain_number(std::round(value * 1e9) / 1e9); }
 
-#define PURCHASE_RETURN_SELECT                                                                                  \
-    "SELECT r.id, r.return_number, r.purchase_id, COALESCE(r.purchase_number,''), COALESCE(r.party_id,0), "     \
-    "COALESCE(s.name,''), r.user_id, COALESCE(u.full_name,''), COALESCE(r.reason,''), r.subtotal, "            \
-    "r.tax_amount, r.total, r.status, r.created_at FROM purchase_returns r "                                  \
-    "LEFT JOIN users u ON r.user_id = u.id LEFT JOIN purchases p ON r.purchase_id = p.id "                    \
+#define PURCHASE_RETURN_SELECT                                                                              \
+    "SELECT r.id, r.return_number, r.purchase_id, COALESCE(r.purchase_number,''), COALESCE(r.party_id,0), " \
+    "COALESCE(s.name,''), r.user_id, COALESCE(u.full_name,''), COALESCE(r.reason,''), r.subtotal, "         \
+    "r.tax_amount, r.total, r.status, r.created_at FROM purchase_returns r "                                \
+    "LEFT JOIN users u ON r.user_id = u.id LEFT JOIN purchases p ON r.purchase_id = p.id "                  \
     "LEFT JOIN suppliers s ON p.supplier_id = s.id"
 
 // Throws db::ColumnError for a row that cannot be read; items stay empty.
@@ -162,8 +162,8 @@ Outcome<Json> purchase_returns_create(DbState& state, const Caller& caller, std:
         db.conn(), "SELECT purchase_number, supplier_id FROM purchases WHERE id = ?1", purchase_id);
     if (!purchase) return fail("Purchase not found");
 
-    auto purchased_st = db->prepare(
-        "SELECT COALESCE(SUM(quantity),0) FROM purchase_items WHERE purchase_id = ?1 AND product_id = ?2");
+    auto purchased_st =
+        db->prepare("SELECT COALESCE(SUM(quantity),0) FROM purchase_items WHERE purchase_id = ?1 AND product_id = ?2");
     auto returned_st = db->prepare(
         "SELECT COALESCE(SUM(ri.quantity),0) FROM purchase_return_items ri "
         "JOIN purchase_returns r ON ri.return_id = r.id WHERE r.purchase_id = ?1 AND ri.product_id = ?2");
