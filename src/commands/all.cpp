@@ -20,6 +20,8 @@ void register_tasks(Registry& r);
 void register_chats(Registry& r);
 void register_services(Registry& r);
 void register_amc(Registry& r);
+void register_purchase_orders(Registry& r);
+void register_purchase_returns(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -43,6 +45,8 @@ void register_all_commands(Registry& r) {
     commands::register_chats(r);
     commands::register_services(r);
     commands::register_amc(r);
+    commands::register_purchase_orders(r);
+    commands::register_purchase_returns(r);
 }
 
 }  // namespace corvello
