@@ -290,7 +290,8 @@ describe('tasks', () => {
     await page.getByRole('dialog').getByRole('button', { name: 'Delete' }).click();
     await row.waitFor({ state: 'detached' });
     await expect.poll(() => counters(page)).toEqual({ total: '1', pending: '1', inProgress: '0', completed: '0', overdue: '1' });
-    expect((await app.invoke<unknown>('tasks_get_all', { filters: null }).catch((e: unknown) => e))).toBe('Not signed in');
+    const left = await app.invoke<{ title: string }[]>('tasks_get_all', { filters: null });
+    expect(left.map((t) => t.title)).toEqual(['File the GST return']);
     await page.context().close();
   });
 
