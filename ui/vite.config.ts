@@ -47,5 +47,8 @@ export default defineConfig({
     exclude: ['node_modules/**', 'dist/**'],
     restoreMocks: true,
     unstubGlobals: true,
+    // Screen tests type and click through whole dialogs; on a small or busy
+    // machine that takes longer than the default five seconds.
+    testTimeout: 30_000,
   },
 });
