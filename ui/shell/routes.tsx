@@ -1,6 +1,7 @@
 import type { ReactElement, ReactNode } from 'react';
 import type { Role } from '../api';
 import { ErrorPage } from './ErrorPage';
+import { CartProvider } from '../contexts/CartContext';
 import { AppsPage } from '../pages/apps/AppsPage';
 import { UserManagementPage } from '../pages/users/UserManagementPage';
 import { ProfilePage } from '../pages/users/ProfilePage';
@@ -56,5 +57,5 @@ export const pageRoutes: PageRoute[] = [
  * here), so they are discarded on sign-out.
  */
 export function LayoutProviders({ children }: { children: ReactNode }) {
-  return <>{children}</>;
+  return <CartProvider>{children}</CartProvider>;
 }
