@@ -10,6 +10,7 @@ import { PartiesPage } from '../pages/parties/PartiesPage';
 import { PartyDetailPage } from '../pages/parties/PartyDetailPage';
 import { ProductsPage } from '../pages/products/ProductsPage';
 import { InventoryPage } from '../pages/inventory/InventoryPage';
+import { BillingPage } from '../pages/billing/BillingPage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the
@@ -30,7 +31,7 @@ export interface PageRoute {
 
 export const pageRoutes: PageRoute[] = [
   { path: '/', page: <Blank /> },
-  { path: '/billing', page: null },
+  { path: '/billing', page: <BillingPage /> },
   { path: '/tables', page: null },
   { path: '/orders', page: null },
   { path: '/products', page: <ProductsPage />, roles: MANAGERS },
