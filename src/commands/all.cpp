@@ -12,6 +12,11 @@ void register_purchases(Registry& r);
 void register_setup(Registry& r);
 void register_products(Registry& r);
 void register_inventory(Registry& r);
+// Sales and billing.
+void register_sales(Registry& r);
+void register_sales_returns(Registry& r);
+void register_held_bills(Registry& r);
+void register_tables(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -27,6 +32,11 @@ void register_all_commands(Registry& r) {
     commands::register_setup(r);
     commands::register_products(r);
     commands::register_inventory(r);
+    // Sales and billing.
+    commands::register_sales(r);
+    commands::register_sales_returns(r);
+    commands::register_held_bills(r);
+    commands::register_tables(r);
 }
 
 }  // namespace corvello
