@@ -31,7 +31,7 @@ export function ReceiptDialog({ open, onClose, data, onPrintInvoice }: ReceiptDi
   };
 
   return (
-    <Dialog open={open} onClose={onClose} maxWidth="xs" fullWidth>
+    <Dialog open={open} onClose={onClose} maxWidth="sm" fullWidth>
       <DialogTitle sx={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 1 }}>
         Receipt — {data.invoiceNumber}
         <Button size="small" startIcon={<PrintIcon />} onClick={print}>

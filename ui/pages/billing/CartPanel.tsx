@@ -46,7 +46,7 @@ export function CartPanel({ onCheckout, onHoldBill }: CartPanelProps) {
   const hasLines = cart.items.length > 0;
 
   return (
-    <Stack spacing={1.5} sx={{ height: '100%', minHeight: 0 }}>
+    <Stack spacing={1.5} sx={{ height: '100%', minHeight: 0, width: '100%' }}>
       <Stack direction="row" alignItems="center" spacing={1}>
         <ShoppingCartIcon color="primary" />
         <Typography variant="h6" fontWeight={700}>

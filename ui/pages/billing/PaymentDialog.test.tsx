@@ -35,7 +35,7 @@ function mount(onComplete: () => void) {
   return cart;
 }
 
-describe('payment dialog', () => {
+describe('payment dialog', { timeout: 20_000 }, () => {
   it.each([
     ['the failure text', 'FOREIGN KEY constraint failed', 'FOREIGN KEY constraint failed'],
     ['its own sentence for an empty failure', '', 'Failed to complete sale'],

@@ -103,7 +103,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
           color="primary"
           value={method}
           onChange={(_e, next: PaymentMethod | null) => next && setMethod(next)}
-          sx={{ mb: 2 }}
+          sx={{ mb: 2, '& .MuiToggleButton-root': { gap: 0.75 } }}
         >
           <ToggleButton value="cash">
             <PaymentsIcon fontSize="small" /> Cash
