@@ -25,13 +25,13 @@ async function main() {
     await provision(app, { business_name: 'Bench Stores', business_state_code: '27' }, {
       username: 'bench', password: 'bench-bench-1', full_name: 'Bench',
     });
-    await app.invoke('settings_set', { key: 'gst_enabled', value: 'true' });
     execFileSync('sqlite3', [
       '-cmd', '.timeout 10000',
       path.join(app.dataDir, 'corvello.db'),
       `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${CATALOGUE})
        INSERT INTO products (item_code, name, barcode, hsn_code, price, gst_rate, stock_quantity, track_inventory)
-       SELECT printf('P%06d', i), 'Product ' || i, printf('89%011d', i), '0902', 10 + (i % 500), 5, 1000, 1 FROM n;`,
+       SELECT printf('P%06d', i), 'Product ' || i, printf('89%011d', i), '0902', 10 + (i % 500), 5, 1000, 1 FROM n;
+       INSERT OR REPLACE INTO settings (key, value) VALUES ('gst_enabled', 'true');`,
     ]);
 
     const page = await openPage(browser, app, { route: '/login' });
@@ -65,6 +65,8 @@ async function main() {
     });
 
     const times: number[] = [];
+    const lookups: number[] = [];
+    const renders: number[] = [];
     for (let i = 1; i <= SCANS; i++) {
       // Products spread over the catalogue, one new line per scan.
       const n = 1 + ((i * 487) % CATALOGUE);
@@ -77,7 +79,9 @@ async function main() {
         return m.lines === want && m.lineShown >= m.qtyEnter;
       }, i);
       const m = await page.evaluate(() => (window as unknown as { scanMarks: Record<string, number> }).scanMarks);
-      times.push(m.qtyFocus - m.codeEnter + (m.lineShown - m.qtyEnter));
+      lookups.push(m.qtyFocus - m.codeEnter);
+      renders.push(m.lineShown - m.qtyEnter);
+      times.push(lookups[i - 1] + renders[i - 1]);
     }
 
     const sorted = [...times].sort((a, b) => a - b);
@@ -90,6 +94,10 @@ async function main() {
       `max ${sorted[sorted.length - 1].toFixed(1)} ms`);
     console.log(`scan 10: ${times[9].toFixed(1)} ms, scan ${SCANS}: ${times[SCANS - 1].toFixed(1)} ms; ` +
       `median of scans 5-14: ${window10(9).toFixed(1)} ms, of the last ten: ${window10(SCANS - 5).toFixed(1)} ms`);
+    const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+    console.log(`median lookup (Enter to quantity focus) ${median(lookups).toFixed(1)} ms, ` +
+      `median cart update (Enter to line shown) ${median(renders).toFixed(1)} ms; ` +
+      `cart update at scan 10: ${renders[9].toFixed(1)} ms, at scan ${SCANS}: ${renders[SCANS - 1].toFixed(1)} ms`);
   } finally {
     await browser.close();
     await app.stop();

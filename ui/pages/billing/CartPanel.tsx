@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import {
   Box,
   Button,
@@ -17,7 +18,7 @@ import RemoveIcon from '@mui/icons-material/Remove';
 import ShoppingCartIcon from '@mui/icons-material/ShoppingCart';
 import ClearAllIcon from '@mui/icons-material/ClearAll';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { useCart, type DiscountType } from '../../contexts/CartContext';
+import { useCart, type CartLine, type DiscountType } from '../../contexts/CartContext';
 import { PartyPicker } from './PartyPicker';
 
 export interface CartPanelProps {
@@ -37,6 +38,86 @@ function TotalRow({ label, value, colour }: { label: string; value: string; colo
     </Stack>
   );
 }
+
+interface CartLineRowProps {
+  line: CartLine;
+  currency: string;
+  gstEnabled: boolean;
+  onQuantity: (productId: number, quantity: number) => void;
+  onRemove: (productId: number) => void;
+}
+
+// One line of the bill; unchanged lines skip rendering when another line is added.
+const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQuantity, onRemove }: CartLineRowProps) {
+  return (
+    <Paper
+      variant="outlined"
+      // Lines scrolled out of view skip layout and paint, so a long bill stays quick to extend.
+      sx={{ p: 1, contentVisibility: 'auto', containIntrinsicSize: 'auto 82px' }}
+      data-testid="cart-line"
+    >
+      <Stack direction="row" justifyContent="space-between" spacing={1}>
+        <Box sx={{ minWidth: 0 }}>
+          <Typography variant="body2" fontWeight={600} noWrap>
+            {line.product_name}
+          </Typography>
+          <Stack direction="row" spacing={1}>
+            {line.item_code && (
+              <Typography variant="caption" sx={{ fontFamily: 'monospace' }} color="text.secondary">
+                {line.item_code}
+              </Typography>
+            )}
+            {gstEnabled && line.hsn_code && (
+              <Typography variant="caption" color="text.secondary">
+                HSN:{line.hsn_code}
+              </Typography>
+            )}
+            {gstEnabled && (
+              <Typography variant="caption" color="text.secondary">
+                GST:{line.gst_rate}%
+              </Typography>
+            )}
+          </Stack>
+        </Box>
+        <Typography variant="body2" fontWeight={700} sx={{ fontFamily: 'monospace' }}>
+          {(line.unit_price * line.quantity).toFixed(2)}
+        </Typography>
+      </Stack>
+      <Stack direction="row" alignItems="center" spacing={0.5} mt={0.5}>
+        <IconButton
+          size="small"
+          aria-label="Less"
+          onClick={() => onQuantity(line.product_id, line.quantity - 1)}
+        >
+          <RemoveIcon fontSize="small" />
+        </IconButton>
+        <Typography sx={{ minWidth: 28, textAlign: 'center', fontWeight: 700 }} data-testid="line-quantity">
+          {line.quantity}
+        </Typography>
+        <IconButton
+          size="small"
+          aria-label="More"
+          onClick={() => onQuantity(line.product_id, line.quantity + 1)}
+        >
+          <AddIcon fontSize="small" />
+        </IconButton>
+        <Typography variant="caption" color="text.secondary">
+          @ {currency}
+          {line.unit_price.toFixed(2)}
+        </Typography>
+        <Box sx={{ flex: 1 }} />
+        <IconButton
+          size="small"
+          color="error"
+          aria-label="Remove line"
+          onClick={() => onRemove(line.product_id)}
+        >
+          <DeleteOutlineIcon fontSize="small" />
+        </IconButton>
+      </Stack>
+    </Paper>
+  );
+});
 
 export function CartPanel({ onCheckout, onHoldBill }: CartPanelProps) {
   const { settings, gstEnabled } = useAppSettings();
@@ -76,67 +157,14 @@ export function CartPanel({ onCheckout, onHoldBill }: CartPanelProps) {
         ) : (
           <Stack spacing={1}>
             {cart.items.map((line) => (
-              <Paper key={line.product_id} variant="outlined" sx={{ p: 1 }} data-testid="cart-line">
-                <Stack direction="row" justifyContent="space-between" spacing={1}>
-                  <Box sx={{ minWidth: 0 }}>
-                    <Typography variant="body2" fontWeight={600} noWrap>
-                      {line.product_name}
-                    </Typography>
-                    <Stack direction="row" spacing={1}>
-                      {line.item_code && (
-                        <Typography variant="caption" sx={{ fontFamily: 'monospace' }} color="text.secondary">
-                          {line.item_code}
-                        </Typography>
-                      )}
-                      {gstEnabled && line.hsn_code && (
-                        <Typography variant="caption" color="text.secondary">
-                          HSN:{line.hsn_code}
-                        </Typography>
-                      )}
-                      {gstEnabled && (
-                        <Typography variant="caption" color="text.secondary">
-                          GST:{line.gst_rate}%
-                        </Typography>
-                      )}
-                    </Stack>
-                  </Box>
-                  <Typography variant="body2" fontWeight={700} sx={{ fontFamily: 'monospace' }}>
-                    {(line.unit_price * line.quantity).toFixed(2)}
-                  </Typography>
-                </Stack>
-                <Stack direction="row" alignItems="center" spacing={0.5} mt={0.5}>
-                  <IconButton
-                    size="small"
-                    aria-label="Less"
-                    onClick={() => cart.updateItemQuantity(line.product_id, line.quantity - 1)}
-                  >
-                    <RemoveIcon fontSize="small" />
-                  </IconButton>
-                  <Typography sx={{ minWidth: 28, textAlign: 'center', fontWeight: 700 }} data-testid="line-quantity">
-                    {line.quantity}
-                  </Typography>
-                  <IconButton
-                    size="small"
-                    aria-label="More"
-                    onClick={() => cart.updateItemQuantity(line.product_id, line.quantity + 1)}
-                  >
-                    <AddIcon fontSize="small" />
-                  </IconButton>
-                  <Typography variant="caption" color="text.secondary">
-                    @ {currency}
-                    {line.unit_price.toFixed(2)}
-                  </Typography>
-                  <Box sx={{ flex: 1 }} />
-                  <IconButton
-                    size="small"
-                    color="error"
-                    aria-label="Remove line"
-                    onClick={() => cart.removeItem(line.product_id)}
-                  >
-                    <DeleteOutlineIcon fontSize="small" />
-                  </IconButton>
-                </Stack>
-              </Paper>
+              <CartLineRow
+                key={line.product_id}
+                line={line}
+                currency={currency}
+                gstEnabled={gstEnabled}
+                onQuantity={cart.updateItemQuantity}
+                onRemove={cart.removeItem}
+              />
             ))}
           </Stack>
         )}

@@ -1,4 +1,4 @@
-import { useRef, useState, type KeyboardEvent } from 'react';
+import { memo, useRef, useState, type KeyboardEvent } from 'react';
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
 import { api, type Product } from '../../api';
 import { unitsFromQuantity } from './billing';
@@ -11,7 +11,7 @@ export interface ItemCodeEntryProps {
 const exactMatch = (product: Product, code: string) => product.item_code === code || product.barcode === code;
 
 /** Code or barcode, then quantity, all from the keyboard: Enter moves on, Enter adds. */
-export function ItemCodeEntry({ onProductSelect }: ItemCodeEntryProps) {
+function ItemCodeEntryView({ onProductSelect }: ItemCodeEntryProps) {
   const [code, setCode] = useState('');
   const [quantity, setQuantity] = useState('1');
   const [suggestions, setSuggestions] = useState<Product[]>([]);
@@ -161,3 +161,5 @@ export function ItemCodeEntry({ onProductSelect }: ItemCodeEntryProps) {
     </Stack>
   );
 }
+
+export const ItemCodeEntry = memo(ItemCodeEntryView);
