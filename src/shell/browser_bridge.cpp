@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace corvello::shell {
@@ -264,13 +265,22 @@ public:
     explicit ConnectionThreads(std::size_t max) : max_(std::max<std::size_t>(max, 1)) {}
 
     void enqueue(std::function<void()> fn) override {
-        std::lock_guard lock(state_->mutex);
-        if (state_->running >= max_) {
+        std::unique_lock lock(state_->mutex);
+        if (state_->running < max_) {
+            ++state_->running;
+            try {
+                std::thread(run, state_, fn).detach();
+                return;
+            } catch (const std::system_error&) {  // no thread to be had now
+                --state_->running;
+            }
+        }
+        if (state_->running > 0) {
             state_->waiting.push_back(std::move(fn));
             return;
         }
-        ++state_->running;
-        std::thread(run, state_, std::move(fn)).detach();
+        lock.unlock();
+        fn();  // nothing else is serving: serve it here
     }
 
     // Returns once every connection has been served.

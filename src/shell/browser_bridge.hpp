@@ -27,7 +27,7 @@ struct BridgeLimits {
     std::chrono::milliseconds request_time{10'000};  // head and body of one request
     std::chrono::milliseconds idle_time{2'000};      // an open connection between requests
     std::chrono::milliseconds write_time{5'000};     // a client that stops reading its answer
-    std::size_t max_connections = 1024;              // served at once; more wait their turn
+    std::size_t max_connections = 512;               // served at once; more wait their turn
 };
 
 class BridgeServer;
