@@ -546,6 +546,7 @@ void BrowserBridge::install_routes() {
             return httplib::Server::HandlerResponse::Handled;
         }));
     server_->set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        leave_body_unread();  // it may have left a body half read
         json_answer(res, 500, json_string(status_text(500)));
     });
 
