@@ -2,6 +2,8 @@
 #include "commands/stock.hpp"
 #include "support.hpp"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace corvello::testing {
@@ -113,6 +115,61 @@ TEST_F(InventoryTest, AdjustStoresTheReasonAsSent) {
     std::vector<std::optional<std::string>> reasons;
     while (st.step()) reasons.push_back(st.get<std::optional<std::string>>(0));
     EXPECT_EQ(reasons, (std::vector<std::optional<std::string>>{"", std::nullopt, std::nullopt, "counted twice"}));
+}
+
+// A figure pushed past the largest double would be stored as Infinity and
+// read back as null: the change is refused and nothing is written.
+TEST_F(InventoryTest, ChangesWhoseResultIsNotFiniteAreRefused) {
+    sign_in_as("admin", "asha");
+    const double big = std::numeric_limits<double>::max();
+    auto id = product({{"name", "Sand"}, {"stock_quantity", big}});
+    EXPECT_EQ(err("inventory_adjust", {{"data", adjustment(id, big)}}), "Stock quantity out of range");
+    EXPECT_DOUBLE_EQ(stock(id), big);
+    EXPECT_EQ(log_rows(), 0);
+    EXPECT_EQ(ok("products_get_by_id", {{"id", id}})["stock_quantity"], big);
+
+    // The other way and back into range are fine.
+    EXPECT_EQ(ok("inventory_adjust", {{"data", adjustment(id, -big)}}), Json());
+    EXPECT_DOUBLE_EQ(stock(id), 0);
+
+    // The routine itself, as the document writers call it.
+    struct Case {
+        const char* what;
+        double start;
+        double change;
+        bool tracked_only;
+        bool tracked;
+        bool refused;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {"overflow", big, big, false, true, true},
+        {"overflow downwards", -big, -big, true, true, true},
+        {"infinite change", 0, inf, false, true, true},
+        {"not a number", 0, std::nan(""), false, true, true},
+        {"infinite change, untracked", 0, -inf, true, false, true},  // it would still be logged
+        {"overflow of an untracked figure that stays", big, big, true, false, false},
+        {"large but finite", big, -1, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn().execute("UPDATE products SET stock_quantity = ?1, track_inventory = ?2 WHERE id = ?3", c.start,
+                       c.tracked, id);
+        const auto before = log_rows();
+        try {
+            db::Transaction tx(conn());
+            stock::record_movement(conn(), {.product_id = id, .type = stock::kSale, .quantity_change = c.change,
+                                            .user_id = user, .tracked_only = c.tracked_only});
+            tx.commit();
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(log_rows(), before + 1);
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_STREQ(e.what(), "Stock quantity out of range");
+            EXPECT_EQ(log_rows(), before);
+        }
+        EXPECT_TRUE(std::isfinite(stock(id)));
+    }
 }
 
 TEST_F(InventoryTest, FailedAdjustLeavesStockAndLogUntouched) {

@@ -281,6 +281,54 @@ TEST_F(ProductsTest, SearchTextsAreLikePatterns) {
     }
 }
 
+// The text search gives what the five LIKEs give, whether it is decided by
+// the one-call text test alone (plain ASCII searches) or by the LIKEs too.
+TEST_F(ProductsTest, SearchAgreesWithLike) {
+    sign_in_as("manager");
+    product({{"name", "Basmati Rice"}, {"sku", "BR-10"}, {"price", 1}});
+    product({{"name", "rice bran oil"}, {"barcode", "RB_77"}, {"price", 1}});
+    product({{"name", "Ghee"}, {"item_code", "G\u00e9-1"}, {"hsn_code", "0405"}, {"price", 1}});
+    product({{"name", "Tea \u00c9lite"}, {"price", 1}});
+    product({{"name", std::string("Salt\0 hidden", 12)}, {"sku", "S1"}, {"price", 1}});  // LIKE stops at the NUL
+    product({{"name", "aaab"}, {"sku", "abab"}, {"price", 1}});
+    const std::vector<std::string> searches = {
+        "rice", "RICE", "Rice b", "br-1", "rb_7", "0405", "4", "g\u00e9", "G\u00c9", "\u00e9lite", "\u00c9lite", "hidden",
+        "salt", "aab", "abab", "ba", "aaaab", "r_ce", "%oil", "o%l", "", " ", "zz", "-", "\\", "'",
+    };
+    for (const std::string& text : searches) {
+        SCOPED_TRACE(text);
+        Names like;
+        auto st = conn().prepare(
+            "SELECT name FROM products WHERE is_active = 1 AND (name LIKE ?1 OR sku LIKE ?1 OR barcode LIKE ?1 "
+            "OR item_code LIKE ?1 OR hsn_code LIKE ?1) ORDER BY name");
+        st.bind(1, "%" + text + "%");
+        while (st.step()) like.push_back(st.get<std::string>(0));
+        EXPECT_EQ(get_all({{"filters", {{"search", text}}}}), like);
+    }
+}
+
+// LIKE refuses patterns over its length limit (the list is then empty); the
+// search follows the same limit, and a long search over a long name stays a
+// plain scan of the name.
+TEST_F(ProductsTest, LongSearchesFollowTheLikeLimit) {
+    sign_in_as("manager");
+    const int limit = sqlite3_limit(conn().handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    product({{"name", std::string(1'000'000, 'a') + "b"}, {"price", 1}});
+    product({{"name", "short"}, {"price", 1}});
+    const auto longest = static_cast<std::size_t>(limit - 2);  // with the two '%' around it
+    const std::pair<std::string, std::size_t> cases[] = {
+        {std::string(longest - 1, 'a') + "b", 1},
+        {std::string(longest - 1, 'A') + "B", 1},
+        {std::string(longest - 1, 'a') + "c", 0},
+        {std::string(longest, 'a') + "b", 0},  // one byte over: refused
+        {std::string(longest + 1, '%'), 0},
+    };
+    for (const auto& [text, found] : cases) {
+        SCOPED_TRACE(text.size());
+        EXPECT_EQ(get_all({{"filters", {{"search", text}}}}).size(), found);
+    }
+}
+
 TEST_F(ProductsTest, CodeSearchIsCappedAndOrderedByItemCode) {
     for (int i = 12; i >= 1; --i) product({{"name", fmt::format("P{}", i)}, {"item_code", fmt::format("A{:02}", i)}, {"price", 1}});
     product({{"name", "no item code"}, {"sku", "A-sku"}, {"price", 1}});

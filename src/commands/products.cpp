@@ -113,22 +113,51 @@ std::vector<std::string> case_variants(std::string_view prefix) {
     return out;
 }
 
-// A necessary condition of the text search, checked in one call per row
-// instead of five LIKEs: one of the texts holds the needle (the search's
-// leading literal run, in lower case) with A to Z folded. The LIKEs still
-// decide; this only skips rows they would refuse.
+// The needle's failure table (Knuth-Morris-Pratt): the search below reads
+// each text byte once whatever the needle and the text are, where a naive
+// scan could compare the needle at every position.
+std::vector<int> failure_table(const unsigned char* needle, int len) {
+    std::vector<int> fail(static_cast<std::size_t>(len), 0);
+    for (int i = 1, k = 0; i < len; ++i) {
+        while (k > 0 && needle[i] != needle[k]) k = fail[static_cast<std::size_t>(k - 1)];
+        if (needle[i] == needle[k]) ++k;
+        fail[static_cast<std::size_t>(i)] = k;
+    }
+    return fail;
+}
+
+// The text search in one call per row instead of five LIKEs: one of the
+// texts holds the needle (the search's leading literal run, in lower case)
+// with A to Z folded, before any NUL (where LIKE stops reading). For a
+// search that is all literal ASCII this is exactly what LIKE decides;
+// otherwise it is a necessary condition and the LIKEs still decide.
 void may_contain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const auto* needle = static_cast<const unsigned char*>(sqlite3_value_blob(argv[0]));
     const int needle_len = sqlite3_value_bytes(argv[0]);
+    if (needle_len == 0) {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    // Built once per statement where the engine keeps it (the needle is the
+    // same bound value on every row).
+    std::vector<int> local;
+    auto* fail = static_cast<const std::vector<int>*>(sqlite3_get_auxdata(ctx, 0));
+    if (!fail) {
+        local = failure_table(needle, needle_len);
+        fail = &local;
+        sqlite3_set_auxdata(ctx, 0, new std::vector<int>(local),
+                            [](void* p) { delete static_cast<std::vector<int>*>(p); });
+    }
     auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
     for (int a = 1; a < argc; ++a) {
         if (sqlite3_value_type(argv[a]) == SQLITE_NULL) continue;
         const unsigned char* text = sqlite3_value_text(argv[a]);
         const int len = sqlite3_value_bytes(argv[a]);
-        for (int i = 0; text && i + needle_len <= len; ++i) {
-            int j = 0;
-            while (j < needle_len && fold(text[i + j]) == needle[j]) ++j;
-            if (j == needle_len) {
+        for (int i = 0, k = 0; text && i < len && text[i] != 0; ++i) {
+            const unsigned char c = fold(text[i]);
+            while (k > 0 && c != needle[k]) k = (*fail)[static_cast<std::size_t>(k - 1)];
+            if (c == needle[k]) ++k;
+            if (k == needle_len) {
                 sqlite3_result_int(ctx, 1);
                 return;
             }
@@ -151,24 +180,33 @@ std::vector<Product> products_get_all(DbState& state, const std::optional<Produc
     const auto& category = f.category_id;
     const auto& search = f.search;
     std::string needle;
+    bool needle_decides = false;
     if (search) {
+        // LIKE refuses a longer pattern, and the list is then empty: no row
+        // is worth reading.
+        const std::size_t pattern_bytes = search->size() + 2;
+        if (pattern_bytes > static_cast<std::size_t>(sqlite3_limit(db->handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)))
+            return {};
         needle = literal_prefix(*search);
         for (char& c : needle)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
         if (!needle.empty() && !register_may_contain(db.conn())) needle.clear();
+        // LIKE's own scan costs the text's length times the pattern's; the
+        // needle's costs the text's length alone.
+        needle_decides = !needle.empty() && needle.size() == search->size();
     }
 
     std::string sql = PRODUCT_SELECT " WHERE 1=1";
     if (f.active_only.value_or(true)) sql += " AND p.is_active = 1";
     int next = 0;
     const int category_param = category ? ++next : 0;
-    const int search_param = search ? ++next : 0;
+    const int search_param = search && !needle_decides ? ++next : 0;
     const int needle_param = needle.empty() ? 0 : ++next;
     if (category) sql += fmt::format(" AND p.category_id = ?{}", category_param);
     if (needle_param)
         sql += fmt::format(" AND corvello_may_contain(?{}, p.name, p.sku, p.barcode, p.item_code, p.hsn_code)",
                            needle_param);
-    if (search)
+    if (search_param)
         sql += fmt::format(
             " AND (p.name LIKE ?{0} OR p.sku LIKE ?{0} OR p.barcode LIKE ?{0} OR p.item_code LIKE ?{0} "
             "OR p.hsn_code LIKE ?{0})",
@@ -178,7 +216,7 @@ std::vector<Product> products_get_all(DbState& state, const std::optional<Produc
     try {
         auto st = db->prepare(sql);
         if (category) st.bind(category_param, *category);
-        if (search) st.bind(search_param, "%" + *search + "%");
+        if (search_param) st.bind(search_param, "%" + *search + "%");
         if (needle_param) st.bind(needle_param, needle);
         return db::collect_rows<Product>(st);
     } catch (const db::DbError&) {

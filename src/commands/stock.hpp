@@ -17,7 +17,9 @@
 //   changed: an untracked product's sale is still logged.
 // - The quantity is taken as given: no bound, no comparison with the stock
 //   on hand, so the figure may go negative.
-// - It validates nothing of its own. The table does: a type outside the
+// - A change that is not a finite number, or whose resulting figure would not
+//   be one, throws db::DbError with kOutOfRange before anything is written.
+// - Beyond that it validates nothing of its own. The table does: a type outside the
 //   eight movement types, or a product or user that does not exist, throws
 //   db::DbError with the engine's text (CHECK or FOREIGN KEY failure). The
 //   caller lets it escape (or rethrows) so its transaction rolls back and
@@ -38,6 +40,8 @@ inline constexpr std::string_view kPurchase = "purchase";
 inline constexpr std::string_view kAdjustment = "adjustment";
 inline constexpr std::string_view kReturn = "return";
 inline constexpr std::string_view kPurchaseReturn = "purchase_return";
+
+inline constexpr std::string_view kOutOfRange = "Stock quantity out of range";
 
 struct Movement {
     std::int64_t product_id = 0;

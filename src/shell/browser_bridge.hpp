@@ -6,20 +6,35 @@
 #include "shell/bridge.hpp"
 #include "shell/config.hpp"
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace httplib {
-class Server;
+struct Request;
+struct Response;
 }
 
 namespace corvello::shell {
 
+// What one client may take of the bridge. Tests shorten the times.
+struct BridgeLimits {
+    std::size_t max_body = 64 * 1024 * 1024;      // any request body, chunked or not
+    std::chrono::milliseconds request_time{10'000};  // head and body of one request
+    std::chrono::milliseconds idle_time{2'000};      // an open connection between requests
+    std::chrono::milliseconds write_time{5'000};     // a client that stops reading its answer
+    std::size_t max_connections = 512;               // served at once; more wait their turn
+};
+
+class BridgeServer;
+
 class BrowserBridge {
 public:
-    BrowserBridge(const AppContext& context, CommandHandler handler, std::string token);
+    BrowserBridge(const AppContext& context, CommandHandler handler, std::string token, BridgeLimits limits = {});
     ~BrowserBridge();
 
     // Binds 127.0.0.1:<port> (0 picks a free port); the bound port, or -1.
@@ -34,16 +49,25 @@ public:
     std::string page_url() const;
 
 private:
+    struct Refusal {
+        int status;
+        std::string text;
+    };
+
     void install_routes();
     bool host_allowed(const std::string& host) const;
     bool origin_allowed(const std::string& origin) const;
+    // Why a request is turned away on its head alone, before any body is read.
+    std::optional<Refusal> refusal(const httplib::Request& req) const;
+    void invoke(const httplib::Request& req, httplib::Response& res, const std::string& body);
 
     const AppContext& ctx_;
     CommandHandler handler_;
     std::string token_;
     Builtins builtins_;
     std::vector<bool> sound_;  // per compiled-in file: its bytes decode
-    std::unique_ptr<httplib::Server> server_;
+    BridgeLimits limits_;
+    std::unique_ptr<BridgeServer> server_;
     std::mutex calls_;  // one command at a time, as in the window
     int port_ = -1;
 };

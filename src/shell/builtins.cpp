@@ -82,11 +82,17 @@ Reply Builtins::call(std::string_view command, const CallArgs& args, std::string
     const Json& a = args.bytes ? Json() : args.value;
 
     std::optional<Reply> reply;
-    if (group == "app") reply = app(name, a);
-    else if (group == "path") reply = path(name, a);
-    else if (group == "opener") reply = opener(name, a);
-    else if (group == "updater") reply = updater(name, a);
-    else if ((group == "window" || group == "webview") && window_) reply = window_->call(group, name, a);
+    // A failure inside fails the call like any command's; the library's own
+    // text (paths, errno wording) is not the page's business.
+    try {
+        if (group == "app") reply = app(name, a);
+        else if (group == "path") reply = path(name, a);
+        else if (group == "opener") reply = opener(name, a);
+        else if (group == "updater") reply = updater(name, a);
+        else if ((group == "window" || group == "webview") && window_) reply = window_->call(group, name, a);
+    } catch (...) {
+        return Reply::reject(fmt::format("Command {} failed", command));
+    }
     if (reply) return *reply;
     return Reply::reject(fmt::format("Command {} is not available in this shell", command));
 }
@@ -104,7 +110,12 @@ std::optional<Reply> Builtins::app(std::string_view command, const Json&) {
 
 std::optional<Reply> Builtins::path(std::string_view command, const Json& args) {
     if (command == "join" || command == "resolve") {
-        fs::path out = command == "resolve" ? fs::current_path() : fs::path();
+        fs::path out;
+        if (command == "resolve") {
+            std::error_code ec;
+            out = fs::current_path(ec);
+            if (ec) return Reply::reject("The working folder is not available");
+        }
         for (const auto& p : paths_arg(args)) out /= p;
         return resolve_json((command == "resolve" ? out.lexically_normal() : out).string());
     }

@@ -8,6 +8,12 @@
 #include <brotli/encode.h>
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -26,10 +32,10 @@ protected:
     }
     void TearDown() override { stop(); }
 
-    void start() {
+    void start(BridgeLimits limits = {}) {
         bridge = std::make_unique<BrowserBridge>(
             ctx, [this](std::string_view c, const CallArgs& a) { return handle_command(*state, c, a); },
-            "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+            "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", limits);
         port = bridge->bind(0);
         ASSERT_GT(port, 0);
         server = std::thread([this] { bridge->listen(); });
@@ -44,6 +50,17 @@ protected:
                            httplib::Headers headers = {}, bool with_token = true) {
         if (with_token) headers.emplace("Authorization", "Bearer " + bridge->token());
         return client->Post(("/invoke/" + command).c_str(), headers, body, "application/json");
+    }
+
+    void restart(BridgeLimits limits) {
+        stop();
+        start(limits);
+    }
+
+    // The stored setting, or null.
+    Json setting(const std::string& key) {
+        auto res = invoke("settings_get", Json{{"key", key}}.dump());
+        return res && res->status == 200 ? Json::parse(res->body) : Json();
     }
 
     AppContext ctx;
@@ -276,6 +293,221 @@ TEST_F(BrowserBridgeTest, FilesOfEverySizeGoOutUnchanged) {
         EXPECT_EQ(res->status, 500) << accept;
         EXPECT_EQ(res->body, "The compiled-in files are damaged") << accept;
     }
+}
+
+// A client on a plain socket, for what httplib's client would not send.
+// Every receive gives up after two seconds, so a fault fails instead of hanging.
+class RawClient {
+public:
+    explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<std::uint16_t>(port));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        timeval tv{2, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    }
+    ~RawClient() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    bool send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // One answer: its status (0 when none came) and body.
+    std::pair<int, std::string> answer() {
+        std::size_t head_end;
+        while ((head_end = in_.find("\r\n\r\n")) == std::string::npos)
+            if (!receive()) return {0, ""};
+        const std::string head = in_.substr(0, head_end);
+        std::size_t length = 0;
+        if (auto at = head.find("Content-Length: "); at != std::string::npos) length = std::stoul(head.substr(at + 16));
+        while (in_.size() < head_end + 4 + length)
+            if (!receive()) return {0, ""};
+        std::string body = in_.substr(head_end + 4, length);
+        in_.erase(0, head_end + 4 + length);
+        return {std::stoi(head.substr(9, 3)), body};
+    }
+    // Whether the server closed the connection (rather than the wait ending).
+    bool closed_by_server() {
+        char c;
+        return ::recv(fd_, &c, 1, 0) == 0;
+    }
+
+private:
+    bool receive() {
+        char buf[4096];
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+        if (n <= 0) return false;
+        in_.append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    int fd_;
+    bool connected_ = false;
+    std::string in_;
+};
+
+// Bodies are judged on the head before they are read: the bridge token
+// first, then the coding and the declared size; a chunked body is held to
+// the same limit as one with a length. Nothing refused is stored.
+TEST_F(BrowserBridgeTest, BodiesAreRefusedBeforeTheyAreRead) {
+    BridgeLimits limits;
+    limits.max_body = 64 * 1024;
+    restart(limits);
+    const std::string big = R"({"key":"k","value":")" + std::string(4 * 1024 * 1024, 'a') + "\"}";
+    httplib::Headers token{{"Authorization", "Bearer " + bridge->token()}};
+
+    client->set_compress(true);  // gzip: a few kB inflating to 4 MB
+    auto res = client->Post("/invoke/settings_set", big, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 401);
+    EXPECT_EQ(Json::parse(res->body), "Missing or wrong bridge token");
+    res = client->Post("/invoke/settings_set", token, big, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 415);
+    EXPECT_EQ(Json::parse(res->body), "Compressed request bodies are not accepted");
+    client->set_compress(false);
+
+    auto chunked = [&](std::size_t size) {
+        const std::string body = R"({"key":"k","value":")" + std::string(size, 'c') + "\"}";
+        return client->Post(
+            "/invoke/settings_set", token,
+            [body](std::size_t offset, httplib::DataSink& sink) {
+                if (offset < body.size()) sink.write(body.data() + offset, std::min<std::size_t>(4096, body.size() - offset));
+                else sink.done();
+                return true;
+            },
+            "application/json");
+    };
+    res = chunked(1024 * 1024);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 413);
+    EXPECT_EQ(Json::parse(res->body), "Request body too large");
+    res = invoke("settings_set", big);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 413);
+    EXPECT_EQ(Json::parse(res->body), "Request body too large");
+    EXPECT_EQ(setting("k"), Json());
+
+    // Under the limit both forms are taken.
+    res = chunked(60 * 1024);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(setting("k"), std::string(60 * 1024, 'c'));
+}
+
+// Every refusal of the HTTP layer is a JSON failure text, and a refused
+// body is never taken for the next request.
+TEST_F(BrowserBridgeTest, RefusalsAreJsonTexts) {
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const std::string auth = "Authorization: Bearer " + bridge->token() + "\r\n";
+    const std::string set = R"({"key":"k","value":"v"})";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"unknown path", "POST /elsewhere HTTP/1.1\r\n" + host + "Content-Length: 3\r\n\r\nabc", 404, "Not found"},
+        {"wrong method", "PUT /invoke/settings_get_all HTTP/1.1\r\n" + host + auth + "Content-Length: 2\r\n\r\n{}", 405, "Method not allowed"},
+        {"malformed head", "NONSENSE\r\n\r\n", 400, "Bad request"},
+        {"length not a number", "POST /invoke/settings_set HTTP/1.1\r\n" + host + auth + "Content-Length: 1x\r\n\r\n" + set,
+         400, "Bad request"},
+        {"deflate", "POST /invoke/settings_set HTTP/1.1\r\n" + host + auth + "Content-Encoding: deflate\r\nContent-Length: 23\r\n\r\n" + set,
+         415, "Compressed request bodies are not accepted"},
+        {"other transfer coding", "POST /invoke/settings_set HTTP/1.1\r\n" + host + auth + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n",
+         415, "Request body encoding not accepted"},
+        {"form upload", "POST /invoke/settings_set HTTP/1.1\r\n" + host + auth +
+                            "Content-Type: multipart/form-data; boundary=x\r\nContent-Length: 23\r\n\r\n" + set,
+         415, "Request body encoding not accepted"},
+        {"token refused before 100 Continue", "POST /invoke/settings_set HTTP/1.1\r\n" + host +
+                                                  "Expect: 100-continue\r\nContent-Length: 23\r\n\r\n",
+         401, "Missing or wrong bridge token"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient raw(port);
+        ASSERT_TRUE(raw.connected());
+        // The refused body is followed by a request that must not be served.
+        ASSERT_TRUE(raw.send(c.request + "POST /invoke/settings_set HTTP/1.1\r\n" + host + auth +
+                             "Content-Length: 23\r\n\r\n" + set));
+        auto [status, body] = raw.answer();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(Json::parse(body, nullptr, false), c.text);
+        EXPECT_TRUE(raw.closed_by_server());
+    }
+    EXPECT_EQ(setting("k"), Json());
+}
+
+// A POST with neither a body nor a length has no body: it is answered at
+// once, not when the wait for a body runs out.
+TEST_F(BrowserBridgeTest, ACallWithoutBodyOrLengthIsAnsweredAtOnce) {
+    RawClient raw(port);
+    ASSERT_TRUE(raw.connected());
+    ASSERT_TRUE(raw.send("POST /invoke/settings_get_all HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                         "\r\nAuthorization: Bearer " + bridge->token() + "\r\n\r\n"));
+    auto [status, body] = raw.answer();  // gives up after 2 s; the request deadline is 10 s
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(Json::parse(body, nullptr, false)["currency_symbol"], "\xE2\x82\xB9");
+    // The connection stays usable.
+    ASSERT_TRUE(raw.send("POST /invoke/plugin:app%7Cname HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                         "\r\nAuthorization: Bearer " + bridge->token() + "\r\nContent-Length: 0\r\n\r\n"));
+    EXPECT_EQ(raw.answer(), std::make_pair(200, std::string("\"Corvello\"")));
+}
+
+// Clients that trickle their head or sit idle neither hold up another call
+// nor keep their connection past the deadlines.
+TEST_F(BrowserBridgeTest, SlowAndIdleClientsStarveNoOne) {
+    BridgeLimits limits;
+    limits.request_time = std::chrono::milliseconds(300);
+    limits.idle_time = std::chrono::milliseconds(300);
+    restart(limits);
+    std::vector<std::unique_ptr<RawClient>> slow, idle;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(std::make_unique<RawClient>(port));
+        ASSERT_TRUE(slow.back()->send("POST /invoke/settings_get_all HTTP/1.1\r\nX-Slow: 1\r\n"));
+        idle.push_back(std::make_unique<RawClient>(port));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    client->set_read_timeout(2, 0);
+    auto res = invoke("settings_get_all", "");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+
+    for (auto& c : slow) {
+        auto [status, body] = c->answer();
+        EXPECT_EQ(status, 408);
+        EXPECT_EQ(Json::parse(body, nullptr, false), "Request timed out");
+        EXPECT_TRUE(c->closed_by_server());
+    }
+    for (auto& c : idle) EXPECT_TRUE(c->closed_by_server());
+}
+
+// Built-in commands that fail inside answer like commands: a JSON failure
+// text with status 400, not the exception's text with a 500.
+TEST_F(BrowserBridgeTest, BuiltinFailuresAreFailureTexts) {
+    const auto home = std::filesystem::current_path();
+    const auto gone = dir.path() / "gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    auto resolved = invoke("plugin:path|resolve", R"({"paths":["a"]})");
+    std::filesystem::current_path(home);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(resolved->status, 400);
+    EXPECT_EQ(Json::parse(resolved->body), "The working folder is not available");
+
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::string saved = tmpdir ? tmpdir : "";
+    ::setenv("TMPDIR", (dir.path() / "missing").c_str(), 1);
+    auto temp = invoke("plugin:path|resolve_directory", R"({"directory":"Temp"})");
+    if (tmpdir) ::setenv("TMPDIR", saved.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    ASSERT_TRUE(temp);
+    EXPECT_EQ(temp->status, 400);
+    EXPECT_EQ(Json::parse(temp->body), "Command plugin:path|resolve_directory failed");
+    EXPECT_FALSE(temp->has_header("EXCEPTION_WHAT"));
 }
 
 TEST(BridgeToken, RandomAndComparedWhole) {
