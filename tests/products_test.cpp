@@ -281,6 +281,22 @@ TEST_F(ProductsTest, SearchTextsAreLikePatterns) {
     }
 }
 
+// A search longer than the connection's LIKE limit finds nothing at once,
+// whichever path decides it, so one call cannot hold the lock for minutes;
+// one just under the limit still searches.
+TEST_F(ProductsTest, SearchesBeyondTheLikeLimitFindNothing) {
+    const std::string long_name(300, 'a');
+    product({{"name", long_name}, {"price", 1}});
+    const std::size_t fits = db::kLikePatternLimit - 2;  // LIKE's pattern adds a % on each side
+    for (const std::string& text : {std::string(fits, 'a'), std::string(fits - 1, 'a') + "%"})
+        EXPECT_EQ(get_all({{"filters", {{"search", text}}}}), Names{long_name}) << text.size();
+    for (const std::string& text : {std::string(fits + 1, 'a'), std::string(fits, 'a') + "%", std::string(300, '_')})
+        EXPECT_EQ(get_all({{"filters", {{"search", text}}}}), Names{}) << text.size();
+    EXPECT_EQ(get_all({{"filters", {{"search", std::string(fits + 1, 'a')}}}}), Names{});
+    auto parties = ok("parties_get_all", {{"search", std::string(300, '%')}});
+    EXPECT_EQ(parties, Json::array());
+}
+
 // The text search gives what the five LIKEs give, whether it is decided by
 // the one-call text test alone (plain ASCII searches) or by the LIKEs too.
 TEST_F(ProductsTest, SearchAgreesWithLike) {

@@ -45,6 +45,10 @@ Connection open_database_at(const std::filesystem::path& path) {
         fail_startup("Could not open database", e.what());
     }
     sqlite3_extended_result_codes(conn.handle(), 1);
+    // LIKE costs the text's length times the pattern's: a search box never
+    // needs more than this, and a longer pattern fails at once (the search
+    // lists then answer empty) instead of holding the one lock for minutes.
+    sqlite3_limit(conn.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kLikePatternLimit);
     if (int rc = sqlite3_busy_timeout(conn.handle(), 5000); rc != SQLITE_OK)
         fail_startup("Could not open database", conn.error_message());
     try {

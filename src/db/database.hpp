@@ -19,6 +19,8 @@ public:
 
 inline constexpr const char* kAppIdentifier = "com.corvello.desktop";
 inline constexpr const char* kDatabaseFile = "corvello.db";
+// The longest LIKE pattern the connection accepts, in bytes.
+inline constexpr int kLikePatternLimit = 256;
 
 // $XDG_DATA_HOME (default ~/.local/share) joined with the identifier.
 std::filesystem::path app_data_dir();
