@@ -12,6 +12,8 @@ void register_purchases(Registry& r);
 void register_setup(Registry& r);
 void register_products(Registry& r);
 void register_inventory(Registry& r);
+// reports
+void register_reports(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -27,6 +29,8 @@ void register_all_commands(Registry& r) {
     commands::register_setup(r);
     commands::register_products(r);
     commands::register_inventory(r);
+    // reports
+    commands::register_reports(r);
 }
 
 }  // namespace corvello
