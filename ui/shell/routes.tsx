@@ -9,6 +9,8 @@ import { PartiesPage } from '../pages/parties/PartiesPage';
 import { PartyDetailPage } from '../pages/parties/PartyDetailPage';
 import { ProductsPage } from '../pages/products/ProductsPage';
 import { InventoryPage } from '../pages/inventory/InventoryPage';
+import { DashboardPage } from '../pages/dashboard/DashboardPage';
+import { ReportsPage } from '../pages/reports/ReportsPage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the
@@ -18,9 +20,6 @@ import { InventoryPage } from '../pages/inventory/InventoryPage';
 const MANAGERS: Role[] = ['admin', 'manager'];
 const ADMIN: Role[] = ['admin'];
 
-/** Until the dashboard exists, `/` shows the layout with an empty content area. */
-const Blank = () => null;
-
 export interface PageRoute {
   path: string;
   page: ReactElement | null;
@@ -28,7 +27,7 @@ export interface PageRoute {
 }
 
 export const pageRoutes: PageRoute[] = [
-  { path: '/', page: <Blank /> },
+  { path: '/', page: <DashboardPage /> },
   { path: '/billing', page: null },
   { path: '/tables', page: null },
   { path: '/orders', page: null },
@@ -41,7 +40,7 @@ export const pageRoutes: PageRoute[] = [
   { path: '/parties/:partyId', page: <PartyDetailPage /> },
   { path: '/purchases', page: null, roles: MANAGERS },
   { path: '/sales-history', page: null },
-  { path: '/reports', page: null, roles: MANAGERS },
+  { path: '/reports', page: <ReportsPage />, roles: MANAGERS },
   { path: '/tasks', page: null, roles: MANAGERS },
   { path: '/chats', page: null },
   { path: '/apps', page: <AppsPage />, roles: ADMIN },
