@@ -14,6 +14,11 @@ void register_products(Registry& r);
 void register_inventory(Registry& r);
 // reports
 void register_reports(Registry& r);
+// Sales and billing.
+void register_sales(Registry& r);
+void register_sales_returns(Registry& r);
+void register_held_bills(Registry& r);
+void register_tables(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -31,6 +36,11 @@ void register_all_commands(Registry& r) {
     commands::register_inventory(r);
     // reports
     commands::register_reports(r);
+    // Sales and billing.
+    commands::register_sales(r);
+    commands::register_sales_returns(r);
+    commands::register_held_bills(r);
+    commands::register_tables(r);
 }
 
 }  // namespace corvello

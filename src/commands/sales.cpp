@@ -1,0 +1,304 @@
+// Sales: recording a finished bill, the next invoice number, and the sales
+// history reads.
+#include "commands/document_numbers.hpp"
+#include "commands/parties.hpp"
+#include "commands/stock.hpp"
+#include "dispatch/registry.hpp"
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace corvello::commands {
+
+namespace {
+
+struct SaleItem {
+    std::int64_t product_id = 0;
+    std::optional<std::string> item_code;
+    std::string product_name;
+    std::optional<std::string> hsn_code;
+    double quantity = 0;
+    double unit_price = 0;
+    std::optional<double> gst_rate;
+    std::optional<double> cess_rate;
+    std::optional<double> cgst_amount;
+    std::optional<double> sgst_amount;
+    std::optional<double> igst_amount;
+    std::optional<double> cess_amount;
+    double discount = 0;
+    std::optional<double> taxable_amount;
+    double line_total = 0;
+    std::optional<std::string> notes;
+};
+FIELDS(SaleItem, product_id, item_code, product_name, hsn_code, quantity, unit_price, gst_rate, cess_rate, cgst_amount,
+       sgst_amount, igst_amount, cess_amount, discount, taxable_amount, line_total, notes)
+
+struct CreateSale {
+    std::optional<std::string> order_type;
+    std::optional<std::int64_t> table_id;
+    std::optional<std::int64_t> customer_id;
+    std::optional<std::string> customer_gstin;
+    std::optional<std::string> customer_state_code;
+    std::optional<bool> is_interstate;
+    std::int64_t user_id = 0;
+    std::optional<std::int64_t> shift_id;
+    double subtotal = 0;
+    double tax_amount = 0;
+    std::optional<double> cgst_amount;
+    std::optional<double> sgst_amount;
+    std::optional<double> igst_amount;
+    std::optional<double> cess_amount;
+    std::optional<double> discount_amount;
+    std::optional<std::string> discount_type;
+    double total = 0;
+    std::string payment_method;
+    std::optional<std::string> payment_status;
+    std::optional<std::string> status;
+    std::optional<std::string> notes;
+    std::vector<SaleItem> items;
+};
+FIELDS(CreateSale, order_type, table_id, customer_id, customer_gstin, customer_state_code, is_interstate, user_id,
+       shift_id, subtotal, tax_amount, cgst_amount, sgst_amount, igst_amount, cess_amount, discount_amount,
+       discount_type, total, payment_method, payment_status, status, notes, items)
+
+struct SaleCreated {
+    std::int64_t id = 0;
+    std::string invoice_number;
+};
+FIELDS(SaleCreated, id, invoice_number)
+
+struct Sale {
+    std::int64_t id = 0;
+    std::string invoice_number;
+    std::string order_type;
+    std::optional<std::int64_t> table_id;
+    std::optional<std::int64_t> customer_id;
+    std::optional<std::string> customer_name;
+    std::int64_t user_id = 0;
+    std::optional<std::string> user_name;
+    double subtotal = 0;
+    double tax_amount = 0;
+    double total = 0;
+    std::string payment_method;
+    std::string payment_status;
+    std::string status;
+    std::optional<std::string> notes;
+    std::string created_at;
+};
+FIELDS(Sale, id, invoice_number, order_type, table_id, customer_id, customer_name, user_id, user_name, subtotal,
+       tax_amount, total, payment_method, payment_status, status, notes, created_at)
+
+// The detail records are declared with their keys in ascending byte order,
+// which is their order on the wire; their reads select the columns in the
+// same order.
+struct SaleDetailItem {
+    double cess_amount = 0;
+    double cess_rate = 0;
+    double cgst_amount = 0;
+    double discount = 0;
+    double gst_rate = 0;
+    std::optional<std::string> hsn_code;
+    std::int64_t id = 0;
+    double igst_amount = 0;
+    std::optional<std::string> item_code;
+    double line_total = 0;
+    std::optional<std::string> notes;
+    std::int64_t product_id = 0;
+    std::string product_name;
+    double quantity = 0;
+    double returned_qty = 0;
+    double sgst_amount = 0;
+    double taxable_amount = 0;
+    double unit_price = 0;
+};
+FIELDS(SaleDetailItem, cess_amount, cess_rate, cgst_amount, discount, gst_rate, hsn_code, id, igst_amount, item_code,
+       line_total, notes, product_id, product_name, quantity, returned_qty, sgst_amount, taxable_amount, unit_price)
+
+struct SaleDetail {
+    double cess_amount = 0;
+    double cgst_amount = 0;
+    std::string created_at;
+    std::optional<std::string> customer_gstin;
+    std::optional<std::int64_t> customer_id;
+    std::optional<std::string> customer_name;
+    double discount_amount = 0;
+    std::optional<std::string> discount_type;
+    std::int64_t id = 0;
+    double igst_amount = 0;
+    std::string invoice_number;
+    bool is_interstate = false;
+    std::vector<SaleDetailItem> items;  // not a column: filled by the lines query
+    std::optional<std::string> notes;
+    std::string order_type;
+    std::string payment_method;
+    std::string payment_status;
+    double sgst_amount = 0;
+    std::string status;
+    double subtotal = 0;
+    double tax_amount = 0;
+    double total = 0;
+    std::optional<std::string> user_name;
+};
+FIELDS(SaleDetail, cess_amount, cgst_amount, created_at, customer_gstin, customer_id, customer_name, discount_amount,
+       discount_type, id, igst_amount, invoice_number, is_interstate, items, notes, order_type, payment_method,
+       payment_status, sgst_amount, status, subtotal, tax_amount, total, user_name)
+
+constexpr const char* kInsertSale =
+    "INSERT INTO sales (invoice_number, order_type, table_id, customer_id, customer_gstin, customer_state_code, "
+    "is_interstate, user_id, shift_id, subtotal, cgst_amount, sgst_amount, igst_amount, cess_amount, tax_amount, "
+    "discount_amount, discount_type, total, payment_method, payment_status, status, notes) "
+    "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17,?18,?19,?20,?21,?22)";
+
+constexpr const char* kInsertItem =
+    "INSERT INTO sale_items (sale_id, product_id, item_code, product_name, hsn_code, quantity, unit_price, gst_rate, "
+    "cess_rate, cgst_amount, sgst_amount, igst_amount, cess_amount, discount, taxable_amount, line_total, notes) "
+    "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16,?17)";
+
+std::string next_invoice_number(db::Connection& conn) {
+    return documents::next_document_number(conn, "sales", "invoice_number", "INV");
+}
+
+// One all-or-nothing write: any refused statement throws, the transaction
+// rolls back, and the command fails with the engine's text. The number is
+// made and used under one hold of the lock, so it cannot be taken twice.
+Outcome<SaleCreated> sales_create(DbState& state, const Caller& caller, const CreateSale& s) {
+    if (auto refused = acting_user_refusal(caller, s.user_id)) return fail(*refused);
+    auto db = db::lock(state);
+    auto& conn = db.conn();
+    db::Transaction tx(conn);
+    const std::string number = next_invoice_number(conn);
+    const auto customer = resolve_party_customer(conn, s.customer_id);
+
+    auto sale = conn.prepare(kInsertSale);
+    sale.bind_all(number, s.order_type.value_or("standard"), s.table_id, customer, s.customer_gstin,
+                  s.customer_state_code, s.is_interstate.value_or(false), s.user_id, s.shift_id, s.subtotal,
+                  s.cgst_amount.value_or(0.0), s.sgst_amount.value_or(0.0), s.igst_amount.value_or(0.0),
+                  s.cess_amount.value_or(0.0), s.tax_amount, s.discount_amount.value_or(0.0), s.discount_type, s.total,
+                  s.payment_method, s.payment_status.value_or("completed"), s.status.value_or("completed"), s.notes);
+    sale.run();
+    const std::int64_t sale_id = conn.last_insert_rowid();
+
+    auto item = conn.prepare(kInsertItem);
+    for (const auto& line : s.items) {
+        const double taxable = line.taxable_amount.value_or(line.unit_price * line.quantity - line.discount);
+        item.reset();
+        item.bind_all(sale_id, line.product_id, line.item_code, line.product_name, line.hsn_code, line.quantity,
+                      line.unit_price, line.gst_rate.value_or(0.0), line.cess_rate.value_or(0.0),
+                      line.cgst_amount.value_or(0.0), line.sgst_amount.value_or(0.0), line.igst_amount.value_or(0.0),
+                      line.cess_amount.value_or(0.0), line.discount, taxable, line.line_total, line.notes);
+        item.run();
+        stock::record_movement(conn, {.product_id = line.product_id,
+                                      .type = stock::kSale,
+                                      .quantity_change = -line.quantity,
+                                      .reference_id = sale_id,
+                                      .user_id = s.user_id,
+                                      .tracked_only = true});
+    }
+
+    if (customer)
+        conn.execute("UPDATE customers SET total_purchases = total_purchases + ?1, updated_at = datetime('now') "
+                     "WHERE id = ?2",
+                     s.total, *customer);
+    if (s.table_id && (!s.status || *s.status == "completed"))
+        conn.execute("UPDATE tables_restaurant SET status = 'vacant' WHERE id = ?1", *s.table_id);
+
+    tx.commit();
+    return SaleCreated{sale_id, number};
+}
+
+// Reserves nothing: a sale recorded next takes this number.
+std::string sales_get_next_invoice(DbState& state) {
+    auto db = db::lock(state);
+    return next_invoice_number(db.conn());
+}
+
+// Same-second sales come newest id first, so the order is stable.
+Outcome<std::vector<Sale>> sales_get_all(DbState& state, const std::optional<std::string>& from,
+                                         const std::optional<std::string>& to,
+                                         const std::optional<std::string>& status,
+                                         std::optional<std::int64_t> limit) {
+    auto db = db::lock(state);
+    std::string sql =
+        "SELECT s.id, s.invoice_number, s.order_type, s.table_id, s.customer_id, c.name, s.user_id, u.full_name, "
+        "s.subtotal, s.tax_amount, s.total, s.payment_method, s.payment_status, s.status, s.notes, s.created_at "
+        "FROM sales s LEFT JOIN customers c ON s.customer_id = c.id LEFT JOIN users u ON s.user_id = u.id WHERE 1=1";
+    int next = 0;
+    if (from) sql += fmt::format(" AND s.created_at >= ?{}", ++next);
+    if (to) sql += fmt::format(" AND s.created_at <= ?{}", ++next);
+    if (status) sql += fmt::format(" AND s.status = ?{}", ++next);
+    sql += " ORDER BY s.created_at DESC, s.id DESC";
+    if (limit) sql += fmt::format(" LIMIT {}", *limit);
+
+    auto st = db->prepare(sql);
+    int i = 0;
+    if (from) st.bind(++i, *from);
+    if (to) st.bind(++i, *to + " 23:59:59");
+    if (status) st.bind(++i, *status);
+    return db::collect_rows<Sale>(st);
+}
+
+template <class T>
+struct is_list : std::false_type {};
+template <class T>
+struct is_list<std::vector<T>> : std::true_type {};
+
+// Reads the record's fields in declaration order from the row, leaving out
+// the list fields (they are no column).
+template <Record R>
+R read_columns(const db::Statement& st) {
+    R r{};
+    int col = 0;
+    for_each_field<R>([&](const auto& f) {
+        using M = typename std::decay_t<decltype(f)>::type;
+        if constexpr (!is_list<M>::value) r.*(f.member) = st.get<M>(col++);
+    });
+    return r;
+}
+
+std::optional<SaleDetail> sales_get_by_id(DbState& state, std::int64_t id) {
+    auto db = db::lock(state);
+    try {
+        auto head = db->prepare(
+            "SELECT s.cess_amount, s.cgst_amount, s.created_at, c.gstin, s.customer_id, c.name, s.discount_amount, "
+            "s.discount_type, s.id, s.igst_amount, s.invoice_number, s.is_interstate, s.notes, s.order_type, "
+            "s.payment_method, s.payment_status, s.sgst_amount, s.status, s.subtotal, s.tax_amount, s.total, "
+            "u.full_name FROM sales s LEFT JOIN customers c ON s.customer_id = c.id "
+            "LEFT JOIN users u ON s.user_id = u.id WHERE s.id = ?1");
+        head.bind(1, id);
+        if (!head.step()) return std::nullopt;
+        SaleDetail detail = read_columns<SaleDetail>(head);
+
+        auto lines = db->prepare(
+            "SELECT si.cess_amount, si.cess_rate, si.cgst_amount, si.discount, si.gst_rate, si.hsn_code, si.id, "
+            "si.igst_amount, si.item_code, si.line_total, si.notes, si.product_id, si.product_name, si.quantity, "
+            "(SELECT COALESCE(SUM(ri.quantity), 0) FROM return_items ri WHERE ri.sale_item_id = si.id), "
+            "si.sgst_amount, si.taxable_amount, si.unit_price FROM sale_items si WHERE si.sale_id = ?1 ORDER BY si.id");
+        lines.bind(1, id);
+        try {
+            while (lines.step()) {
+                try {
+                    detail.items.push_back(read_columns<SaleDetailItem>(lines));
+                } catch (const db::ColumnError&) {
+                }
+            }
+        } catch (const db::DbError&) {
+        }
+        return detail;
+    } catch (const db::DbError&) {
+        return std::nullopt;
+    } catch (const db::ColumnError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void register_sales(Registry& r) {
+    r.add("sales_create", Access::signed_in, sales_create, "data");
+    r.add("sales_get_next_invoice", Access::signed_in, sales_get_next_invoice);
+    r.add("sales_get_all", Access::signed_in, sales_get_all, "from", "to", "status", "limit");
+    r.add("sales_get_by_id", Access::signed_in, sales_get_by_id, "id");
+}
+
+}  // namespace corvello::commands

@@ -1,0 +1,297 @@
+// Sales returns (credit notes) against recorded sales, and the flat export of
+// the sales of a date range.
+#include "commands/document_numbers.hpp"
+#include "commands/stock.hpp"
+#include "dispatch/registry.hpp"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace corvello::commands {
+
+namespace {
+
+// Result objects are declared with their keys in ascending byte order, which
+// is their order on the wire; the reads select the columns in that order.
+struct SalesReturnCreated {
+    std::int64_t id = 0;
+    std::string invoice_number;
+    std::string return_number;
+    double subtotal = 0;
+    double tax_amount = 0;
+    double total = 0;
+};
+FIELDS(SalesReturnCreated, id, invoice_number, return_number, subtotal, tax_amount, total)
+
+struct ReturnLine {
+    double line_total = 0;
+    std::int64_t product_id = 0;
+    std::string product_name;
+    double quantity = 0;
+    std::int64_t sale_item_id = 0;
+    double tax_amount = 0;
+    double unit_price = 0;
+};
+FIELDS(ReturnLine, line_total, product_id, product_name, quantity, sale_item_id, tax_amount, unit_price)
+
+struct SalesReturnSummary {
+    std::string created_at;
+    std::optional<std::string> customer_gstin;
+    std::optional<std::string> customer_name;
+    std::int64_t id = 0;
+    std::string invoice_number;
+    std::vector<ReturnLine> items;
+    std::optional<std::string> reason;
+    std::string return_number;
+    std::int64_t sale_id = 0;
+    std::string status;
+    double subtotal = 0;
+    double tax_amount = 0;
+    double total = 0;
+    std::optional<std::string> user_name;
+};
+FIELDS(SalesReturnSummary, created_at, customer_gstin, customer_name, id, invoice_number, items, reason, return_number,
+       sale_id, status, subtotal, tax_amount, total, user_name)
+
+// The header columns of a summary: every field but `items`, in order.
+struct SummaryHead {
+    std::string created_at;
+    std::optional<std::string> customer_gstin;
+    std::optional<std::string> customer_name;
+    std::int64_t id = 0;
+    std::string invoice_number;
+    std::optional<std::string> reason;
+    std::string return_number;
+    std::int64_t sale_id = 0;
+    std::string status;
+    double subtotal = 0;
+    double tax_amount = 0;
+    double total = 0;
+    std::optional<std::string> user_name;
+};
+FIELDS(SummaryHead, created_at, customer_gstin, customer_name, id, invoice_number, reason, return_number, sale_id,
+       status, subtotal, tax_amount, total, user_name)
+
+struct StoredReturnLine {
+    std::int64_t return_id = 0;
+    double line_total = 0;
+    std::int64_t product_id = 0;
+    std::string product_name;
+    double quantity = 0;
+    std::int64_t sale_item_id = 0;
+    double tax_amount = 0;
+    double unit_price = 0;
+};
+FIELDS(StoredReturnLine, return_id, line_total, product_id, product_name, quantity, sale_item_id, tax_amount,
+       unit_price)
+
+struct SaleExportRow {
+    std::optional<std::string> billed_by;
+    double cess = 0;
+    double cgst = 0;
+    std::optional<std::string> customer_gstin;
+    std::optional<std::string> customer_name;
+    std::string date;
+    double discount = 0;
+    std::int64_t id = 0;
+    double igst = 0;
+    std::string invoice_number;
+    std::string order_type;
+    std::string payment_method;
+    double sgst = 0;
+    std::string status;
+    double subtotal = 0;
+    double tax_amount = 0;
+    double total = 0;
+};
+FIELDS(SaleExportRow, billed_by, cess, cgst, customer_gstin, customer_name, date, discount, id, igst, invoice_number,
+       order_type, payment_method, sgst, status, subtotal, tax_amount, total)
+
+// What a caller sends for one returned line. Only the line's id, product and
+// quantity are used: every amount comes from the sale line itself.
+struct ReturnRequest {
+    std::int64_t sale_item_id = 0;
+    std::int64_t product_id = 0;
+    std::string product_name;
+    double quantity = 0;
+};
+
+// A missing or ill-typed key reads as 0 (or ""); so does a fractional number
+// where an integer belongs, and every key of an element that is no object.
+ReturnRequest read_request(const Json& element) {
+    ReturnRequest r;
+    if (!element.is_object()) return r;
+    auto integer = [&](const char* key) -> std::int64_t {
+        auto it = element.find(key);
+        if (it == element.end()) return 0;
+        if (it->is_number_unsigned())
+            return it->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX) ? 0 : it->get<std::int64_t>();
+        return it->is_number_integer() ? it->get<std::int64_t>() : 0;
+    };
+    auto it = element.find("quantity");
+    r.quantity = it != element.end() && it->is_number() ? it->get<double>() : 0;
+    it = element.find("product_name");
+    r.product_name = it != element.end() && it->is_string() ? it->get<std::string>() : std::string();
+    r.sale_item_id = integer("sale_item_id");
+    r.product_id = integer("product_id");
+    return r;
+}
+
+struct SoldLine {
+    std::int64_t product_id = 0;
+    std::string product_name;
+    double quantity = 0;
+    double unit_price = 0;
+    double taxable_amount = 0;
+    double tax = 0;  // CGST + SGST + IGST + cess as stored
+    double returned = 0;
+};
+FIELDS(SoldLine, product_id, product_name, quantity, unit_price, taxable_amount, tax, returned)
+
+// Quantities in messages: rounded to the comparison's tolerance, so that
+// 0.3 - 0.1 - 0.2 reads 0, not -5.551115123125783e-17.
+constexpr double kQuantityTolerance = 1e-9;
+
+std::string quantity_text(double q) {
+    double rounded = std::round(q / kQuantityTolerance) * kQuantityTolerance;
+    if (rounded == 0) rounded = 0;  // no "-0"
+    return fmt::format("{}", rounded);
+}
+
+// Checks every line before anything is written. The refund of a line is its
+// share of what the sale line charged: the taxable value and the stored tax
+// in proportion to the quantity returned, so an inclusive or discounted
+// price is never refunded above the charge.
+Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& caller, std::int64_t sale_id,
+                                                 std::int64_t user_id, const std::optional<std::string>& reason,
+                                                 const std::vector<Json>& items) {
+    if (auto refused = acting_user_refusal(caller, user_id)) return fail(*refused);
+    auto db = db::lock(state);
+    auto& conn = db.conn();
+    const auto invoice = db::query_value<std::string>(conn, "SELECT invoice_number FROM sales WHERE id = ?1", sale_id);
+    if (!invoice) return fail("Query returned no rows");
+
+    auto sold_query = conn.prepare(
+        "SELECT si.product_id, si.product_name, si.quantity, si.unit_price, si.taxable_amount, "
+        "si.cgst_amount + si.sgst_amount + si.igst_amount + si.cess_amount, "
+        "(SELECT COALESCE(SUM(ri.quantity), 0) FROM return_items ri JOIN sales_returns sr ON ri.return_id = sr.id "
+        "WHERE ri.sale_item_id = si.id AND sr.sale_id = ?2) "
+        "FROM sale_items si WHERE si.id = ?1 AND si.sale_id = ?2");
+
+    struct Planned {
+        std::int64_t sale_item_id;
+        SoldLine sold;
+        double quantity;
+    };
+    std::vector<Planned> plan;
+    std::map<std::int64_t, double> asked;  // per sale line, over this request
+    for (const auto& element : items) {
+        const ReturnRequest req = read_request(element);
+        sold_query.reset();
+        sold_query.bind_all(req.sale_item_id, sale_id);
+        std::optional<SoldLine> sold;
+        if (sold_query.step()) sold = db::read_record<SoldLine>(sold_query);
+        const std::string& name = sold ? sold->product_name : req.product_name;
+
+        if (!(req.quantity > 0)) return fail(fmt::format("Quantity for {} must be positive", name));
+        if (sold && sold->product_id != req.product_id) return fail("Return line does not match the sale line");
+        double& earlier = asked[req.sale_item_id];
+        const double remaining = sold ? sold->quantity - sold->returned - earlier : 0;
+        if (!sold || !(sold->quantity > 0) || req.quantity > remaining + kQuantityTolerance)
+            return fail(fmt::format("Cannot return {} of {}: only {} remaining", quantity_text(req.quantity), name,
+                                    quantity_text(remaining > 0 ? remaining : 0)));
+        earlier += req.quantity;
+        plan.push_back({req.sale_item_id, *sold, req.quantity});
+    }
+
+    const std::string number = documents::next_document_number(conn, "sales_returns", "return_number", "CN");
+    db::Transaction tx(conn);
+    conn.execute(
+        "INSERT INTO sales_returns (return_number, sale_id, invoice_number, user_id, subtotal, tax_amount, total, "
+        "reason) VALUES (?1,?2,?3,?4,0,0,0,?5)",
+        number, sale_id, *invoice, user_id, reason);
+    const std::int64_t return_id = conn.last_insert_rowid();
+
+    double subtotal = 0, tax = 0;
+    auto insert = conn.prepare(
+        "INSERT INTO return_items (return_id, sale_item_id, product_id, product_name, quantity, unit_price, "
+        "tax_amount, line_total) VALUES (?1,?2,?3,?4,?5,?6,?7,?8)");
+    for (const auto& p : plan) {
+        const double share = p.quantity / p.sold.quantity;  // sold quantity > 0: checked above
+        const double amount = p.sold.taxable_amount * share;
+        const double line_tax = p.sold.tax * share;
+        insert.reset();
+        insert.bind_all(return_id, p.sale_item_id, p.sold.product_id, p.sold.product_name, p.quantity,
+                        p.sold.unit_price, line_tax, amount);
+        insert.run();
+        stock::record_movement(conn, {.product_id = p.sold.product_id,
+                                      .type = stock::kReturn,
+                                      .quantity_change = p.quantity,
+                                      .reference_id = return_id,
+                                      .user_id = user_id,
+                                      .tracked_only = true});
+        subtotal += amount;
+        tax += line_tax;
+    }
+    conn.execute("UPDATE sales_returns SET subtotal=?1, tax_amount=?2, total=?3 WHERE id=?4", subtotal, tax,
+                 subtotal + tax, return_id);
+    tx.commit();
+    return SalesReturnCreated{return_id, *invoice, number, subtotal, tax, subtotal + tax};
+}
+
+// Newest first (same-second returns newest id first), each with its lines in
+// the order they were written.
+std::vector<SalesReturnSummary> sales_returns_get_all(DbState& state) {
+    auto db = db::lock(state);
+    auto heads = db::query_list_or_empty<SummaryHead>(
+        db.conn(),
+        "SELECT sr.created_at, c.gstin, c.name, sr.id, sr.invoice_number, sr.reason, sr.return_number, sr.sale_id, "
+        "sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name FROM sales_returns sr "
+        "LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
+        "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC");
+    std::map<std::int64_t, std::vector<ReturnLine>> lines;
+    for (auto& l : db::query_list_or_empty<StoredReturnLine>(
+             db.conn(),
+             "SELECT return_id, line_total, product_id, product_name, quantity, sale_item_id, tax_amount, unit_price "
+             "FROM return_items ORDER BY id"))
+        lines[l.return_id].push_back(ReturnLine{l.line_total, l.product_id, std::move(l.product_name), l.quantity,
+                                                l.sale_item_id, l.tax_amount, l.unit_price});
+
+    std::vector<SalesReturnSummary> out;
+    out.reserve(heads.size());
+    for (auto& h : heads) {
+        auto it = lines.find(h.id);
+        out.push_back(SalesReturnSummary{std::move(h.created_at), std::move(h.customer_gstin),
+                                         std::move(h.customer_name), h.id, std::move(h.invoice_number),
+                                         it == lines.end() ? std::vector<ReturnLine>{} : std::move(it->second),
+                                         std::move(h.reason), std::move(h.return_number), h.sale_id,
+                                         std::move(h.status), h.subtotal, h.tax_amount, h.total,
+                                         std::move(h.user_name)});
+    }
+    return out;
+}
+
+// Oldest first, every status, no limit; `to` covers its whole (UTC) day.
+std::vector<SaleExportRow> sales_export_data(DbState& state, const std::string& from, const std::string& to) {
+    auto db = db::lock(state);
+    return db::query_list_or_empty<SaleExportRow>(
+        db.conn(),
+        "SELECT u.full_name, s.cess_amount, s.cgst_amount, c.gstin, c.name, s.created_at, s.discount_amount, s.id, "
+        "s.igst_amount, s.invoice_number, s.order_type, s.payment_method, s.sgst_amount, s.status, s.subtotal, "
+        "s.tax_amount, s.total FROM sales s LEFT JOIN customers c ON s.customer_id = c.id "
+        "LEFT JOIN users u ON s.user_id = u.id WHERE s.created_at >= ?1 AND s.created_at <= ?2 "
+        "ORDER BY s.created_at, s.id",
+        from, to + " 23:59:59");
+}
+
+}  // namespace
+
+void register_sales_returns(Registry& r) {
+    r.add("sales_returns_create", Access::signed_in, sales_returns_create, "saleId", "userId", "reason", "items");
+    r.add("sales_returns_get_all", Access::signed_in, sales_returns_get_all);
+    r.add("sales_export_data", Access::signed_in, sales_export_data, "from", "to");
+}
+
+}  // namespace corvello::commands

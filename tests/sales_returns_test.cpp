@@ -1,0 +1,214 @@
+// Sales returns: what may come back, what is refunded, and the credit notes.
+#include "sales_support.hpp"
+
+#include <vector>
+
+namespace corvello::testing {
+namespace {
+
+class SalesReturnsTest : public SalesTest {
+protected:
+    // A sale of the given lines; answers its id and its line ids in order.
+    std::pair<std::int64_t, std::vector<std::int64_t>> sold(const Json& items, const Json& extra = Json::object()) {
+        Json data = sale(items);
+        data.update(extra);
+        const auto id = create(data).at("id").get<std::int64_t>();
+        std::vector<std::int64_t> lines;
+        auto st = conn().prepare("SELECT id FROM sale_items WHERE sale_id = ?1 ORDER BY id");
+        st.bind(1, id);
+        while (st.step()) lines.push_back(st.get<std::int64_t>(0));
+        return {id, lines};
+    }
+    static Json back(std::int64_t sale_item_id, std::int64_t product_id, double quantity,
+                     const std::string& name = "Rice") {
+        return {{"sale_item_id", sale_item_id}, {"product_id", product_id}, {"product_name", name},
+                {"quantity", quantity}};
+    }
+    Json args(std::int64_t sale_id, const Json& items) const {
+        return {{"saleId", sale_id}, {"userId", user}, {"reason", "Damaged"}, {"items", list(items)}};
+    }
+    Json give_back(std::int64_t sale_id, const Json& items) { return ok("sales_returns_create", args(sale_id, items)); }
+    std::int64_t return_moves() {
+        return db::query_value<std::int64_t>(conn(), "SELECT COUNT(*) FROM inventory_movements WHERE type = 'return'")
+            .value_or(-1);
+    }
+};
+
+TEST_F(SalesReturnsTest, PartialReturnsUntilNothingRemains) {
+    const auto rice = product("Rice", 10);
+    const auto [sale_id, lines] = sold({line(rice, "Rice", 3, 40)});
+    const std::string cn = "CN-" + local_day() + "-";
+
+    Json first = give_back(sale_id, {back(lines[0], rice, 2)});
+    EXPECT_EQ(first.at("return_number"), cn + "0001");
+    EXPECT_EQ(first.at("invoice_number"), "INV-" + local_day() + "-0001");
+    EXPECT_EQ(first.at("total"), 80);
+    EXPECT_EQ(stock(rice), 9);
+
+    EXPECT_EQ(err("sales_returns_create", args(sale_id, {back(lines[0], rice, 2)})),
+              "Cannot return 2 of Rice: only 1 remaining");
+    EXPECT_EQ(give_back(sale_id, {back(lines[0], rice, 1)}).at("return_number"), cn + "0002");
+    EXPECT_EQ(err("sales_returns_create", args(sale_id, {back(lines[0], rice, 1)})),
+              "Cannot return 1 of Rice: only 0 remaining");
+    EXPECT_EQ(stock(rice), 10);
+
+    EXPECT_EQ(db::query_value<double>(conn(),
+                                      "SELECT SUM(m.quantity_change) FROM inventory_movements m JOIN sales_returns r "
+                                      "ON m.reference_id = r.id AND m.user_id = r.user_id WHERE m.type = 'return'"),
+              3);
+    EXPECT_EQ(return_moves(), 2);
+}
+
+TEST_F(SalesReturnsTest, RefusalsWriteNothing) {
+    const auto rice = product("Rice", 10);
+    const auto dal = product("Dal", 10);
+    const auto [sale_id, lines] = sold({line(rice, "Rice", 3, 40), line(dal, "Dal", 1, 90)});
+    const auto [other_sale, other_lines] = sold({line(rice, "Rice", 5, 40)});
+
+    struct Case {
+        const char* what;
+        Json args;
+        std::string error;
+    };
+    Json stranger = args(sale_id, {back(lines[0], rice, 1)});
+    stranger["userId"] = user + 7;
+    const std::vector<Case> cases = {
+        {"zero quantity", args(sale_id, {back(lines[1], dal, 0, "Sent name")}), "Quantity for Dal must be positive"},
+        {"negative quantity", args(sale_id, {back(lines[0], rice, -1)}), "Quantity for Rice must be positive"},
+        {"a line of another sale", args(sale_id, {back(other_lines[0], rice, 1, "Basmati")}),
+         "Cannot return 1 of Basmati: only 0 remaining"},
+        {"no sale line named", args(sale_id, {Json{{"product_id", rice}, {"quantity", 1}}}),
+         "Cannot return 1 of : only 0 remaining"},
+        {"product differs from the sale line", args(sale_id, {back(lines[0], dal, 1)}),
+         "Return line does not match the sale line"},
+        {"one line twice beyond what was sold", args(sale_id, {back(lines[0], rice, 2), back(lines[0], rice, 2)}),
+         "Cannot return 2 of Rice: only 1 remaining"},
+        {"a good line before a bad one", args(sale_id, {back(lines[1], dal, 1), back(lines[0], rice, 4)}),
+         "Cannot return 4 of Rice: only 3 remaining"},
+        {"unknown sale", args(sale_id + 100, {back(lines[0], rice, 1)}), "Query returned no rows"},
+        {"another user's return", stranger, "Not allowed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(err("sales_returns_create", c.args), c.error);
+        EXPECT_EQ(count("sales_returns"), 0);
+        EXPECT_EQ(count("return_items"), 0);
+        EXPECT_EQ(return_moves(), 0);
+        EXPECT_EQ(stock(rice), 2);
+    }
+    EXPECT_EQ(err("sales_returns_create", {{"saleId", sale_id}, {"userId", user}, {"items", Json::object()}}),
+              "invalid args `items` for command `sales_returns_create`: invalid type: map, expected a sequence");
+}
+
+// 0.1 + 0.2 of a 0.3 line is all of it, and the message after it shows no
+// floating-point noise.
+TEST_F(SalesReturnsTest, FractionalQuantitiesAddUpWithinTolerance) {
+    const auto rice = product("Rice", 10);
+    const auto [sale_id, lines] = sold({line(rice, "Rice", 0.3, 100)});
+    give_back(sale_id, {back(lines[0], rice, 0.1), back(lines[0], rice, 0.2)});
+    EXPECT_EQ(err("sales_returns_create", args(sale_id, {back(lines[0], rice, 0.1)})),
+              "Cannot return 0.1 of Rice: only 0 remaining");
+
+    const auto [second, second_lines] = sold({line(rice, "Rice", 0.3, 100)});
+    give_back(second, {back(second_lines[0], rice, 0.1)});
+    give_back(second, {back(second_lines[0], rice, 0.2)});
+    EXPECT_EQ(err("sales_returns_create", args(second, {back(second_lines[0], rice, 0.05)})),
+              "Cannot return 0.05 of Rice: only 0 remaining");
+}
+
+TEST_F(SalesReturnsTest, UntrackedProductIsLoggedButItsStockStays) {
+    const auto bag = product("Bag", 5, false);
+    const auto [sale_id, lines] = sold({line(bag, "Bag", 2, 5)});
+    give_back(sale_id, {back(lines[0], bag, 2, "Bag")});
+    EXPECT_EQ(stock(bag), 5);
+    EXPECT_EQ(value<double>("SELECT quantity_change FROM inventory_movements WHERE type = 'return' AND product_id = ?1",
+                            bag),
+              2);
+}
+
+// A refused third line undoes the header, the first two lines, their stock
+// and their movements; the credit-note number stays free.
+TEST_F(SalesReturnsTest, FailingThirdLineRollsBackTheWholeReturn) {
+    const auto a = product("A", 10), b = product("B", 10), c = product("C", 10);
+    const auto [sale_id, lines] = sold({line(a, "A", 2, 1), line(b, "B", 2, 1), line(c, "C", 2, 1)});
+    conn().exec(
+        "CREATE TEMP TRIGGER refuse_c BEFORE INSERT ON return_items WHEN NEW.product_name = 'C' "
+        "BEGIN SELECT RAISE(ABORT, 'line refused'); END");
+    EXPECT_EQ(err("sales_returns_create", args(sale_id, {back(lines[0], a, 1), back(lines[1], b, 1), back(lines[2], c, 1)})),
+              "line refused");
+    EXPECT_EQ(count("sales_returns"), 0);
+    EXPECT_EQ(count("return_items"), 0);
+    EXPECT_EQ(return_moves(), 0);
+    EXPECT_EQ(stock(a), 8);
+    EXPECT_EQ(stock(b), 8);
+
+    conn().exec("DROP TRIGGER refuse_c");
+    EXPECT_EQ(give_back(sale_id, {back(lines[0], a, 1)}).at("return_number"), "CN-" + local_day() + "-0001");
+}
+
+// The refund is what the sale line charged, in proportion: never the sent
+// figures, and never the inclusive unit price taxed again.
+TEST_F(SalesReturnsTest, RefundIsTheChargedShareOfTheSaleLine) {
+    const auto soap = product("Soap", 10), oil = product("Oil", 10);
+    Json inclusive = line(soap, "Soap", 2, 118);  // GST-inclusive: 200 taxable + 36 tax
+    inclusive.update({{"taxable_amount", 200}, {"cgst_amount", 18}, {"sgst_amount", 18}, {"line_total", 236}});
+    Json discounted = line(oil, "Oil", 4, 100);  // 400 less 40, 5 % IGST
+    discounted.update({{"discount", 40}, {"igst_amount", 18}, {"line_total", 378}});
+    const auto [sale_id, lines] = sold({inclusive, discounted});
+
+    Json sent_soap = back(lines[0], soap, 1, "Soap");
+    sent_soap.update({{"unit_price", 999}, {"tax_amount", 999}, {"product_name", "Renamed"}});
+    Json result = give_back(sale_id, {sent_soap, back(lines[1], oil, 1, "Oil")});
+    EXPECT_DOUBLE_EQ(result.at("subtotal").get<double>(), 100 + 90);
+    EXPECT_DOUBLE_EQ(result.at("tax_amount").get<double>(), 18 + 4.5);
+    EXPECT_DOUBLE_EQ(result.at("total").get<double>(), 212.5);
+
+    auto st = conn().prepare(
+        "SELECT product_name, unit_price, tax_amount, line_total FROM return_items ORDER BY id");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.get<std::string>(0), "Soap");
+    EXPECT_EQ(st.get<double>(1), 118);
+    EXPECT_EQ(st.get<double>(2), 18);
+    EXPECT_EQ(st.get<double>(3), 100);
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.get<double>(2), 4.5);
+    EXPECT_EQ(st.get<double>(3), 90);
+}
+
+TEST_F(SalesReturnsTest, ListShowsCustomerLinesAndSortedKeys) {
+    const auto rice = product("Rice", 10);
+    const auto meera = party("Meera", "29ABCDE1234F1Z5");
+    const auto [with_customer, lines] = sold({line(rice, "Rice", 3, 40)}, {{"customer_id", meera}});
+    const auto [walk_in, walk_lines] = sold({line(rice, "Rice", 1, 40)});
+    give_back(with_customer, {back(lines[0], rice, 1), back(lines[0], rice, 2)});
+    give_back(walk_in, {back(walk_lines[0], rice, 1)});
+
+    Reply r = call("sales_returns_get_all");
+    ASSERT_TRUE(r.ok) << r.text;
+    const auto list = OrderedJson::parse(r.text);
+    ASSERT_EQ(list.size(), 2u);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : list[1].items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"created_at", "customer_gstin", "customer_name", "id", "invoice_number",
+                                              "items", "reason", "return_number", "sale_id", "status", "subtotal",
+                                              "tax_amount", "total", "user_name"}));
+    // Newest first.
+    EXPECT_EQ(list[0]["sale_id"], walk_in);
+    EXPECT_TRUE(list[0]["customer_name"].is_null());
+    EXPECT_TRUE(list[0]["customer_gstin"].is_null());
+    EXPECT_EQ(list[1]["customer_name"], "Meera");
+    EXPECT_EQ(list[1]["customer_gstin"], "29ABCDE1234F1Z5");
+    EXPECT_EQ(list[1]["user_name"], "Test cashier");
+    EXPECT_EQ(list[1]["status"], "completed");
+    ASSERT_EQ(list[1]["items"].size(), 2u);
+    EXPECT_EQ(list[1]["items"][0]["quantity"], 1);
+    EXPECT_EQ(list[1]["items"][1]["quantity"], 2);
+    EXPECT_EQ(list[1]["items"][1]["line_total"], 80);
+    keys.clear();
+    for (const auto& [k, v] : list[1]["items"][0].items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"line_total", "product_id", "product_name", "quantity", "sale_item_id",
+                                              "tax_amount", "unit_price"}));
+}
+
+}  // namespace
+}  // namespace corvello::testing
