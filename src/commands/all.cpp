@@ -19,6 +19,9 @@ void register_sales(Registry& r);
 void register_sales_returns(Registry& r);
 void register_held_bills(Registry& r);
 void register_tables(Registry& r);
+// services and maintenance contracts
+void register_services(Registry& r);
+void register_amc(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -41,6 +44,9 @@ void register_all_commands(Registry& r) {
     commands::register_sales_returns(r);
     commands::register_held_bills(r);
     commands::register_tables(r);
+    // services and maintenance contracts
+    commands::register_services(r);
+    commands::register_amc(r);
 }
 
 }  // namespace corvello

@@ -11,6 +11,9 @@ import { ProductsPage } from '../pages/products/ProductsPage';
 import { InventoryPage } from '../pages/inventory/InventoryPage';
 import { DashboardPage } from '../pages/dashboard/DashboardPage';
 import { ReportsPage } from '../pages/reports/ReportsPage';
+// services and maintenance contracts
+import { ServicesPage } from '../pages/services/ServicesPage';
+import { AmcPage } from '../pages/amc/AmcPage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the
@@ -34,8 +37,8 @@ export const pageRoutes: PageRoute[] = [
   { path: '/products', page: <ProductsPage />, roles: MANAGERS },
   { path: '/products/:productId', page: null, roles: MANAGERS },
   { path: '/inventory', page: <InventoryPage />, roles: MANAGERS },
-  { path: '/services', page: null, roles: MANAGERS },
-  { path: '/amc', page: null, roles: MANAGERS },
+  { path: '/services', page: <ServicesPage />, roles: MANAGERS },
+  { path: '/amc', page: <AmcPage />, roles: MANAGERS },
   { path: '/parties', page: <PartiesPage /> },
   { path: '/parties/:partyId', page: <PartyDetailPage /> },
   { path: '/purchases', page: null, roles: MANAGERS },
