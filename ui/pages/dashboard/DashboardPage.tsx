@@ -129,7 +129,7 @@ export function DashboardPage() {
             ))}
           </Grid>
           {summary && (
-            <Grid container spacing={2} mt={0.5}>
+            <Grid container spacing={2} mt={2}>
               <Grid size={{ xs: 12, md: 6 }}>
                 <FigureListCard
                   title="Payment Breakdown"

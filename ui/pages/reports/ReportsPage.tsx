@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'react';
-import { Box, Grid, Stack, Tab, TableCell, TableRow, Tabs, TextField } from '@mui/material';
+import { Box, Grid, Stack, Tab, TableCell, TableRow, Tabs, TextField, type Theme } from '@mui/material';
 import CurrencyRupeeIcon from '@mui/icons-material/CurrencyRupee';
 import ShoppingCartOutlinedIcon from '@mui/icons-material/ShoppingCartOutlined';
 import TrendingUpIcon from '@mui/icons-material/TrendingUp';
@@ -13,6 +13,9 @@ import { InventoryReports } from './InventoryReports';
 import { PartyLedger } from './PartyLedger';
 import { PurchaseReports } from './PurchaseReports';
 import { salesTotals } from './reportFigures';
+
+// The native calendar button follows the theme.
+const dateField = (theme: Theme) => ({ '& input': { colorScheme: theme.palette.mode } });
 
 export function ReportsPage() {
   const { settings } = useAppSettings();
@@ -61,6 +64,7 @@ export function ReportsPage() {
           value={from}
           onChange={(e) => setFrom(e.target.value)}
           slotProps={{ inputLabel: { shrink: true } }}
+          sx={dateField}
         />
         <TextField
           label="To"
@@ -68,6 +72,7 @@ export function ReportsPage() {
           value={to}
           onChange={(e) => setTo(e.target.value)}
           slotProps={{ inputLabel: { shrink: true } }}
+          sx={dateField}
         />
       </Stack>
 
