@@ -150,6 +150,33 @@ TEST_F(SalesByPeriodTest, OneDayRangeAndUnreadableTimes) {
               (std::vector<Period>{{"2026-W00", 1, 50, 50}, {"2026-W01", 1, 60, 60}}));
 }
 
+// The report adds up the rows as the scan streams them instead of grouping
+// in the statement: whatever the stored times look like, it must answer what
+// the grouped statement answers.
+TEST_F(SalesByPeriodTest, AnswersWhatTheGroupedStatementAnswers) {
+    for (const char* odd : {"2026-01-05T10:00:00", "2026-01-06 01:00:00+05:30", "2026-01-06 23:59:59.999",
+                            "2026-01-07", "2026-01-08 24:00:00", "2026-02-30 10:00:00", "2026-01-0x"})
+        sale({odd, 7.25});
+    for (const char* group_by : {"day", "week", "month"}) {
+        SCOPED_TRACE(group_by);
+        const std::string format = std::string(group_by) == "week"    ? "%Y-W%W"
+                                   : std::string(group_by) == "month" ? "%Y-%m"
+                                                                      : "%Y-%m-%d";
+        auto st = conn().prepare("SELECT strftime('" + format +
+                                 "', created_at) as period, COUNT(*), SUM(total), AVG(total) FROM sales "
+                                 "WHERE created_at >= ?1 AND created_at <= ?2 AND status != 'cancelled' "
+                                 "GROUP BY period ORDER BY period");
+        st.bind_all("2025-12-01", "2026-03-01 23:59:59");
+        std::vector<Period> grouped;
+        while (st.step())
+            if (!st.is_null(0))
+                grouped.push_back({st.get<std::string>(0), st.get<std::int64_t>(1), st.get<double>(2),
+                                   st.get<double>(3)});
+        ASSERT_GE(grouped.size(), 3u);
+        EXPECT_EQ(periods({{"from", "2025-12-01"}, {"to", "2026-03-01"}, {"groupBy", group_by}}), grouped);
+    }
+}
+
 TEST_F(ReportsTest, TopProductsRankByRevenueGroupedByProductId) {
     const auto tea = product("Tea");
     const auto rice = product("Rice");
