@@ -22,6 +22,9 @@ void register_tables(Registry& r);
 // services and maintenance contracts
 void register_services(Registry& r);
 void register_amc(Registry& r);
+// purchasing
+void register_purchase_orders(Registry& r);
+void register_purchase_returns(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -47,6 +50,9 @@ void register_all_commands(Registry& r) {
     // services and maintenance contracts
     commands::register_services(r);
     commands::register_amc(r);
+    // purchasing
+    commands::register_purchase_orders(r);
+    commands::register_purchase_returns(r);
 }
 
 }  // namespace corvello
