@@ -246,6 +246,31 @@ TEST_F(ReportsTest, ArgumentsAndAccess) {
     EXPECT_EQ(err("reports_daily_summary", {{"date", "2026-12-01"}}), "Not signed in");
 }
 
+// Every read of the dashboard, as the page sends it: the first page after
+// sign-in must not be refused for any role.
+TEST_F(ReportsTest, DashboardReadsAreOpenToEveryRole) {
+    const std::vector<std::pair<const char*, Json>> reads = {
+        {"reports_daily_summary", {{"date", "2026-12-01"}}},
+        {"inventory_get_low_stock", Json::object()},
+        {"customers_get_all", {{"search", nullptr}}},
+        {"sales_returns_get_all", Json::object()},
+        {"purchase_returns_get_all", Json::object()},
+        {"amc_get_all", {{"filters", {{"status", "active"}}}}},
+        {"parties_get_all", {{"search", nullptr}, {"partyType", nullptr}}},
+        {"reports_sales", {{"from", "2026-11-01"}, {"to", "2026-12-01"}, {"groupBy", "day"}}},
+        {"reports_top_products", {{"from", "2026-11-01"}, {"to", "2026-12-01"}, {"limit", 5}}},
+        {"products_get_all", {{"filters", nullptr}}},
+    };
+    for (const char* role : {"admin", "manager", "cashier"}) {
+        sign_in_as(role);
+        for (const auto& [command, args] : reads) {
+            SCOPED_TRACE(std::string(role) + " " + command);
+            Reply r = call(command, args);
+            EXPECT_TRUE(r.ok) << r.text;
+        }
+    }
+}
+
 // With the statement unable to run, the summary is zeros while the two
 // lists fail with the engine's text rather than look like an empty period.
 TEST_F(ReportsTest, EngineFailures) {
