@@ -49,11 +49,14 @@ async function sell(product: Product, quantity: number, payment: string, partyId
   });
 }
 
+/** Answers arrive while the back end is busy with other loads. */
+const wait = { timeout: 10_000 };
 const money = (n: number) => `₹${n.toFixed(2)}`;
 const cardValue = (p: Page, label: string) => p.locator(`[data-label="${label}"]`);
 
 let products: Product[] = [];
 let expected = { sales: 0, orders: 0, cash: 0 };
+let purchaseTotal = 0;
 
 beforeAll(async () => {
   app = await startApp();
@@ -88,6 +91,21 @@ beforeAll(async () => {
     orders: 4,
     cash: a.price * 3,
   };
+  const vendorId = await call<number>('parties_create', { data: { name: 'Metro Wholesale', type: 'vendor' } });
+  const d = products[3];
+  purchaseTotal = d.cost_price * 10;
+  await call('purchases_create', {
+    data: {
+      supplier_id: vendorId,
+      user_id: userId,
+      subtotal: purchaseTotal,
+      tax_amount: 0,
+      total: purchaseTotal,
+      items: [
+        { product_id: d.id, product_name: d.name, quantity: 10, unit_price: d.cost_price, gst_rate: 0, tax_amount: 0, line_total: purchaseTotal },
+      ],
+    },
+  });
   const detail = await call<{ items: { id: number; product_id: number; product_name: string }[] }>('sales_get_by_id', {
     id: ravi.id,
   });
@@ -116,13 +134,13 @@ describe('dashboard', () => {
     await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
     await page.getByText("Welcome back! Here's an overview of your store.").waitFor();
 
-    await expect.poll(() => cardValue(page, "Today's Sales").innerText()).toBe(money(expected.sales));
+    await expect.poll(() => cardValue(page, "Today's Sales").innerText(), wait).toBe(money(expected.sales));
     expect(await cardValue(page, 'Total Orders').innerText()).toBe(String(expected.orders));
     const customers = await call<unknown[]>('customers_get_all', { search: null });
-    await expect.poll(() => cardValue(page, 'Customers').innerText()).toBe(String(customers.length));
-    await expect.poll(() => cardValue(page, 'Total Returns').innerText()).toBe('1');
+    await expect.poll(() => cardValue(page, 'Customers').innerText(), wait).toBe(String(customers.length));
+    await expect.poll(() => cardValue(page, 'Total Returns').innerText(), wait).toBe('1');
     const low = await call<unknown[]>('inventory_get_low_stock');
-    await expect.poll(() => cardValue(page, 'Low Stock Items').innerText()).toBe(String(low.length));
+    await expect.poll(() => cardValue(page, 'Low Stock Items').innerText(), wait).toBe(String(low.length));
     expect(await cardValue(page, 'Receivables').innerText()).toBe('₹0.00');
     await page.getByText('Payment Breakdown').waitFor();
     const payments = page.locator('.MuiCard-root', { hasText: 'Payment Breakdown' });
@@ -132,10 +150,10 @@ describe('dashboard', () => {
     await page.getByRole('tab', { name: 'Analytics' }).click();
     await page.getByText('Sales Trend (Last 7 Days)').waitFor();
     const trend = page.locator('.MuiCard-root', { hasText: 'Sales Trend' }).locator('tbody tr');
-    await expect.poll(() => trend.count()).toBe(1);
+    await expect.poll(() => trend.count(), wait).toBe(1);
     expect(await trend.first().innerText()).toContain(expected.sales.toFixed(2));
     const top = page.locator('.MuiCard-root', { hasText: 'Top 5 Selling Products' }).locator('tbody tr');
-    await expect.poll(() => top.count()).toBe(3);
+    await expect.poll(() => top.count(), wait).toBe(3);
     expect(await page.locator('.MuiCard-root', { hasText: 'Top 5 Customers' }).innerText()).toContain('Ravi Stores');
     await screenshot(page, 'dashboard-analytics-light');
 
@@ -144,7 +162,7 @@ describe('dashboard', () => {
     const tracked = now.filter((p) => p.track_inventory);
     const outCount = tracked.filter((p) => p.stock_quantity <= 0).length;
     const inCount = tracked.filter((p) => p.stock_quantity > p.low_stock_threshold).length;
-    await expect.poll(() => cardValue(page, 'In Stock').innerText()).toBe(String(inCount));
+    await expect.poll(() => cardValue(page, 'In Stock').innerText(), wait).toBe(String(inCount));
     expect(await cardValue(page, 'Out of Stock').innerText()).toBe(String(outCount));
     await screenshot(page, 'dashboard-inventory-light');
   });
@@ -154,26 +172,36 @@ describe('reports page', () => {
   test('switches tabs and ranges, and shows a party ledger', async () => {
     await page.goto(`${app.url}#/reports`);
     await page.getByRole('heading', { name: 'Reports' }).waitFor();
-    await expect.poll(() => cardValue(page, 'Total Sales').innerText()).toBe(money(expected.sales));
+    await expect.poll(() => cardValue(page, 'Total Sales').innerText(), wait).toBe(money(expected.sales));
     expect(await cardValue(page, 'Total Orders').innerText()).toBe(String(expected.orders));
     expect(await cardValue(page, 'Average Order').innerText()).toBe(money(expected.sales / expected.orders));
-    await expect.poll(() => page.locator('tbody tr').count()).toBe(1);
+    await expect.poll(() => page.locator('tbody tr').count(), wait).toBe(1);
     await screenshot(page, 'reports-sales-light');
 
     await page.getByRole('tab', { name: 'Top Products' }).click();
-    await expect.poll(() => page.locator('tbody tr').count()).toBe(3);
+    await expect.poll(() => page.locator('tbody tr').count(), wait).toBe(3);
     expect(await page.locator('tbody tr').first().innerText()).toMatch(/^1\s/);
 
     await page.getByRole('tab', { name: 'Inventory Reports' }).click();
     await page.getByText('Category-wise Summary').waitFor();
     await page.getByText(/^Total at Retail: ₹\d+\.\d\d$/).waitFor();
 
+    await page.getByRole('tab', { name: 'Purchase Reports' }).click();
+    const purchases = page.locator('.MuiCard-root', { hasText: /^Purchases \(/ }).locator('tbody tr');
+    await expect.poll(() => purchases.first().innerText(), wait).toContain('Metro Wholesale');
+    expect(await purchases.count()).toBe(1);
+    expect(await purchases.first().innerText()).toContain(purchaseTotal.toFixed(2));
+    const vendors = page.locator('.MuiCard-root', { hasText: 'Top Vendors by Purchase Value' }).locator('tbody tr');
+    expect(await vendors.first().innerText()).toMatch(/^1\s+Metro Wholesale/);
+    const comparison = await page.locator('.MuiCard-root', { hasText: 'Purchase vs Sales Comparison' }).innerText();
+    expect(comparison).toContain(money(expected.sales - purchaseTotal));
+
     await page.getByRole('tab', { name: 'Party Ledger' }).click();
     await page.getByText('Select a party to view their ledger').waitFor();
     await page.getByLabel('Select Party').fill('Ravi');
     await page.getByRole('option', { name: 'Ravi Stores (customer)' }).click();
     const ledger = page.locator('tbody tr');
-    await expect.poll(() => ledger.count()).toBe(3);
+    await expect.poll(() => ledger.count(), wait).toBe(3);
     const a = products[0];
     const texts = await ledger.allInnerTexts();
     expect(texts[0]).toContain('Opening Balance');
@@ -187,11 +215,11 @@ describe('reports page', () => {
     const tomorrow = new Date(Date.now() + 2 * 86_400_000);
     const day = `${tomorrow.getFullYear()}-${String(tomorrow.getMonth() + 1).padStart(2, '0')}-${String(tomorrow.getDate()).padStart(2, '0')}`;
     await page.getByLabel('From').fill(day);
-    await expect.poll(() => cardValue(page, 'Total Orders').innerText()).toBe('0');
+    await expect.poll(() => cardValue(page, 'Total Orders').innerText(), wait).toBe('0');
     expect(await cardValue(page, 'Total Sales').innerText()).toBe('₹0.00');
     expect(await cardValue(page, 'Average Order').innerText()).toBe('0.00');
     // The sales return stays: returns are taken from all dates.
-    await expect.poll(() => ledger.allInnerTexts()).toEqual([
+    await expect.poll(() => ledger.allInnerTexts(), wait).toEqual([
       expect.stringContaining('Opening Balance'),
       expect.stringMatching(new RegExp(`Sales Return[\\s\\S]*\\t${(500 - a.price).toFixed(2)}$`)),
     ]);
@@ -204,7 +232,7 @@ describe('reports page', () => {
     await page.goto(`${app.url}#/`);
     await page.reload();
     await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
-    await expect.poll(() => cardValue(page, "Today's Sales").innerText()).toBe(money(expected.sales));
+    await expect.poll(() => cardValue(page, "Today's Sales").innerText(), wait).toBe(money(expected.sales));
     const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
     expect(background).toBe('rgb(18, 18, 18)');
     await screenshot(page, 'dashboard-overview-dark');
@@ -212,7 +240,7 @@ describe('reports page', () => {
     await page.getByText('Sales Trend (Last 7 Days)').waitFor();
     await screenshot(page, 'dashboard-analytics-dark');
     await page.goto(`${app.url}#/reports`);
-    await expect.poll(() => cardValue(page, 'Total Sales').innerText()).toBe(money(expected.sales));
+    await expect.poll(() => cardValue(page, 'Total Sales').innerText(), wait).toBe(money(expected.sales));
     await page.getByRole('tab', { name: 'Purchase Reports' }).click();
     await page.getByText('Purchase vs Sales Comparison').waitFor();
     await screenshot(page, 'reports-purchases-dark');
