@@ -12,6 +12,7 @@ void register_purchases(Registry& r);
 void register_setup(Registry& r);
 void register_products(Registry& r);
 void register_inventory(Registry& r);
+void register_reports(Registry& r);
 void register_sales(Registry& r);
 void register_sales_returns(Registry& r);
 void register_held_bills(Registry& r);
@@ -37,6 +38,7 @@ void register_all_commands(Registry& r) {
     commands::register_setup(r);
     commands::register_products(r);
     commands::register_inventory(r);
+    commands::register_reports(r);
     commands::register_sales(r);
     commands::register_sales_returns(r);
     commands::register_held_bills(r);

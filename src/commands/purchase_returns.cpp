@@ -294,7 +294,8 @@ std::optional<Json> purchases_get_by_id(DbState& state, std::int64_t id) {
 
 void register_purchase_returns(Registry& r) {
     r.add("purchases_get_by_id", Access::manager, purchases_get_by_id, "id");
-    r.add("purchase_returns_get_all", Access::manager, purchase_returns_get_all);
+    // The dashboard counts the returns for every role.
+    r.add("purchase_returns_get_all", Access::signed_in, purchase_returns_get_all);
     r.add("purchase_returns_get_by_id", Access::manager, purchase_returns_get_by_id, "id");
     r.add("purchase_returns_create", Access::manager, purchase_returns_create, "purchaseId", "userId", "reason",
           "items");

@@ -12,6 +12,8 @@ import { ProductsPage } from '../pages/products/ProductsPage';
 import { InventoryPage } from '../pages/inventory/InventoryPage';
 import { TasksPage } from '../pages/tasks/TasksPage';
 import { ChatsPage } from '../pages/chats/ChatsPage';
+import { DashboardPage } from '../pages/dashboard/DashboardPage';
+import { ReportsPage } from '../pages/reports/ReportsPage';
 import { ServicesPage } from '../pages/services/ServicesPage';
 import { AmcPage } from '../pages/amc/AmcPage';
 import { BillingPage } from '../pages/billing/BillingPage';
@@ -24,9 +26,6 @@ import { BillingPage } from '../pages/billing/BillingPage';
 const MANAGERS: Role[] = ['admin', 'manager'];
 const ADMIN: Role[] = ['admin'];
 
-/** Until the dashboard exists, `/` shows the layout with an empty content area. */
-const Blank = () => null;
-
 export interface PageRoute {
   path: string;
   page: ReactElement | null;
@@ -34,7 +33,7 @@ export interface PageRoute {
 }
 
 export const pageRoutes: PageRoute[] = [
-  { path: '/', page: <Blank /> },
+  { path: '/', page: <DashboardPage /> },
   { path: '/billing', page: <BillingPage /> },
   { path: '/tables', page: null },
   { path: '/orders', page: null },
@@ -47,7 +46,7 @@ export const pageRoutes: PageRoute[] = [
   { path: '/parties/:partyId', page: <PartyDetailPage /> },
   { path: '/purchases', page: null, roles: MANAGERS },
   { path: '/sales-history', page: null },
-  { path: '/reports', page: null, roles: MANAGERS },
+  { path: '/reports', page: <ReportsPage />, roles: MANAGERS },
   { path: '/tasks', page: <TasksPage />, roles: MANAGERS },
   { path: '/chats', page: <ChatsPage /> },
   { path: '/apps', page: <AppsPage />, roles: ADMIN },

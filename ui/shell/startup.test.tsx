@@ -6,6 +6,8 @@ import type { StartupState } from './startup';
 
 vi.mock('../pages/setup/SetupWizard', () => ({ default: () => <div>wizard</div> }));
 vi.mock('../pages/auth/LoginPage', () => ({ default: () => <div>sign-in page</div> }));
+// The dashboard's own loads are not what these tests are about.
+vi.mock('../pages/dashboard/DashboardPage', () => ({ DashboardPage: () => <div>dashboard page</div> }));
 
 const admin = { id: 1, username: 'asha', full_name: 'Asha Rao', role: 'admin', is_active: true };
 
