@@ -32,6 +32,14 @@ type Case = [label: string, call: () => Promise<unknown>, cmd: string, args: Rec
 const product = { name: 'Tea', price: 10 };
 const order = { user_id: 1, subtotal: 0, tax_amount: 0, total: 0, items: [] };
 const items = [{ product_id: 1, product_name: 'Tea', quantity: 1, unit_price: 10 }];
+const sale = {
+  customer_id: 4, is_interstate: true, user_id: 1, subtotal: 100, tax_amount: 18, igst_amount: 18,
+  discount_amount: 0, discount_type: null, total: 118, payment_method: 'cash',
+  items: [{ product_id: 1, product_name: 'Tea', quantity: 1, unit_price: 100, gst_rate: 18, igst_amount: 18,
+    discount: 0, taxable_amount: 100, line_total: 118 }],
+};
+const held = { label: 'Bill #1', user_id: 1, items_json: '{"items":[],"discountAmount":0,"discountType":"flat","notes":""}' };
+const table = { name: 'T1', capacity: 4, floor: 'Main' };
 
 const cases: Case[] = [
   // names and plain arguments
@@ -55,6 +63,20 @@ const cases: Case[] = [
   ['salesReturns.create with empty reason', () => api.salesReturns.create(5, 2, '', items),
     'sales_returns_create', { saleId: 5, userId: 2, reason: '', items }],
   ['purchaseOrders.update', () => api.purchaseOrders.update(3, order), 'purchase_orders_update', { id: 3, data: order }],
+
+  // sales side: sales, held bills, tables, returns, export
+  ['sales.getNextInvoice', () => api.sales.getNextInvoice(), 'sales_get_next_invoice', {}],
+  ['sales.create', () => api.sales.create(sale), 'sales_create', { data: sale }],
+  ['sales.getById', () => api.sales.getById(12), 'sales_get_by_id', { id: 12 }],
+  ['heldBills.create', () => api.heldBills.create(held), 'held_bills_create', { data: held }],
+  ['heldBills.delete', () => api.heldBills.delete(6), 'held_bills_delete', { id: 6 }],
+  ['tables.getAll', () => api.tables.getAll(), 'tables_get_all', {}],
+  ['tables.create', () => api.tables.create(table), 'tables_create', { data: table }],
+  ['tables.updateStatus', () => api.tables.updateStatus(2, 'occupied'), 'tables_update_status', { id: 2, status: 'occupied' }],
+  ['tables.delete', () => api.tables.delete(2), 'tables_delete', { id: 2 }],
+  ['salesReturns.create with null reason', () => api.salesReturns.create(5, 2, null, items),
+    'sales_returns_create', { saleId: 5, userId: 2, reason: null, items }],
+  ['salesReturns.getAll', () => api.salesReturns.getAll(), 'sales_returns_get_all', {}],
 
   // null when empty
   ['products.getAll without filters', () => api.products.getAll(), 'products_get_all', { filters: null }],

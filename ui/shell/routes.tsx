@@ -1,6 +1,7 @@
 import type { ReactElement, ReactNode } from 'react';
 import type { Role } from '../api';
 import { ErrorPage } from './ErrorPage';
+import { CartProvider } from '../contexts/CartContext';
 import { AppsPage } from '../pages/apps/AppsPage';
 import { UserManagementPage } from '../pages/users/UserManagementPage';
 import { ProfilePage } from '../pages/users/ProfilePage';
@@ -13,6 +14,7 @@ import { TasksPage } from '../pages/tasks/TasksPage';
 import { ChatsPage } from '../pages/chats/ChatsPage';
 import { ServicesPage } from '../pages/services/ServicesPage';
 import { AmcPage } from '../pages/amc/AmcPage';
+import { BillingPage } from '../pages/billing/BillingPage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the
@@ -33,7 +35,7 @@ export interface PageRoute {
 
 export const pageRoutes: PageRoute[] = [
   { path: '/', page: <Blank /> },
-  { path: '/billing', page: null },
+  { path: '/billing', page: <BillingPage /> },
   { path: '/tables', page: null },
   { path: '/orders', page: null },
   { path: '/products', page: <ProductsPage />, roles: MANAGERS },
@@ -60,5 +62,5 @@ export const pageRoutes: PageRoute[] = [
  * here), so they are discarded on sign-out.
  */
 export function LayoutProviders({ children }: { children: ReactNode }) {
-  return <>{children}</>;
+  return <CartProvider>{children}</CartProvider>;
 }

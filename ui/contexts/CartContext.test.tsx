@@ -1,0 +1,186 @@
+import { act, render } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { AppSettingsProvider, defaultSettings } from './AppSettingsContext';
+import { CartProvider, useCart, type CartContextValue, type CartCustomer, type NewCartLine } from './CartContext';
+
+function mountCart(gstEnabled = true) {
+  const seen: { current: CartContextValue } = { current: null as unknown as CartContextValue };
+  function Probe() {
+    seen.current = useCart();
+    return null;
+  }
+  render(
+    <AppSettingsProvider loaded={{ ...defaultSettings, gst_enabled: gstEnabled ? 'true' : 'false' }}>
+      <CartProvider>
+        <Probe />
+      </CartProvider>
+    </AppSettingsProvider>,
+  );
+  return seen;
+}
+
+const tea: NewCartLine = {
+  product_id: 1, item_code: 'T1', product_name: 'Tea', hsn_code: '0902', unit_price: 100, gst_rate: 18, cess_rate: 0,
+};
+const sugar: NewCartLine = {
+  product_id: 2, item_code: '', product_name: 'Sugar', hsn_code: '', unit_price: 45, gst_rate: 5, cess_rate: 0,
+};
+const customer: CartCustomer = {
+  id: 7, name: 'Ravi', phone: null, email: null, gstin: null, state_code: '29', address: null, notes: null,
+  total_purchases: 0, created_at: '',
+};
+
+describe('cart', () => {
+  it('grows an existing line instead of adding another, keeping its first price', () => {
+    const cart = mountCart();
+    act(() => cart.current.addItem(tea));
+    act(() => cart.current.addItem({ ...tea, unit_price: 150, product_name: 'Tea (new)' }));
+    act(() => cart.current.addItem(sugar, 250));
+    expect(cart.current.items).toEqual([
+      { ...tea, quantity: 2, discount: 0, notes: '' },
+      { ...sugar, quantity: 250, discount: 0, notes: '' },
+    ]);
+    expect(cart.current.itemCount).toBe(252);
+    expect(Object.keys(cart.current.items[0])).toEqual([
+      'product_id', 'item_code', 'product_name', 'hsn_code', 'unit_price', 'gst_rate', 'cess_rate', 'quantity',
+      'discount', 'notes',
+    ]);
+  });
+
+  it('removes a line at quantity 0 and leaves unknown products alone', () => {
+    const cart = mountCart();
+    act(() => {
+      cart.current.addItem(tea, 2);
+      cart.current.addItem(sugar, 3);
+    });
+    act(() => cart.current.updateItemQuantity(99, 5));
+    act(() => cart.current.updateItemDiscount(99, 5));
+    act(() => cart.current.removeItem(99));
+    expect(cart.current.items.map((l) => l.quantity)).toEqual([2, 3]);
+    act(() => cart.current.updateItemQuantity(1, 0));
+    expect(cart.current.items.map((l) => l.product_id)).toEqual([2]);
+    act(() => cart.current.updateItemQuantity(2, -1));
+    expect(cart.current.items).toEqual([]);
+  });
+
+  it('follows the GST setting and the line discount', () => {
+    const on = mountCart(true);
+    act(() => on.current.addItem(tea));
+    act(() => on.current.updateItemDiscount(1, 10));
+    expect([on.current.subtotal, on.current.taxTotal, on.current.grandTotal]).toEqual([90, 16.2, 106]);
+    const off = mountCart(false);
+    act(() => off.current.addItem(tea));
+    expect([off.current.subtotal, off.current.taxTotal, off.current.grandTotal, off.current.hsnSummary]).toEqual([
+      100, 0, 100, [],
+    ]);
+  });
+
+  it.each([
+    [-20, 'flat', 0],
+    [-5, 'percent', 0],
+    [150, 'percent', 100],
+    [NaN, 'flat', 0],
+    [250, 'flat', 250],
+    [12.5, 'percent', 12.5],
+  ] as const)('keeps a bill discount of %d (%s) as %d', (amount, type, kept) => {
+    const cart = mountCart();
+    act(() => cart.current.addItem(tea));
+    act(() => cart.current.setDiscount(amount, type));
+    expect([cart.current.discountAmount, cart.current.discountType]).toEqual([kept, type]);
+    expect(cart.current.grandTotal).toBeGreaterThanOrEqual(0);
+    expect(cart.current.grandTotal).toBeLessThanOrEqual(118);
+  });
+
+  it('clears the bill but keeps the two settings flags', () => {
+    const cart = mountCart();
+    act(() => {
+      cart.current.addItem(tea);
+      cart.current.setCustomer(customer);
+      cart.current.setIsInterstate(true);
+      cart.current.setTableId(3);
+      cart.current.setDiscount(5, 'percent');
+      cart.current.setNotes('gift');
+      cart.current.setPriceIncludesGst(true);
+      cart.current.setAutoRoundOff(false);
+    });
+    act(() => cart.current.clearCart());
+    const c = cart.current;
+    expect([c.items, c.customer, c.tableId, c.discountAmount, c.discountType, c.notes, c.isInterstate]).toEqual([
+      [], null, null, 0, 'flat', '', false,
+    ]);
+    expect([c.priceIncludesGst, c.autoRoundOff]).toEqual([true, false]);
+  });
+});
+
+describe('held-bill text', () => {
+  it('writes an empty cart as the four keys in order', () => {
+    const cart = mountCart();
+    expect(cart.current.getCartState()).toBe('{"items":[],"discountAmount":0,"discountType":"flat","notes":""}');
+  });
+
+  it('restores lines, discount and note, and keeps the customer', () => {
+    const cart = mountCart();
+    act(() => {
+      cart.current.addItem(tea, 2);
+      cart.current.addItem(sugar);
+      cart.current.setDiscount(10, 'percent');
+      cart.current.setNotes('deliver');
+    });
+    const saved = cart.current.getCartState();
+    const items = cart.current.items;
+    act(() => cart.current.clearCart());
+    act(() => {
+      cart.current.setCustomer(customer);
+      cart.current.setIsInterstate(true);
+      cart.current.addItem({ ...sugar, product_id: 9 });
+    });
+    act(() => cart.current.restoreCartState(saved));
+    expect(cart.current.items).toEqual(items);
+    expect([cart.current.discountAmount, cart.current.discountType, cart.current.notes]).toEqual([10, 'percent', 'deliver']);
+    expect([cart.current.customer, cart.current.isInterstate]).toEqual([customer, true]);
+
+    act(() => cart.current.restoreCartState('{"items":[],"discountAmount":0,"discountType":"flat","notes":""}'));
+    expect(cart.current.items).toEqual([]);
+    expect(cart.current.customer).toEqual(customer);
+  });
+
+  it('fills the keys a text leaves out', () => {
+    const cart = mountCart();
+    act(() => cart.current.setDiscount(5, 'percent'));
+    act(() => cart.current.restoreCartState('{"discountType":""}'));
+    expect([cart.current.items, cart.current.discountAmount, cart.current.discountType, cart.current.notes]).toEqual([
+      [], 0, 'flat', '',
+    ]);
+  });
+
+  it.each([
+    ['not JSON', 'items: tea'],
+    ['items not a list', '{"items":{"0":{"product_id":1}},"discountAmount":0,"discountType":"flat","notes":""}'],
+    ['items a text', '{"items":"tea"}'],
+    ['a bare number', '42'],
+    ['null', 'null'],
+  ])('changes nothing for an unreadable text: %s', (_label, text) => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const cart = mountCart();
+    act(() => {
+      cart.current.addItem(tea, 3);
+      cart.current.setDiscount(20, 'flat');
+      cart.current.setNotes('keep me');
+    });
+    const before = cart.current.getCartState();
+    act(() => cart.current.restoreCartState(text));
+    expect(cart.current.getCartState()).toBe(before);
+    expect(log.mock.calls[0][0]).toBe('Failed to restore cart:');
+    log.mockRestore();
+  });
+
+  it('refuses to run outside its provider', () => {
+    const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+    function Orphan() {
+      useCart();
+      return null;
+    }
+    expect(() => render(<Orphan />)).toThrow('useCart must be used within a CartProvider');
+    log.mockRestore();
+  });
+});

@@ -1,0 +1,233 @@
+import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
+import { useAppSettings } from './AppSettingsContext';
+import {
+  boundedDiscount,
+  cartStateText,
+  computeTotals,
+  parseCartState,
+  type CartLine,
+  type CartTotals,
+  type DiscountType,
+} from './cartTotals';
+
+export type { CartLine, CartState, CartTotals, DiscountType } from './cartTotals';
+
+/** The bill's customer, as the customer picker makes it from a party. */
+export interface CartCustomer {
+  id: number;
+  name: string;
+  phone: string | null;
+  email: string | null;
+  gstin: string | null;
+  state_code: string | null;
+  address: string | null;
+  notes: string | null;
+  total_purchases: number;
+  created_at: string;
+}
+
+/** What the billing screen makes from a product; the cart adds the rest. */
+export type NewCartLine = Omit<CartLine, 'quantity' | 'discount' | 'notes'>;
+
+interface Bill {
+  items: CartLine[];
+  customer: CartCustomer | null;
+  tableId: number | null;
+  discountAmount: number;
+  discountType: DiscountType;
+  notes: string;
+  isInterstate: boolean;
+}
+
+const EMPTY_BILL: Bill = {
+  items: [],
+  customer: null,
+  tableId: null,
+  discountAmount: 0,
+  discountType: 'flat',
+  notes: '',
+  isInterstate: false,
+};
+
+export interface CartContextValue extends Bill, CartTotals {
+  priceIncludesGst: boolean;
+  autoRoundOff: boolean;
+  addItem: (line: NewCartLine, quantity?: number) => void;
+  updateItemQuantity: (productId: number, quantity: number) => void;
+  updateItemDiscount: (productId: number, discount: number) => void;
+  updateItemNotes: (productId: number, notes: string) => void;
+  removeItem: (productId: number) => void;
+  clearCart: () => void;
+  setCustomer: (customer: CartCustomer | null) => void;
+  setTableId: (tableId: number | null) => void;
+  setDiscount: (amount: number, type: DiscountType) => void;
+  setNotes: (notes: string) => void;
+  setIsInterstate: (flag: boolean) => void;
+  setPriceIncludesGst: (flag: boolean) => void;
+  setAutoRoundOff: (flag: boolean) => void;
+  getCartState: () => string;
+  restoreCartState: (text: string) => void;
+}
+
+const CartContext = createContext<CartContextValue | null>(null);
+
+function changeLine(items: CartLine[], productId: number, change: (line: CartLine) => CartLine | null): CartLine[] {
+  const index = items.findIndex((line) => line.product_id === productId);
+  if (index < 0) return items;
+  const next = change(items[index]);
+  const copy = items.slice();
+  if (next) copy[index] = next;
+  else copy.splice(index, 1);
+  return copy;
+}
+
+/** The bill being built; one per signed-in layout, shared by every screen under it. */
+export function CartProvider({ children }: { children: ReactNode }) {
+  const { gstEnabled } = useAppSettings();
+  const [bill, setBill] = useState<Bill>(EMPTY_BILL);
+  const [priceIncludesGst, setPriceIncludesGst] = useState(false);
+  const [autoRoundOff, setAutoRoundOff] = useState(true);
+  // getCartState reads the newest bill even from a handler made before the last render.
+  const current = useRef(bill);
+  current.current = bill;
+
+  const update = useCallback((change: (bill: Bill) => Bill) => setBill(change), []);
+
+  const addItem = useCallback(
+    (line: NewCartLine, quantity = 1) =>
+      update((b) => {
+        const exists = b.items.some((item) => item.product_id === line.product_id);
+        const items = exists
+          ? changeLine(b.items, line.product_id, (item) => ({ ...item, quantity: item.quantity + quantity }))
+          : [
+              ...b.items,
+              {
+                product_id: line.product_id,
+                item_code: line.item_code,
+                product_name: line.product_name,
+                hsn_code: line.hsn_code,
+                unit_price: line.unit_price,
+                gst_rate: line.gst_rate,
+                cess_rate: line.cess_rate,
+                quantity,
+                discount: 0,
+                notes: '',
+              },
+            ];
+        return { ...b, items };
+      }),
+    [update],
+  );
+
+  const updateItemQuantity = useCallback(
+    (productId: number, quantity: number) =>
+      update((b) => ({
+        ...b,
+        items: changeLine(b.items, productId, (item) => (quantity <= 0 ? null : { ...item, quantity })),
+      })),
+    [update],
+  );
+
+  const updateItemDiscount = useCallback(
+    (productId: number, discount: number) =>
+      update((b) => ({ ...b, items: changeLine(b.items, productId, (item) => ({ ...item, discount })) })),
+    [update],
+  );
+
+  const updateItemNotes = useCallback(
+    (productId: number, notes: string) =>
+      update((b) => ({ ...b, items: changeLine(b.items, productId, (item) => ({ ...item, notes })) })),
+    [update],
+  );
+
+  const removeItem = useCallback(
+    (productId: number) => update((b) => ({ ...b, items: changeLine(b.items, productId, () => null) })),
+    [update],
+  );
+
+  const clearCart = useCallback(() => update(() => EMPTY_BILL), [update]);
+  const setCustomer = useCallback((customer: CartCustomer | null) => update((b) => ({ ...b, customer })), [update]);
+  const setTableId = useCallback((tableId: number | null) => update((b) => ({ ...b, tableId })), [update]);
+  const setDiscount = useCallback(
+    (amount: number, type: DiscountType) =>
+      update((b) => ({ ...b, discountAmount: boundedDiscount(amount, type), discountType: type })),
+    [update],
+  );
+  const setNotes = useCallback((notes: string) => update((b) => ({ ...b, notes })), [update]);
+  const setIsInterstate = useCallback((isInterstate: boolean) => update((b) => ({ ...b, isInterstate })), [update]);
+
+  const getCartState = useCallback(() => cartStateText(current.current), []);
+
+  const restoreCartState = useCallback(
+    (text: string) => {
+      const saved = parseCartState(text);
+      if (saved) update((b) => ({ ...b, ...saved }));
+    },
+    [update],
+  );
+
+  const totals = useMemo(
+    () =>
+      computeTotals({
+        items: bill.items,
+        discountAmount: bill.discountAmount,
+        discountType: bill.discountType,
+        isInterstate: bill.isInterstate,
+        priceIncludesGst,
+        autoRoundOff,
+        gstEnabled,
+      }),
+    [bill.items, bill.discountAmount, bill.discountType, bill.isInterstate, priceIncludesGst, autoRoundOff, gstEnabled],
+  );
+
+  const value = useMemo<CartContextValue>(
+    () => ({
+      ...bill,
+      ...totals,
+      priceIncludesGst,
+      autoRoundOff,
+      addItem,
+      updateItemQuantity,
+      updateItemDiscount,
+      updateItemNotes,
+      removeItem,
+      clearCart,
+      setCustomer,
+      setTableId,
+      setDiscount,
+      setNotes,
+      setIsInterstate,
+      setPriceIncludesGst,
+      setAutoRoundOff,
+      getCartState,
+      restoreCartState,
+    }),
+    [
+      bill,
+      totals,
+      priceIncludesGst,
+      autoRoundOff,
+      addItem,
+      updateItemQuantity,
+      updateItemDiscount,
+      updateItemNotes,
+      removeItem,
+      clearCart,
+      setCustomer,
+      setTableId,
+      setDiscount,
+      setNotes,
+      setIsInterstate,
+      getCartState,
+      restoreCartState,
+    ],
+  );
+
+  return <CartContext.Provider value={value}>{children}</CartContext.Provider>;
+}
+
+export function useCart(): CartContextValue {
+  const context = useContext(CartContext);
+  if (!context) throw new Error('useCart must be used within a CartProvider');
+  return context;
+}

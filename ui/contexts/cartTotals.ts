@@ -1,0 +1,155 @@
+// The figures of a bill, derived from its lines and flags. All tax arithmetic
+// comes from ui/tax; this module only adds the lines up and applies the bill
+// discount and the round-off.
+import { buildHsnSummary, lineFigures, round2, type HsnSummaryRow } from '../tax';
+
+/** One line of the bill; the key order is the order stored in a held bill. */
+export interface CartLine {
+  product_id: number;
+  item_code: string;
+  product_name: string;
+  hsn_code: string;
+  unit_price: number;
+  gst_rate: number;
+  cess_rate: number;
+  quantity: number;
+  /** Line discount in currency. */
+  discount: number;
+  notes: string;
+}
+
+export type DiscountType = 'flat' | 'percent';
+
+export interface TotalsInput {
+  items: readonly CartLine[];
+  discountAmount: number;
+  discountType: DiscountType;
+  isInterstate: boolean;
+  priceIncludesGst: boolean;
+  autoRoundOff: boolean;
+  gstEnabled: boolean;
+}
+
+export interface CartTotals {
+  subtotal: number;
+  cgstTotal: number;
+  sgstTotal: number;
+  igstTotal: number;
+  cessTotal: number;
+  taxTotal: number;
+  discountValue: number;
+  roundOffAmount: number;
+  grandTotal: number;
+  itemCount: number;
+  hsnSummary: HsnSummaryRow[];
+}
+
+export function computeTotals(input: TotalsInput): CartTotals {
+  const { items, gstEnabled, isInterstate, priceIncludesGst } = input;
+  let subtotal = 0;
+  let lineValues = 0;
+  let cgst = 0;
+  let sgst = 0;
+  let igst = 0;
+  let cess = 0;
+  let itemCount = 0;
+  for (const line of items) {
+    const figures = lineFigures(line, { interstate: isInterstate, pricesIncludeGst: priceIncludesGst, gstEnabled });
+    itemCount += line.quantity;
+    lineValues += figures.lineValue;
+    subtotal += figures.taxableValue;
+    if (!gstEnabled) continue;
+    cgst += figures.tax.cgstAmount;
+    sgst += figures.tax.sgstAmount;
+    igst += figures.tax.igstAmount;
+    cess += figures.tax.cessAmount;
+  }
+  const tax = cgst + sgst + igst + cess;
+  // The discount is taken off after tax and never changes a tax figure.
+  const discountValue =
+    input.discountType === 'percent' ? (subtotal * input.discountAmount) / 100 : input.discountAmount;
+
+  let beforeRounding: number;
+  if (!gstEnabled) beforeRounding = subtotal - discountValue;
+  else if (priceIncludesGst) beforeRounding = lineValues - discountValue;
+  else beforeRounding = subtotal + tax - discountValue;
+  const total = round2(Math.max(0, beforeRounding));
+
+  let grandTotal = total;
+  let roundOffAmount = 0;
+  if (input.autoRoundOff && total > 0) {
+    grandTotal = Math.round(total);
+    roundOffAmount = round2(grandTotal - total);
+  }
+
+  return {
+    subtotal: round2(subtotal),
+    cgstTotal: round2(cgst),
+    sgstTotal: round2(sgst),
+    igstTotal: round2(igst),
+    cessTotal: round2(cess),
+    taxTotal: round2(tax),
+    discountValue: round2(discountValue),
+    roundOffAmount,
+    grandTotal,
+    itemCount,
+    hsnSummary: gstEnabled ? buildHsnSummary(items, isInterstate, priceIncludesGst) : [],
+  };
+}
+
+/**
+ * A bill discount as it may be kept: never below 0, a percentage never above
+ * 100, and anything that is not a finite number counts as 0.
+ */
+export function boundedDiscount(amount: number, type: DiscountType): number {
+  if (!Number.isFinite(amount) || amount < 0) return 0;
+  return type === 'percent' ? Math.min(amount, 100) : amount;
+}
+
+export interface CartState {
+  items: CartLine[];
+  discountAmount: number;
+  discountType: DiscountType;
+  notes: string;
+}
+
+/** The held-bill text of a cart: exactly these four keys, in this order. */
+export function cartStateText(state: CartState): string {
+  return JSON.stringify({
+    items: state.items,
+    discountAmount: state.discountAmount,
+    discountType: state.discountType,
+    notes: state.notes,
+  });
+}
+
+/**
+ * Reads a held bill's text. Null when it is not JSON, not an object, or its
+ * items are present but not a list: such a bill changes nothing.
+ */
+export function parseCartState(text: string): CartState | null {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch (error) {
+    console.error('Failed to restore cart:', error);
+    return null;
+  }
+  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) {
+    console.error('Failed to restore cart:', 'not a cart');
+    return null;
+  }
+  const saved = parsed as Record<string, unknown>;
+  if (saved.items !== undefined && saved.items !== null && !Array.isArray(saved.items)) {
+    console.error('Failed to restore cart:', 'items are not a list');
+    return null;
+  }
+  const discountType: DiscountType = saved.discountType === 'percent' ? 'percent' : 'flat';
+  const amount = typeof saved.discountAmount === 'number' ? saved.discountAmount : 0;
+  return {
+    items: Array.isArray(saved.items) ? (saved.items as CartLine[]) : [],
+    discountAmount: boundedDiscount(amount, discountType),
+    discountType,
+    notes: typeof saved.notes === 'string' ? saved.notes : '',
+  };
+}

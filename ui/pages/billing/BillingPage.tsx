@@ -1,0 +1,162 @@
+import { useCallback, useEffect, useState } from 'react';
+import { Alert, Box, Paper, Snackbar, Stack } from '@mui/material';
+import { api, type HeldBill, type Product } from '../../api';
+import { useAppSettings } from '../../contexts/AppSettingsContext';
+import { useAuth } from '../../contexts/AuthContext';
+import { useCart } from '../../contexts/CartContext';
+import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
+import { InvoiceDialog } from '../../printing/InvoiceDialog';
+import { ReceiptDialog } from '../../printing/ReceiptDialog';
+import { useNewestOnly } from '../../shell/useNewestOnly';
+import {
+  buildReceiptData,
+  buildSalesInvoiceData,
+  canBill,
+  customerIsInterstate,
+  lineFromProduct,
+  type SaleCompletion,
+} from './billing';
+import { CartPanel } from './CartPanel';
+import { HeldBillsDialog, HeldBillsStrip, HoldBillDialog } from './HeldBills';
+import { ItemCodeEntry } from './ItemCodeEntry';
+import { PaymentDialog } from './PaymentDialog';
+import { ProductGrid } from './ProductGrid';
+
+export function BillingPage() {
+  const { settings, gstEnabled } = useAppSettings();
+  const { user } = useAuth();
+  const cart = useCart();
+  const { addItem, setPriceIncludesGst, setAutoRoundOff, setIsInterstate, customer } = cart;
+  const [heldBills, setHeldBills] = useState<HeldBill[]>([]);
+  const [holdOpen, setHoldOpen] = useState(false);
+  const [heldListOpen, setHeldListOpen] = useState(false);
+  const [paymentOpen, setPaymentOpen] = useState(false);
+  const [receipt, setReceipt] = useState<ReceiptData | null>(null);
+  const [invoice, setInvoice] = useState<SalesInvoiceData | null>(null);
+  const [receiptOpen, setReceiptOpen] = useState(false);
+  const [invoiceOpen, setInvoiceOpen] = useState(false);
+  const [heldMessage, setHeldMessage] = useState(false);
+  const newestHeld = useNewestOnly();
+
+  const loadHeld = useCallback(() => newestHeld(api.heldBills.getAll(), setHeldBills), [newestHeld]);
+  useEffect(loadHeld, [loadHeld]);
+
+  useEffect(() => {
+    setPriceIncludesGst(settings.price_includes_gst === 'true');
+    setAutoRoundOff(settings.auto_round_off !== 'false');
+    setIsInterstate(customerIsInterstate(customer, settings));
+  }, [settings, customer, setPriceIncludesGst, setAutoRoundOff, setIsInterstate]);
+
+  // One stock check and one cart change for the whole typed quantity.
+  const addProductToBill = useCallback(
+    (product: Product, units = 1) => {
+      if (!canBill(product)) return;
+      addItem(lineFromProduct(product), units);
+    },
+    [addItem],
+  );
+  const addOne = useCallback((product: Product) => addProductToBill(product, 1), [addProductToBill]);
+
+  const hold = async (label: string) => {
+    if (!user) return;
+    await api.heldBills.create({
+      label: label || `Bill #${Date.now()}`,
+      user_id: user.id,
+      items_json: cart.getCartState(),
+    });
+    cart.clearCart();
+    setHoldOpen(false);
+    loadHeld();
+    setHeldMessage(true);
+  };
+
+  // A resume parks a non-empty bill first; a failure stops it where it is.
+  const resume = async (bill: HeldBill) => {
+    if (cart.items.length > 0) {
+      if (!user) return;
+      await api.heldBills.create({ label: 'Auto-held', user_id: user.id, items_json: cart.getCartState() });
+    }
+    cart.restoreCartState(bill.items_json);
+    try {
+      await api.heldBills.delete(bill.id);
+    } finally {
+      setHeldListOpen(false);
+      loadHeld();
+    }
+  };
+
+  const remove = async (bill: HeldBill) => {
+    await api.heldBills.delete(bill.id);
+    loadHeld();
+  };
+
+  const completeSale = (completion: SaleCompletion) => {
+    const now = new Date();
+    setReceipt(buildReceiptData(cart, completion, settings, now));
+    setInvoice(buildSalesInvoiceData(cart, completion, settings, gstEnabled, now));
+    setPaymentOpen(false);
+    cart.clearCart();
+    setReceiptOpen(true);
+    loadHeld();
+  };
+
+  return (
+    <Box sx={{ display: 'flex', gap: 2, height: 'calc(100vh - 112px)', minHeight: 480 }}>
+      <Stack spacing={1.5} sx={{ flex: 1, minWidth: 0 }}>
+        <Paper variant="outlined" sx={{ p: 1.5 }}>
+          <ItemCodeEntry onProductSelect={addProductToBill} />
+        </Paper>
+        <HeldBillsStrip
+          bills={heldBills}
+          onOpenList={() => setHeldListOpen(true)}
+          onResume={(bill) => void resume(bill)}
+          onDelete={(bill) => void remove(bill)}
+        />
+        <ProductGrid onProductSelect={addOne} />
+      </Stack>
+      <Paper variant="outlined" sx={{ width: { xs: 340, lg: 400 }, flexShrink: 0, p: 2, display: 'flex' }}>
+        <CartPanel
+          onCheckout={() => setPaymentOpen(true)}
+          onHoldBill={() => cart.items.length > 0 && setHoldOpen(true)}
+        />
+      </Paper>
+
+      <HoldBillDialog
+        open={holdOpen}
+        defaultLabel={`Bill #${heldBills.length + 1}`}
+        onClose={() => setHoldOpen(false)}
+        onHold={(label) => void hold(label)}
+      />
+      <HeldBillsDialog
+        open={heldListOpen}
+        bills={heldBills}
+        onClose={() => setHeldListOpen(false)}
+        onResume={(bill) => void resume(bill)}
+        onDelete={(bill) => void remove(bill)}
+      />
+      <PaymentDialog open={paymentOpen} onClose={() => setPaymentOpen(false)} onComplete={completeSale} />
+      <ReceiptDialog
+        open={receiptOpen}
+        onClose={() => setReceiptOpen(false)}
+        data={receipt}
+        onPrintInvoice={() => {
+          setReceiptOpen(false);
+          setInvoiceOpen(true);
+        }}
+      />
+      <InvoiceDialog open={invoiceOpen} onClose={() => setInvoiceOpen(false)} type="sales" salesData={invoice} />
+      <Snackbar
+        open={heldMessage}
+        autoHideDuration={4000}
+        onClose={() => setHeldMessage(false)}
+        anchorOrigin={{ vertical: 'bottom', horizontal: 'center' }}
+      >
+        <Alert severity="success" variant="filled" onClose={() => setHeldMessage(false)}>
+          Bill held successfully
+        </Alert>
+      </Snackbar>
+    </Box>
+  );
+}
+
+export default BillingPage;

@@ -1,0 +1,147 @@
+import { useEffect, useState } from 'react';
+import {
+  Badge,
+  Button,
+  Chip,
+  Dialog,
+  DialogActions,
+  DialogContent,
+  DialogTitle,
+  IconButton,
+  List,
+  ListItem,
+  ListItemButton,
+  ListItemText,
+  Stack,
+  TextField,
+  Typography,
+} from '@mui/material';
+import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
+import PauseCircleOutlineIcon from '@mui/icons-material/PauseCircleOutline';
+import ReceiptLongIcon from '@mui/icons-material/ReceiptLong';
+import type { HeldBill } from '../../api';
+import { FormDialog } from '../../shell/FormDialog';
+
+/** Lines in a held bill's text; a text that cannot be read counts none. */
+export function heldLineCount(itemsJson: string): number {
+  try {
+    const parsed = JSON.parse(itemsJson) as { items?: unknown };
+    return Array.isArray(parsed?.items) ? parsed.items.length : 0;
+  } catch {
+    return 0;
+  }
+}
+
+export interface HeldBillsStripProps {
+  bills: HeldBill[];
+  onOpenList: () => void;
+  onResume: (bill: HeldBill) => void;
+  onDelete: (bill: HeldBill) => void;
+}
+
+/** The newest three held bills as chips, and the button to the whole list. */
+export function HeldBillsStrip({ bills, onOpenList, onResume, onDelete }: HeldBillsStripProps) {
+  if (bills.length === 0) return null;
+  return (
+    <Stack direction="row" spacing={1} alignItems="center" sx={{ flexWrap: 'wrap', rowGap: 1 }}>
+      <Badge badgeContent={bills.length} color="warning">
+        <Button size="small" variant="outlined" color="warning" startIcon={<ReceiptLongIcon />} onClick={onOpenList}>
+          Held Bills
+        </Button>
+      </Badge>
+      {bills.slice(0, 3).map((bill) => (
+        <Chip
+          key={bill.id}
+          variant="outlined"
+          color="warning"
+          label={bill.label}
+          onClick={() => onResume(bill)}
+          onDelete={() => onDelete(bill)}
+        />
+      ))}
+    </Stack>
+  );
+}
+
+export interface HoldBillDialogProps {
+  open: boolean;
+  defaultLabel: string;
+  onClose: () => void;
+  onHold: (label: string) => void;
+}
+
+export function HoldBillDialog({ open, defaultLabel, onClose, onHold }: HoldBillDialogProps) {
+  const [label, setLabel] = useState(defaultLabel);
+  useEffect(() => {
+    if (open) setLabel(defaultLabel);
+  }, [open, defaultLabel]);
+  return (
+    <FormDialog
+      open={open}
+      title="Hold Bill"
+      maxWidth="xs"
+      submitLabel="Hold Bill"
+      submitIcon={<PauseCircleOutlineIcon />}
+      onSubmit={() => onHold(label)}
+      onClose={onClose}
+    >
+      <TextField
+        label="Bill Label"
+        placeholder="e.g. Table 5, Customer Name"
+        autoFocus
+        fullWidth
+        size="small"
+        value={label}
+        onChange={(e) => setLabel(e.target.value)}
+        sx={{ mt: 1 }}
+      />
+    </FormDialog>
+  );
+}
+
+export interface HeldBillsDialogProps {
+  open: boolean;
+  bills: HeldBill[];
+  onClose: () => void;
+  onResume: (bill: HeldBill) => void;
+  onDelete: (bill: HeldBill) => void;
+}
+
+export function HeldBillsDialog({ open, bills, onClose, onResume, onDelete }: HeldBillsDialogProps) {
+  return (
+    <Dialog open={open} onClose={onClose} maxWidth="sm" fullWidth>
+      <DialogTitle>Held Bills ({bills.length})</DialogTitle>
+      <DialogContent>
+        {bills.length === 0 ? (
+          <Typography color="text.secondary" textAlign="center" sx={{ py: 3 }}>
+            No held bills
+          </Typography>
+        ) : (
+          <List dense>
+            {bills.map((bill) => (
+              <ListItem
+                key={bill.id}
+                disablePadding
+                secondaryAction={
+                  <IconButton edge="end" color="error" aria-label={`Delete ${bill.label}`} onClick={() => onDelete(bill)}>
+                    <DeleteOutlineIcon />
+                  </IconButton>
+                }
+              >
+                <ListItemButton onClick={() => onResume(bill)}>
+                  <ListItemText
+                    primary={bill.label}
+                    secondary={`${heldLineCount(bill.items_json)} items — ${bill.created_at.slice(0, 16)}`}
+                  />
+                </ListItemButton>
+              </ListItem>
+            ))}
+          </List>
+        )}
+      </DialogContent>
+      <DialogActions sx={{ px: 3, pb: 2 }}>
+        <Button onClick={onClose}>Close</Button>
+      </DialogActions>
+    </Dialog>
+  );
+}

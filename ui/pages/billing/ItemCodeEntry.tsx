@@ -1,0 +1,165 @@
+import { memo, useRef, useState, type KeyboardEvent } from 'react';
+import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
+import { api, type Product } from '../../api';
+import { unitsFromQuantity } from './billing';
+
+export interface ItemCodeEntryProps {
+  /** Called once per entry with the product and the whole units to add. */
+  onProductSelect: (product: Product, units: number) => void;
+}
+
+const exactMatch = (product: Product, code: string) => product.item_code === code || product.barcode === code;
+
+/** Code or barcode, then quantity, all from the keyboard: Enter moves on, Enter adds. */
+function ItemCodeEntryView({ onProductSelect }: ItemCodeEntryProps) {
+  const [code, setCode] = useState('');
+  const [quantity, setQuantity] = useState('1');
+  const [suggestions, setSuggestions] = useState<Product[]>([]);
+  const [chosen, setChosen] = useState<Product | null>(null);
+  const codeInput = useRef<HTMLInputElement>(null);
+  const quantityInput = useRef<HTMLInputElement>(null);
+  // The text the newest lookup was made for: an answer for older text is dropped.
+  const currentCode = useRef('');
+
+  const toQuantity = () => {
+    quantityInput.current?.focus();
+    quantityInput.current?.select();
+  };
+
+  const reset = () => {
+    currentCode.current = '';
+    setCode('');
+    setQuantity('1');
+    setChosen(null);
+    setSuggestions([]);
+    codeInput.current?.focus();
+  };
+
+  const changeCode = (raw: string) => {
+    const text = raw.toUpperCase();
+    currentCode.current = text;
+    setCode(text);
+    setChosen(null);
+    if (text === '') {
+      setSuggestions([]);
+      return;
+    }
+    void api.products.searchByCode(text).then((rows) => {
+      if (currentCode.current !== text) return;
+      setSuggestions(rows);
+      const exact = rows.find((row) => exactMatch(row, text));
+      if (exact) setChosen(exact);
+    });
+  };
+
+  const pick = (product: Product) => {
+    const shown = product.item_code || product.barcode || '';
+    currentCode.current = shown;
+    setCode(shown);
+    setChosen(product);
+    toQuantity();
+  };
+
+  const codeKey = (event: KeyboardEvent) => {
+    if (event.key !== 'Enter' && event.key !== 'Tab') return;
+    event.preventDefault();
+    if (chosen) {
+      toQuantity();
+    } else if (suggestions.length === 1) {
+      setChosen(suggestions[0]);
+      toQuantity();
+    } else if (code !== '') {
+      const text = code;
+      void api.products.getByBarcode(text).then((product) => {
+        if (!product || currentCode.current !== text) return;
+        setChosen(product);
+        toQuantity();
+      });
+    }
+  };
+
+  const quantityKey = (event: KeyboardEvent) => {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      reset();
+      return;
+    }
+    if (event.key !== 'Enter') return;
+    event.preventDefault();
+    const units = unitsFromQuantity(quantity);
+    if (units === null || !chosen) return;
+    onProductSelect(chosen, units);
+    reset();
+  };
+
+  const listShown = suggestions.length > 0 && !chosen && code !== '';
+
+  return (
+    <Stack direction="row" spacing={1.5} alignItems="center">
+      <Box sx={{ position: 'relative', flex: 1 }}>
+        <TextField
+          inputRef={codeInput}
+          label="Item Code / Barcode"
+          placeholder="Type code and press Enter"
+          size="small"
+          fullWidth
+          autoFocus
+          autoComplete="off"
+          value={code}
+          onChange={(e) => changeCode(e.target.value)}
+          onKeyDown={codeKey}
+          slotProps={{ htmlInput: { style: { fontFamily: 'monospace', fontWeight: 700 } } }}
+        />
+        {listShown && (
+          <Paper
+            elevation={6}
+            sx={{ position: 'absolute', top: '100%', left: 0, right: 0, zIndex: 10, maxHeight: 200, overflow: 'auto', mt: 0.5 }}
+          >
+            <List dense disablePadding role="listbox" aria-label="Suggestions">
+              {suggestions.map((product) => (
+                <ListItemButton key={product.id} onClick={() => pick(product)} role="option">
+                  <Typography
+                    component="span"
+                    sx={{ fontFamily: 'monospace', fontWeight: 700, color: 'primary.main', mr: 1 }}
+                  >
+                    {product.item_code}
+                  </Typography>
+                  <Typography component="span" sx={{ flex: 1 }} noWrap>
+                    {product.name}
+                  </Typography>
+                  <Typography component="span" sx={{ fontFamily: 'monospace', ml: 1 }}>
+                    ₹{product.price.toFixed(2)}
+                  </Typography>
+                </ListItemButton>
+              ))}
+            </List>
+          </Paper>
+        )}
+      </Box>
+      <TextField
+        inputRef={quantityInput}
+        label="Qty"
+        type="number"
+        size="small"
+        value={quantity}
+        onChange={(e) => setQuantity(e.target.value)}
+        onKeyDown={quantityKey}
+        sx={{ width: 80 }}
+        slotProps={{ htmlInput: { style: { textAlign: 'center' } } }}
+      />
+      <Box sx={{ minWidth: 200 }} data-testid="entry-hint">
+        {chosen ? (
+          <Typography variant="body2" fontWeight={600} noWrap>
+            {chosen.name} — ₹{chosen.price.toFixed(2)}
+          </Typography>
+        ) : (
+          <Typography variant="caption" color="text.secondary">
+            Enter code → Tab → Qty → Enter
+          </Typography>
+        )}
+      </Box>
+    </Stack>
+  );
+}
+
+export const ItemCodeEntry = memo(ItemCodeEntryView);

@@ -1,0 +1,74 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
+import { AppSettingsProvider, defaultSettings } from '../../contexts/AppSettingsContext';
+import { AuthProvider } from '../../contexts/AuthContext';
+import { CartProvider, useCart, type CartContextValue } from '../../contexts/CartContext';
+import { PaymentDialog } from './PaymentDialog';
+
+let backend: FakeBackend;
+afterEach(() => backend.remove());
+
+const user = { id: 3, username: 'asha', full_name: 'Asha', role: 'cashier', is_active: true };
+
+function mount(onComplete: () => void) {
+  const cart: { current: CartContextValue } = { current: null as unknown as CartContextValue };
+  function Probe() {
+    cart.current = useCart();
+    return null;
+  }
+  render(
+    <AppSettingsProvider loaded={{ ...defaultSettings, gst_enabled: 'true' }}>
+      <AuthProvider restored={{ user, token: 't' }}>
+        <CartProvider>
+          <Probe />
+          <PaymentDialog open onClose={() => {}} onComplete={onComplete} />
+        </CartProvider>
+      </AuthProvider>
+    </AppSettingsProvider>,
+  );
+  act(() =>
+    cart.current.addItem({
+      product_id: 1, item_code: 'T1', product_name: 'Tea', hsn_code: '', unit_price: 100, gst_rate: 18, cess_rate: 0,
+    }, 2),
+  );
+  return cart;
+}
+
+describe('payment dialog', { timeout: 20_000 }, () => {
+  it.each([
+    ['the failure text', 'FOREIGN KEY constraint failed', 'FOREIGN KEY constraint failed'],
+    ['its own sentence for an empty failure', '', 'Failed to complete sale'],
+  ])('shows %s and keeps the cart', async (_label, failure, shown) => {
+    backend = installFakeBackend({
+      sales_create: () => {
+        throw failure;
+      },
+    });
+    const onComplete = vi.fn();
+    const cart = mount(onComplete);
+    fireEvent.click(screen.getByRole('button', { name: 'Complete Sale' }));
+    expect((await screen.findByRole('alert')).textContent).toBe(shown);
+    expect(onComplete).not.toHaveBeenCalled();
+    expect(cart.current.items).toHaveLength(1);
+    expect(cart.current.items[0].quantity).toBe(2);
+    await waitFor(() => expect((screen.getByRole('button', { name: 'Complete Sale' }) as HTMLButtonElement).disabled).toBe(false));
+  });
+
+  it('records the sale as the signed-in user and reports the change', async () => {
+    backend = installFakeBackend({ sales_create: () => ({ id: 9, invoice_number: 'INV-20260314-0001' }) });
+    const onComplete = vi.fn();
+    mount(onComplete);
+    fireEvent.change(screen.getByLabelText('Amount Tendered'), { target: { value: '200' } });
+    expect((screen.getByRole('button', { name: 'Complete Sale' }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.change(screen.getByLabelText('Amount Tendered'), { target: { value: '300' } });
+    expect(screen.getByTestId('change-box').textContent).toContain('64.00');
+    fireEvent.click(screen.getByRole('button', { name: 'Complete Sale' }));
+    await waitFor(() => expect(onComplete).toHaveBeenCalledTimes(1));
+    expect(onComplete.mock.calls[0][0]).toEqual({
+      id: 9, invoice_number: 'INV-20260314-0001', paymentMethod: 'cash', amountTendered: 300, change: 64,
+    });
+    const sent = backend.callsOf('sales_create')[0].data as Record<string, unknown>;
+    expect([sent.user_id, sent.total, sent.payment_method]).toEqual([3, 236, 'cash']);
+  });
+});

@@ -1,0 +1,179 @@
+import { useState } from 'react';
+import {
+  Alert,
+  Box,
+  Button,
+  CircularProgress,
+  Dialog,
+  DialogActions,
+  DialogContent,
+  DialogTitle,
+  Divider,
+  Stack,
+  TextField,
+  ToggleButton,
+  ToggleButtonGroup,
+  Typography,
+} from '@mui/material';
+import CreditCardIcon from '@mui/icons-material/CreditCard';
+import MoreHorizIcon from '@mui/icons-material/MoreHoriz';
+import PaymentsIcon from '@mui/icons-material/Payments';
+import QrCode2Icon from '@mui/icons-material/QrCode2';
+import { api } from '../../api';
+import { useAppSettings } from '../../contexts/AppSettingsContext';
+import { useAuth } from '../../contexts/AuthContext';
+import { useCart } from '../../contexts/CartContext';
+import {
+  buildCreateSale,
+  completionOf,
+  paymentValid,
+  quickTenderAmounts,
+  type PaymentMethod,
+  type SaleCompletion,
+} from './billing';
+
+export interface PaymentDialogProps {
+  open: boolean;
+  onClose: () => void;
+  onComplete: (completion: SaleCompletion) => void;
+}
+
+/** A failure's own text, or the dialog's sentence when it carries none. */
+export function failureText(failure: unknown): string {
+  if (typeof failure === 'string' && failure !== '') return failure;
+  if (failure instanceof Error && failure.message) return failure.message;
+  return 'Failed to complete sale';
+}
+
+export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps) {
+  const { settings, gstEnabled } = useAppSettings();
+  const { user } = useAuth();
+  const cart = useCart();
+  const currency = settings.currency_symbol ?? '';
+  const [method, setMethod] = useState<PaymentMethod>('cash');
+  const [tendered, setTendered] = useState('');
+  const [submitting, setSubmitting] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+
+  const total = cart.grandTotal;
+  const lines = cart.items.length;
+  const valid = paymentValid(method, tendered, total);
+  const tenderedValue = Number(tendered);
+  const showChange = method === 'cash' && tendered.trim() !== '' && tenderedValue >= total;
+
+  const complete = async () => {
+    if (!user || lines === 0) return;
+    setSubmitting(true);
+    setError(null);
+    try {
+      const created = await api.sales.create(buildCreateSale(cart, user.id, method, gstEnabled));
+      onComplete(completionOf(created, method, tendered, total));
+    } catch (failure) {
+      setError(failureText(failure));
+    } finally {
+      setSubmitting(false);
+    }
+  };
+
+  return (
+    <Dialog open={open} onClose={submitting ? undefined : onClose} maxWidth="xs" fullWidth>
+      <DialogTitle>Payment</DialogTitle>
+      <DialogContent>
+        {error && (
+          <Alert severity="error" sx={{ mb: 2 }}>
+            {error}
+          </Alert>
+        )}
+        <Box textAlign="center" sx={{ mb: 2 }}>
+          <Typography variant="h3" fontWeight={700} color="primary" sx={{ fontFamily: 'monospace' }}>
+            {currency}
+            {total.toFixed(2)}
+          </Typography>
+          <Typography variant="body2" color="text.secondary">
+            {lines} {lines === 1 ? 'item' : 'items'}
+          </Typography>
+        </Box>
+        <Divider sx={{ mb: 2 }} />
+        <Typography variant="subtitle2" gutterBottom>
+          Payment Method
+        </Typography>
+        <ToggleButtonGroup
+          exclusive
+          fullWidth
+          color="primary"
+          value={method}
+          onChange={(_e, next: PaymentMethod | null) => next && setMethod(next)}
+          sx={{ mb: 2, '& .MuiToggleButton-root': { gap: 0.75 } }}
+        >
+          <ToggleButton value="cash">
+            <PaymentsIcon fontSize="small" /> Cash
+          </ToggleButton>
+          <ToggleButton value="card">
+            <CreditCardIcon fontSize="small" /> Card
+          </ToggleButton>
+          <ToggleButton value="upi">
+            <QrCode2Icon fontSize="small" /> UPI
+          </ToggleButton>
+          <ToggleButton value="other">
+            <MoreHorizIcon fontSize="small" /> Other
+          </ToggleButton>
+        </ToggleButtonGroup>
+        {method === 'cash' && (
+          <Stack spacing={1.5}>
+            <TextField
+              label="Amount Tendered"
+              type="number"
+              fullWidth
+              placeholder={total.toFixed(2)}
+              value={tendered}
+              onChange={(e) => setTendered(e.target.value)}
+              slotProps={{ htmlInput: { min: 0 } }}
+            />
+            {showChange && (
+              <Box
+                data-testid="change-box"
+                sx={{
+                  bgcolor: 'success.main',
+                  color: '#ffffff',
+                  borderRadius: 1,
+                  p: 1.5,
+                  display: 'flex',
+                  justifyContent: 'space-between',
+                }}
+              >
+                <Typography fontWeight={600}>Change</Typography>
+                <Typography fontWeight={700} sx={{ fontFamily: 'monospace' }}>
+                  {currency}
+                  {Math.max(0, tenderedValue - total).toFixed(2)}
+                </Typography>
+              </Box>
+            )}
+            <Stack direction="row" spacing={1}>
+              {quickTenderAmounts(total).map((amount) => (
+                <Button key={amount} variant="outlined" size="small" onClick={() => setTendered(String(amount))}>
+                  {currency}
+                  {amount}
+                </Button>
+              ))}
+            </Stack>
+          </Stack>
+        )}
+      </DialogContent>
+      <DialogActions sx={{ px: 3, pb: 2 }}>
+        <Button onClick={onClose} disabled={submitting}>
+          Cancel
+        </Button>
+        <Button
+          variant="contained"
+          color="secondary"
+          size="large"
+          sx={{ minWidth: 150 }}
+          disabled={submitting || !valid || lines === 0}
+          onClick={() => void complete()}
+        >
+          {submitting ? <CircularProgress size={24} color="inherit" /> : 'Complete Sale'}
+        </Button>
+      </DialogActions>
+    </Dialog>
+  );
+}

@@ -1,0 +1,115 @@
+import { memo, useEffect, useRef, useState } from 'react';
+import { Box, Card, CardActionArea, Chip, Grid, Stack, Tab, Tabs, Typography } from '@mui/material';
+import { api, type Category, type Product, type ProductFilters } from '../../api';
+import { useAppSettings } from '../../contexts/AppSettingsContext';
+import { SearchField } from '../../shell/SearchField';
+import { useNewestOnly } from '../../shell/useNewestOnly';
+
+export interface ProductGridProps {
+  onProductSelect: (product: Product) => void;
+}
+
+function stockColour(product: Product): 'error' | 'warning' | 'default' {
+  if (product.stock_quantity <= 0) return 'error';
+  if (product.stock_quantity <= product.low_stock_threshold) return 'warning';
+  return 'default';
+}
+
+// A large catalogue is drawn a page at a time as the grid scrolls, so a
+// hundred thousand products do not become a hundred thousand cards at once.
+const PAGE = 120;
+
+function ProductGridView({ onProductSelect }: ProductGridProps) {
+  const { settings } = useAppSettings();
+  const currency = settings.currency_symbol ?? '';
+  const [search, setSearch] = useState('');
+  const [categoryId, setCategoryId] = useState<number | null>(null);
+  const [categories, setCategories] = useState<Category[]>([]);
+  const [products, setProducts] = useState<Product[]>([]);
+  const [shown, setShown] = useState(PAGE);
+  const newest = useNewestOnly();
+  const sentinel = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    void api.categories.getAll().then(setCategories);
+  }, []);
+
+  useEffect(() => {
+    const filters: ProductFilters = { active_only: true };
+    if (categoryId !== null) filters.category_id = categoryId;
+    if (search) filters.search = search;
+    newest(api.products.getAll(filters), (rows) => {
+      setProducts(rows);
+      setShown(PAGE);
+    });
+  }, [newest, search, categoryId]);
+
+  useEffect(() => {
+    const target = sentinel.current;
+    if (!target || typeof IntersectionObserver === 'undefined') return;
+    const observer = new IntersectionObserver((entries) => {
+      if (entries.some((entry) => entry.isIntersecting)) setShown((n) => n + PAGE);
+    });
+    observer.observe(target);
+    return () => observer.disconnect();
+  }, [products, shown]);
+
+  return (
+    <Stack spacing={1} sx={{ flex: 1, minHeight: 0 }}>
+      <SearchField value={search} onChange={setSearch} placeholder="Search or scan barcode..." />
+      <Tabs
+        value={categoryId ?? 'all'}
+        onChange={(_e, value: number | 'all') => setCategoryId(value === 'all' ? null : value)}
+        variant="scrollable"
+        scrollButtons="auto"
+        sx={{ minHeight: 40, '& .MuiTab-root': { minHeight: 40 } }}
+      >
+        <Tab label="All" value="all" />
+        {categories.map((category) => (
+          <Tab key={category.id} label={category.name} value={category.id} />
+        ))}
+      </Tabs>
+      <Box sx={{ flex: 1, overflow: 'auto', pr: 0.5 }}>
+        {products.length === 0 ? (
+          <Typography color="text.secondary" textAlign="center" sx={{ py: 6 }}>
+            No products found
+          </Typography>
+        ) : (
+          <Grid container spacing={1.5}>
+            {products.slice(0, shown).map((product) => {
+              const out = product.track_inventory && product.stock_quantity <= 0;
+              return (
+                <Grid key={product.id} size={{ xs: 6, sm: 4, md: 3 }}>
+                  <Card variant="outlined" sx={{ opacity: out ? 0.5 : 1, height: '100%' }}>
+                    <CardActionArea onClick={() => onProductSelect(product)} sx={{ p: 1.5, height: '100%' }}>
+                      <Typography variant="body2" fontWeight={600} noWrap title={product.name}>
+                        {product.name}
+                      </Typography>
+                      <Stack direction="row" alignItems="center" justifyContent="space-between" mt={0.5} spacing={1}>
+                        <Typography sx={{ fontFamily: 'monospace', fontWeight: 700 }}>
+                          {currency}
+                          {product.price.toFixed(2)}
+                        </Typography>
+                        {product.track_inventory && (
+                          <Chip
+                            size="small"
+                            variant="outlined"
+                            color={stockColour(product)}
+                            label={product.stock_quantity}
+                          />
+                        )}
+                      </Stack>
+                    </CardActionArea>
+                  </Card>
+                </Grid>
+              );
+            })}
+          </Grid>
+        )}
+        {shown < products.length && <Box ref={sentinel} sx={{ height: 24 }} />}
+      </Box>
+    </Stack>
+  );
+}
+
+export const ProductGrid = memo(ProductGridView);

@@ -1,0 +1,146 @@
+import { describe, expect, it } from 'vitest';
+import { computeTotals, type CartLine } from '../../contexts/cartTotals';
+import {
+  buildCreateSale,
+  buildSalesInvoiceData,
+  completionOf,
+  customerIsInterstate,
+  localDate,
+  paymentValid,
+  quickTenderAmounts,
+  unitsFromQuantity,
+  type BillSnapshot,
+} from './billing';
+import type { CartCustomer } from '../../contexts/CartContext';
+
+const tea: CartLine = {
+  product_id: 1, item_code: 'TEA1', product_name: 'Tea', hsn_code: '0902', unit_price: 118, gst_rate: 18, cess_rate: 0,
+  quantity: 1, discount: 0, notes: '',
+};
+const salt: CartLine = {
+  product_id: 2, item_code: '', product_name: 'Salt', hsn_code: '', unit_price: 20, gst_rate: 0, cess_rate: 0,
+  quantity: 2, discount: 5, notes: '',
+};
+
+function bill(items: CartLine[], extra: Partial<BillSnapshot> = {}): BillSnapshot {
+  const flags = {
+    discountAmount: extra.discountAmount ?? 0,
+    discountType: extra.discountType ?? 'flat',
+    isInterstate: extra.isInterstate ?? false,
+    priceIncludesGst: extra.priceIncludesGst ?? false,
+  };
+  return {
+    items,
+    customer: null,
+    tableId: null,
+    notes: '',
+    ...flags,
+    ...computeTotals({ items, ...flags, autoRoundOff: true, gstEnabled: true }),
+    ...extra,
+  };
+}
+
+const customer = (state_code: string | null, gstin: string | null): CartCustomer => ({
+  id: 4, name: 'Meena', phone: null, email: null, gstin, state_code, address: null, notes: null,
+  total_purchases: 0, created_at: '',
+});
+
+describe('the sale record', () => {
+  it('carries the line figures of an inclusive bill and leaves out empty codes', () => {
+    const sale = buildCreateSale(bill([tea, salt], { priceIncludesGst: true, customer: customer('29', null) }), 3, 'cash', true);
+    expect(sale).toMatchObject({
+      order_type: 'standard', table_id: null, customer_id: 4, is_interstate: false, user_id: 3,
+      subtotal: 135, tax_amount: 18, cgst_amount: 9, sgst_amount: 9, igst_amount: 0, cess_amount: 0,
+      discount_amount: 0, discount_type: null, total: 153, payment_method: 'cash', notes: null,
+    });
+    expect(sale.items).toEqual([
+      { product_id: 1, item_code: 'TEA1', product_name: 'Tea', hsn_code: '0902', quantity: 1, unit_price: 118,
+        gst_rate: 18, cess_rate: 0, discount: 0, taxable_amount: 100, cgst_amount: 9, sgst_amount: 9, igst_amount: 0,
+        cess_amount: 0, line_total: 118 },
+      { product_id: 2, item_code: null, product_name: 'Salt', hsn_code: null, quantity: 2, unit_price: 20,
+        gst_rate: 0, cess_rate: 0, discount: 5, taxable_amount: 35, cgst_amount: 0, sgst_amount: 0, igst_amount: 0,
+        cess_amount: 0, line_total: 35 },
+    ]);
+  });
+
+  it('sends the resolved discount, its type only while a discount is typed, and the table', () => {
+    const percent = buildCreateSale(bill([tea], { discountAmount: 10, discountType: 'percent', tableId: 6 }), 1, 'upi', true);
+    expect([percent.discount_amount, percent.discount_type, percent.table_id, percent.total]).toEqual([11.8, 'percent', 6, 127]);
+    const none = buildCreateSale(bill([tea], { discountAmount: 0, discountType: 'percent' }), 1, 'card', true);
+    expect([none.discount_amount, none.discount_type]).toEqual([0, null]);
+  });
+
+  it('puts IGST on the lines of an inter-state bill, and no tax with GST off', () => {
+    const inter = buildCreateSale(bill([tea], { isInterstate: true }), 1, 'cash', true);
+    expect([inter.items[0].igst_amount, inter.items[0].cgst_amount, inter.items[0].line_total]).toEqual([21.24, 0, 139.24]);
+    const off = buildCreateSale(bill([tea]), 1, 'cash', false);
+    expect([off.items[0].taxable_amount, off.items[0].cgst_amount, off.items[0].line_total]).toEqual([118, 0, 118]);
+  });
+});
+
+describe('payment', () => {
+  it.each([
+    [237, [237, 240, 250, 300]],
+    [2500, [2500]],
+    [0, [0, 500, 1000, 2000]],
+    [118.4, [119, 120, 150, 200]],
+    [450, [450, 500, 1000, 2000]],
+  ])('quick amounts for %d', (total, amounts) => {
+    expect(quickTenderAmounts(total)).toEqual(amounts);
+  });
+
+  it.each([
+    ['cash', '', 120, true],
+    ['cash', '100', 120, false],
+    ['cash', '150', 120, true],
+    ['cash', '120', 120, true],
+    ['cash', 'abc', 120, false],
+    ['card', '100', 120, true],
+    ['upi', '', 120, true],
+  ] as const)('%s with "%s" on %d is valid: %s', (method, tendered, total, valid) => {
+    expect(paymentValid(method, tendered, total)).toBe(valid);
+  });
+
+  it('keeps the tendered amount and change for cash only', () => {
+    expect(completionOf({ id: 1, invoice_number: 'INV-1' }, 'cash', '150', 120)).toEqual({
+      id: 1, invoice_number: 'INV-1', paymentMethod: 'cash', amountTendered: 150, change: 30,
+    });
+    expect(completionOf({ id: 1, invoice_number: 'INV-1' }, 'cash', '', 120)).toEqual({
+      id: 1, invoice_number: 'INV-1', paymentMethod: 'cash',
+    });
+    expect(completionOf({ id: 1, invoice_number: 'INV-1' }, 'card', '150', 120)).toEqual({
+      id: 1, invoice_number: 'INV-1', paymentMethod: 'card',
+    });
+  });
+});
+
+describe('entry and customer', () => {
+  it.each([
+    ['2.5', 3],
+    ['0', 1],
+    ['', 1],
+    ['x', 1],
+    ['1', 1],
+    ['100000', 100000],
+    ['-1', null],
+  ])('quantity "%s" adds %s units', (text, units) => {
+    expect(unitsFromQuantity(text)).toBe(units);
+  });
+
+  it.each([
+    ['party GSTIN from another state', { business_state_code: '27' }, customer(null, '29ABCDE1234F1Z5'), true],
+    ['same state', { business_state_code: '27' }, customer('27', null), false],
+    ['business state from its GSTIN', { business_state_code: '', business_gstin: '07ABCDE1234F1Z5' }, customer('27', null), true],
+    ['business without a state', { business_state_code: '', business_gstin: '' }, customer('29', null), false],
+    ['no customer', { business_state_code: '27' }, null, false],
+  ])('inter-state: %s', (_label, settings, chosen, expected) => {
+    expect(customerIsInterstate(chosen, settings)).toBe(expected);
+  });
+
+  it('dates the invoice by the local calendar day', () => {
+    expect(localDate(new Date(2026, 2, 14, 0, 30))).toBe('2026-03-14');
+    const data = buildSalesInvoiceData(bill([tea]), { id: 1, invoice_number: 'INV-20260314-0001', paymentMethod: 'cash' },
+      {}, true, new Date(2026, 2, 14, 0, 30));
+    expect(data.date).toBe('2026-03-14');
+  });
+});

@@ -1,0 +1,274 @@
+// What the billing screen builds from the cart: the sale record, the receipt
+// and invoice records, and the small readings of its fields.
+import type { CreateSale, Party, Product, SaleItem, SettingsMap } from '../../api';
+import type { CartCustomer, CartLine, CartTotals, DiscountType, NewCartLine } from '../../contexts/CartContext';
+import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
+import { isInterstateSupply, lineFigures, stateFromGstin } from '../../tax';
+
+export type PaymentMethod = 'cash' | 'card' | 'upi' | 'other';
+
+/** The cart as the sale and the prints read it. */
+export interface BillSnapshot extends CartTotals {
+  items: CartLine[];
+  customer: CartCustomer | null;
+  tableId: number | null;
+  discountAmount: number;
+  discountType: DiscountType;
+  notes: string;
+  isInterstate: boolean;
+  priceIncludesGst: boolean;
+}
+
+export function lineFromProduct(product: Product): NewCartLine {
+  return {
+    product_id: product.id,
+    item_code: product.item_code || '',
+    product_name: product.name,
+    hsn_code: product.hsn_code || '',
+    unit_price: product.price,
+    gst_rate: product.gst_rate,
+    cess_rate: product.cess_rate,
+  };
+}
+
+/** A tracked product with nothing in stock cannot be billed. */
+export function canBill(product: Product): boolean {
+  return !(product.track_inventory && product.stock_quantity <= 0);
+}
+
+/**
+ * Whole units to add for the typed quantity: empty, not a number or 0 means
+ * one; a fraction is rounded up; a negative quantity adds nothing (null).
+ */
+export function unitsFromQuantity(text: string): number | null {
+  const value = text.trim() === '' ? NaN : Number(text);
+  if (!Number.isFinite(value) || value === 0) return 1;
+  if (value < 0) return null;
+  return Math.ceil(value);
+}
+
+/** The business's state: its state code, else the start of its GSTIN. */
+export function businessState(settings: SettingsMap): string {
+  return settings.business_state_code || stateFromGstin(settings.business_gstin);
+}
+
+export function customerIsInterstate(customer: CartCustomer | null, settings: SettingsMap): boolean {
+  if (!customer) return false;
+  const partyState = customer.state_code || stateFromGstin(customer.gstin);
+  return isInterstateSupply(businessState(settings), partyState);
+}
+
+export function customerFromParty(party: Party): CartCustomer {
+  return {
+    id: party.id,
+    name: party.name,
+    phone: party.mobile || null,
+    email: party.email || null,
+    gstin: party.gstin || null,
+    state_code: party.state_code || null,
+    address: party.billing_address || null,
+    notes: party.notes || null,
+    total_purchases: party.total_purchases || 0,
+    created_at: party.created_at,
+  };
+}
+
+/** Up to four amounts a customer is likely to hand over, none below the total. */
+export function quickTenderAmounts(total: number): number[] {
+  const candidates = [
+    Math.ceil(total),
+    Math.ceil(total / 10) * 10,
+    Math.ceil(total / 50) * 50,
+    Math.ceil(total / 100) * 100,
+    500,
+    1000,
+    2000,
+  ];
+  const shown: number[] = [];
+  for (const amount of candidates) {
+    if (amount < total || shown.includes(amount)) continue;
+    shown.push(amount);
+    if (shown.length === 4) break;
+  }
+  return shown;
+}
+
+/** Cash needs an empty field (the exact amount) or at least the total. */
+export function paymentValid(method: PaymentMethod, tendered: string, total: number): boolean {
+  if (method !== 'cash' || tendered.trim() === '') return true;
+  const value = Number(tendered);
+  return Number.isFinite(value) && value >= total;
+}
+
+function figuresOf(line: CartLine, bill: BillSnapshot, gstEnabled: boolean) {
+  const f = lineFigures(line, { interstate: bill.isInterstate, pricesIncludeGst: bill.priceIncludesGst, gstEnabled });
+  return {
+    taxable_amount: f.taxableValue,
+    cgst_amount: f.tax.cgstAmount,
+    sgst_amount: f.tax.sgstAmount,
+    igst_amount: f.tax.igstAmount,
+    cess_amount: f.tax.cessAmount,
+    line_total: f.lineTotal,
+  };
+}
+
+export function buildCreateSale(
+  bill: BillSnapshot,
+  userId: number,
+  method: PaymentMethod,
+  gstEnabled: boolean,
+): CreateSale {
+  const items: SaleItem[] = bill.items.map((line) => ({
+    product_id: line.product_id,
+    item_code: line.item_code || null,
+    product_name: line.product_name,
+    hsn_code: line.hsn_code || null,
+    quantity: line.quantity,
+    unit_price: line.unit_price,
+    gst_rate: line.gst_rate,
+    cess_rate: line.cess_rate,
+    discount: line.discount,
+    ...figuresOf(line, bill, gstEnabled),
+  }));
+  return {
+    order_type: 'standard',
+    table_id: bill.tableId,
+    customer_id: bill.customer ? bill.customer.id : null,
+    is_interstate: bill.isInterstate,
+    user_id: userId,
+    subtotal: bill.subtotal,
+    tax_amount: bill.taxTotal,
+    cgst_amount: bill.cgstTotal,
+    sgst_amount: bill.sgstTotal,
+    igst_amount: bill.igstTotal,
+    cess_amount: bill.cessTotal,
+    discount_amount: bill.discountValue,
+    discount_type: bill.discountAmount > 0 ? bill.discountType : null,
+    total: bill.grandTotal,
+    payment_method: method,
+    notes: bill.notes || null,
+    items,
+  };
+}
+
+export interface SaleCompletion {
+  id: number;
+  invoice_number: string;
+  paymentMethod: PaymentMethod;
+  amountTendered?: number;
+  change?: number;
+}
+
+export function completionOf(
+  created: { id: number; invoice_number: string },
+  method: PaymentMethod,
+  tendered: string,
+  total: number,
+): SaleCompletion {
+  const completion: SaleCompletion = { ...created, paymentMethod: method };
+  if (method === 'cash' && tendered.trim() !== '') {
+    const amount = Number(tendered);
+    completion.amountTendered = amount;
+    completion.change = Math.max(0, amount - total);
+  }
+  return completion;
+}
+
+const pad = (n: number) => String(n).padStart(2, '0');
+
+/** The local calendar date as year-month-day: the same day as the invoice number. */
+export function localDate(now: Date): string {
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+}
+
+export function localDateTime(now: Date): string {
+  return `${localDate(now)} ${pad(now.getHours())}:${pad(now.getMinutes())}`;
+}
+
+const orAbsent = (text: string | null | undefined) => (text ? text : undefined);
+
+export function buildReceiptData(
+  bill: BillSnapshot,
+  completion: SaleCompletion,
+  settings: SettingsMap,
+  now: Date,
+): ReceiptData {
+  return {
+    invoiceNumber: completion.invoice_number,
+    date: localDateTime(now),
+    items: bill.items.map((line) => ({ ...line })),
+    subtotal: bill.subtotal,
+    cgstTotal: bill.cgstTotal,
+    sgstTotal: bill.sgstTotal,
+    igstTotal: bill.igstTotal,
+    cessTotal: bill.cessTotal,
+    taxTotal: bill.taxTotal,
+    discountValue: bill.discountValue,
+    roundOffAmount: bill.roundOffAmount,
+    grandTotal: bill.grandTotal,
+    isInterstate: bill.isInterstate,
+    hsnSummary: bill.hsnSummary.map((row) => ({ ...row })),
+    paymentMethod: completion.paymentMethod,
+    amountTendered: completion.amountTendered,
+    change: completion.change,
+    businessName: settings.business_name ?? '',
+    businessAddress: settings.business_address ?? '',
+    businessPhone: settings.business_phone ?? '',
+    businessGstin: settings.business_gstin || '',
+    currencySymbol: settings.currency_symbol ?? '',
+    customerName: orAbsent(bill.customer?.name),
+    customerGstin: orAbsent(bill.customer?.gstin),
+    termsAndConditions: settings.invoice_terms || '',
+    footerNote: settings.invoice_footer_note || '',
+  };
+}
+
+export function buildSalesInvoiceData(
+  bill: BillSnapshot,
+  completion: SaleCompletion,
+  settings: SettingsMap,
+  gstEnabled: boolean,
+  now: Date,
+): SalesInvoiceData {
+  return {
+    invoiceNumber: completion.invoice_number,
+    date: localDate(now),
+    isInterstate: bill.isInterstate,
+    businessName: settings.business_name ?? '',
+    businessAddress: settings.business_address ?? '',
+    businessPhone: settings.business_phone ?? '',
+    businessEmail: orAbsent(settings.business_email),
+    businessGstin: settings.business_gstin || '',
+    businessStateCode: orAbsent(settings.business_state_code),
+    customerName: orAbsent(bill.customer?.name),
+    customerGstin: orAbsent(bill.customer?.gstin),
+    customerStateCode: orAbsent(bill.customer?.state_code),
+    items: bill.items.map((line) => ({
+      product_name: line.product_name,
+      item_code: line.item_code,
+      hsn_code: orAbsent(line.hsn_code),
+      quantity: line.quantity,
+      unit_price: line.unit_price,
+      discount: line.discount,
+      gst_rate: line.gst_rate,
+      cess_rate: line.cess_rate,
+      ...figuresOf(line, bill, gstEnabled),
+    })),
+    hsnSummary: bill.hsnSummary.map((row) => ({ ...row })),
+    subtotal: bill.subtotal,
+    cgstTotal: bill.cgstTotal,
+    sgstTotal: bill.sgstTotal,
+    igstTotal: bill.igstTotal,
+    cessTotal: bill.cessTotal,
+    taxTotal: bill.taxTotal,
+    discountValue: bill.discountValue,
+    roundOffAmount: bill.roundOffAmount,
+    grandTotal: bill.grandTotal,
+    paymentMethod: completion.paymentMethod,
+    currencySymbol: settings.currency_symbol ?? '',
+    termsAndConditions: orAbsent(settings.invoice_terms),
+    footerNote: orAbsent(settings.invoice_footer_note),
+    bankDetails: orAbsent(settings.bank_details),
+    gstEnabled,
+  };
+}

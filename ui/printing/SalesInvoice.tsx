@@ -1,0 +1,265 @@
+import type { CSSProperties, ReactNode, Ref } from 'react';
+import { stateName } from '../tax';
+import { amountInWords } from './amountInWords';
+import { money, signedMoney, textLines, type PaperSize, type SalesInvoiceData } from './documents';
+
+const SIZES = {
+  A4: { base: '11px', name: '18px', small: '9px', title: '13px', pad: '4px 6px', width: '210mm', totals: '40%' },
+  A5: { base: '9px', name: '14px', small: '7.5px', title: '11px', pad: '2px 4px', width: '148mm', totals: '50%' },
+} as const;
+
+export interface SalesInvoiceProps {
+  data: SalesInvoiceData;
+  paperSize?: PaperSize;
+  /** The outermost element: its markup is what gets printed. */
+  ref?: Ref<HTMLDivElement>;
+}
+
+function stateLine(code: string | undefined): string | null {
+  const name = stateName(code);
+  return name && code ? `State: ${name} (${code})` : null;
+}
+
+/** The A4 or A5 sales invoice. Inline styles only, so the printed copy matches. */
+export function SalesInvoice({ data, paperSize = 'A4', ref }: SalesInvoiceProps) {
+  const s = SIZES[paperSize];
+  const gst = data.gstEnabled !== false;
+  const c = data.currencySymbol;
+  const showDisc = data.discountValue > 0;
+  const showCess = gst && data.cessTotal > 0;
+  const inter = data.isInterstate;
+
+  const border = '1px solid #333';
+  const th: CSSProperties = { border, padding: s.pad, fontWeight: 700, textAlign: 'center', background: '#f5f5f5' };
+  const td: CSSProperties = { border, padding: s.pad };
+  const num: CSSProperties = { ...td, textAlign: 'right' };
+  const mid: CSSProperties = { ...td, textAlign: 'center' };
+  const rule = <hr style={{ border: 'none', borderTop: border, margin: '8px 0' }} />;
+  const small: CSSProperties = { fontSize: s.small };
+
+  const customerStateLine = gst ? stateLine(data.customerStateCode) : null;
+  const showBuyer = Boolean(data.customerName) || (gst && Boolean(data.customerGstin));
+
+  const totalRow = (label: string, value: string, style: CSSProperties = {}): ReactNode => (
+    <tr key={label}>
+      <td style={{ ...td, ...style }}>{label}</td>
+      <td style={{ ...num, ...style }}>{value}</td>
+    </tr>
+  );
+
+  return (
+    <div
+      ref={ref}
+      className="sales-invoice"
+      style={{
+        fontFamily: "'Segoe UI', Arial, sans-serif",
+        fontSize: s.base,
+        color: '#000',
+        background: '#fff',
+        width: '100%',
+        maxWidth: s.width,
+        lineHeight: 1.4,
+      }}
+    >
+      <div style={{ textAlign: 'center', fontWeight: 700, fontSize: s.title, textTransform: 'uppercase', letterSpacing: 1 }}>
+        {gst ? 'Tax Invoice' : 'Invoice'}
+      </div>
+      {rule}
+      <div style={{ display: 'flex', justifyContent: 'space-between', gap: 16 }}>
+        <div>
+          <div style={{ fontWeight: 700, fontSize: s.name }}>{data.businessName}</div>
+          {data.businessAddress && <div>{data.businessAddress}</div>}
+          {data.businessPhone && <div>Phone: {data.businessPhone}</div>}
+          {data.businessEmail && <div>Email: {data.businessEmail}</div>}
+          {gst && data.businessGstin && <div style={{ fontWeight: 600 }}>GSTIN: {data.businessGstin}</div>}
+          {gst && stateLine(data.businessStateCode) && <div>{stateLine(data.businessStateCode)}</div>}
+        </div>
+        <div style={{ textAlign: 'right' }}>
+          <div style={{ fontWeight: 600 }}>Invoice No: {data.invoiceNumber}</div>
+          <div>Date: {data.date}</div>
+          {gst && data.placeOfSupply && <div>Place of Supply: {data.placeOfSupply}</div>}
+        </div>
+      </div>
+      {rule}
+      {showBuyer && (
+        <>
+          <div style={{ fontWeight: 700 }}>Bill To:</div>
+          {data.customerName && <div style={{ fontWeight: 600 }}>{data.customerName}</div>}
+          {data.customerAddress && <div>{data.customerAddress}</div>}
+          {data.customerPhone && <div>Phone: {data.customerPhone}</div>}
+          {gst && data.customerGstin && <div>GSTIN: {data.customerGstin}</div>}
+          {customerStateLine && <div>{customerStateLine}</div>}
+          {rule}
+        </>
+      )}
+      <table style={{ borderCollapse: 'collapse', width: '100%' }}>
+        <thead>
+          <tr>
+            <th style={th}>Sr</th>
+            <th style={{ ...th, textAlign: 'left' }}>Item Description</th>
+            {gst && <th style={th}>HSN</th>}
+            <th style={th}>Qty</th>
+            <th style={th}>Unit</th>
+            <th style={th}>Rate ({c})</th>
+            {showDisc && <th style={th}>Disc ({c})</th>}
+            {gst && <th style={th}>Taxable ({c})</th>}
+            {gst &&
+              (inter ? (
+                <>
+                  <th style={th}>IGST %</th>
+                  <th style={th}>IGST ({c})</th>
+                </>
+              ) : (
+                <>
+                  <th style={th}>CGST %</th>
+                  <th style={th}>CGST ({c})</th>
+                  <th style={th}>SGST %</th>
+                  <th style={th}>SGST ({c})</th>
+                </>
+              ))}
+            {showCess && <th style={th}>Cess ({c})</th>}
+            <th style={th}>{gst ? `Total (${c})` : `Amount (${c})`}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {data.items.map((item, i) => (
+            <tr key={i}>
+              <td style={mid}>{i + 1}</td>
+              <td style={td}>
+                {item.product_name}
+                {item.item_code && <div style={{ ...small, color: '#666' }}>Code: {item.item_code}</div>}
+              </td>
+              {gst && <td style={mid}>{item.hsn_code || '-'}</td>}
+              <td style={num}>{item.quantity}</td>
+              <td style={mid}>{item.unit || 'Nos'}</td>
+              <td style={num}>{item.unit_price.toFixed(2)}</td>
+              {showDisc && <td style={num}>{(item.discount ?? 0).toFixed(2)}</td>}
+              {gst && <td style={num}>{item.taxable_amount.toFixed(2)}</td>}
+              {gst &&
+                (inter ? (
+                  <>
+                    <td style={mid}>{item.gst_rate}%</td>
+                    <td style={num}>{item.igst_amount.toFixed(2)}</td>
+                  </>
+                ) : (
+                  <>
+                    <td style={mid}>{(item.gst_rate / 2).toFixed(1)}%</td>
+                    <td style={num}>{item.cgst_amount.toFixed(2)}</td>
+                    <td style={mid}>{(item.gst_rate / 2).toFixed(1)}%</td>
+                    <td style={num}>{item.sgst_amount.toFixed(2)}</td>
+                  </>
+                ))}
+              {showCess && <td style={num}>{item.cess_amount.toFixed(2)}</td>}
+              <td style={{ ...num, fontWeight: 600 }}>{item.line_total.toFixed(2)}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <div style={{ display: 'flex', justifyContent: 'flex-end', marginTop: 8 }}>
+        <table style={{ borderCollapse: 'collapse', width: s.totals }}>
+          <tbody>
+            {totalRow('Subtotal', money(c, data.subtotal), { fontWeight: 600 })}
+            {gst && inter && totalRow('IGST', money(c, data.igstTotal))}
+            {gst && !inter && totalRow('CGST', money(c, data.cgstTotal))}
+            {gst && !inter && totalRow('SGST', money(c, data.sgstTotal))}
+            {showCess && totalRow('Cess', money(c, data.cessTotal))}
+            {showDisc && totalRow('Discount', '-' + money(c, data.discountValue))}
+            {data.roundOffAmount !== undefined &&
+              data.roundOffAmount !== 0 &&
+              totalRow('Round Off', signedMoney(c, data.roundOffAmount))}
+            {totalRow('Grand Total', money(c, data.grandTotal), { fontWeight: 700, fontSize: s.title })}
+          </tbody>
+        </table>
+      </div>
+      <div style={{ border, background: '#fafafa', padding: s.pad, marginTop: 8, fontWeight: 600 }}>
+        Amount in Words: {amountInWords(data.grandTotal)}
+      </div>
+      {gst && data.hsnSummary.length > 0 && (
+        <div style={{ marginTop: 8 }}>
+          <div style={{ fontWeight: 700 }}>HSN/SAC-wise Tax Summary</div>
+          <table style={{ borderCollapse: 'collapse', width: '100%' }}>
+            <thead>
+              <tr>
+                <th style={th}>HSN/SAC</th>
+                <th style={th}>Taxable Value ({c})</th>
+                {inter ? (
+                  <>
+                    <th style={th}>IGST Rate</th>
+                    <th style={th}>IGST Amount ({c})</th>
+                  </>
+                ) : (
+                  <>
+                    <th style={th}>CGST Rate</th>
+                    <th style={th}>CGST Amt ({c})</th>
+                    <th style={th}>SGST Rate</th>
+                    <th style={th}>SGST Amt ({c})</th>
+                  </>
+                )}
+                {showCess && <th style={th}>Cess ({c})</th>}
+                <th style={th}>Total Tax ({c})</th>
+              </tr>
+            </thead>
+            <tbody>
+              {data.hsnSummary.map((r) => (
+                <tr key={r.hsn_code}>
+                  <td style={mid}>{r.hsn_code}</td>
+                  <td style={num}>{r.taxable_value.toFixed(2)}</td>
+                  {inter ? (
+                    <>
+                      <td style={mid}>{r.igst_rate}%</td>
+                      <td style={num}>{r.igst_amount.toFixed(2)}</td>
+                    </>
+                  ) : (
+                    <>
+                      <td style={mid}>{r.cgst_rate}%</td>
+                      <td style={num}>{r.cgst_amount.toFixed(2)}</td>
+                      <td style={mid}>{r.sgst_rate}%</td>
+                      <td style={num}>{r.sgst_amount.toFixed(2)}</td>
+                    </>
+                  )}
+                  {showCess && <td style={num}>{r.cess_amount.toFixed(2)}</td>}
+                  <td style={num}>{r.total_tax.toFixed(2)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </div>
+      )}
+      {data.paymentMethod && (
+        <div style={{ marginTop: 8 }}>
+          <b>Payment Mode:</b> {data.paymentMethod.toUpperCase()}
+        </div>
+      )}
+      {data.bankDetails && (
+        <div style={{ border: '1px solid #ccc', padding: s.pad, marginTop: 8 }}>
+          <div style={{ fontWeight: 700 }}>Bank Details</div>
+          {textLines(data.bankDetails).map((line, i) => (
+            <div key={i}>{line}</div>
+          ))}
+        </div>
+      )}
+      {data.termsAndConditions && (
+        <div style={{ marginTop: 8, ...small }}>
+          <div style={{ fontWeight: 700 }}>Terms &amp; Conditions:</div>
+          {textLines(data.termsAndConditions).map((line, i) => (
+            <div key={i}>{line}</div>
+          ))}
+        </div>
+      )}
+      <div style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'flex-end', marginTop: 16, gap: 16 }}>
+        <div style={small}>
+          {data.footerNote && <div style={{ color: '#666' }}>{data.footerNote}</div>}
+          <div style={{ color: '#999' }}>
+            This is a computer-generated invoice and does not require a physical signature.
+          </div>
+        </div>
+        <div style={{ textAlign: 'center', minWidth: 150 }}>
+          <div style={{ height: 40 }} />
+          <div style={{ borderTop: border }} />
+          <div style={{ ...small, fontWeight: 600 }}>Authorized Signatory</div>
+          <div style={small}>{data.businessName}</div>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,110 @@
+// The data records of the receipt and the sales invoice. The templates print
+// only what these hold; callers fill them from a sale and the settings.
+import type { HsnSummaryRow } from '../tax';
+
+export interface ReceiptItem {
+  product_name: string;
+  hsn_code?: string | null;
+  quantity: number;
+  unit_price: number;
+  gst_rate: number;
+}
+
+export interface ReceiptData {
+  invoiceNumber: string;
+  date: string;
+  items: ReceiptItem[];
+  subtotal: number;
+  cgstTotal: number;
+  sgstTotal: number;
+  igstTotal: number;
+  cessTotal: number;
+  taxTotal: number;
+  discountValue: number;
+  grandTotal: number;
+  roundOffAmount?: number;
+  isInterstate: boolean;
+  hsnSummary: HsnSummaryRow[];
+  paymentMethod: string;
+  amountTendered?: number;
+  change?: number;
+  businessName: string;
+  businessAddress: string;
+  businessPhone: string;
+  businessGstin: string;
+  currencySymbol: string;
+  customerName?: string;
+  customerGstin?: string;
+  termsAndConditions?: string;
+  footerNote?: string;
+}
+
+export interface SalesInvoiceItem {
+  product_name: string;
+  item_code?: string | null;
+  hsn_code?: string | null;
+  quantity: number;
+  unit?: string | null;
+  unit_price: number;
+  discount?: number | null;
+  taxable_amount: number;
+  gst_rate: number;
+  cess_rate: number;
+  cgst_amount: number;
+  sgst_amount: number;
+  igst_amount: number;
+  cess_amount: number;
+  line_total: number;
+}
+
+export interface SalesInvoiceData {
+  invoiceNumber: string;
+  date: string;
+  placeOfSupply?: string;
+  isInterstate: boolean;
+  businessName: string;
+  businessAddress: string;
+  businessPhone: string;
+  businessEmail?: string;
+  businessGstin: string;
+  businessStateCode?: string;
+  customerName?: string;
+  customerAddress?: string;
+  customerPhone?: string;
+  customerGstin?: string;
+  customerStateCode?: string;
+  items: SalesInvoiceItem[];
+  hsnSummary: HsnSummaryRow[];
+  subtotal: number;
+  cgstTotal: number;
+  sgstTotal: number;
+  igstTotal: number;
+  cessTotal: number;
+  taxTotal: number;
+  discountValue: number;
+  grandTotal: number;
+  roundOffAmount?: number;
+  paymentMethod?: string;
+  currencySymbol: string;
+  termsAndConditions?: string;
+  footerNote?: string;
+  bankDetails?: string;
+  gstEnabled?: boolean;
+}
+
+export type PaperSize = 'A4' | 'A5';
+
+/** Currency symbol and two decimals. */
+export function money(currency: string, amount: number): string {
+  return currency + amount.toFixed(2);
+}
+
+/** A round-off as printed: "+" before a positive value. */
+export function signedMoney(currency: string, amount: number): string {
+  return (amount > 0 ? '+' : '') + money(currency, amount);
+}
+
+/** The lines of a multi-line text, as printed one per line. */
+export function textLines(text: string | undefined): string[] {
+  return text ? text.split('\n') : [];
+}

@@ -1,0 +1,126 @@
+import { render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { ReceiptData, SalesInvoiceData } from './documents';
+import { Receipt } from './Receipt';
+import { SalesInvoice } from './SalesInvoice';
+import { printElement } from './printWindow';
+
+const receipt: ReceiptData = {
+  invoiceNumber: 'INV-20260314-0003',
+  date: '2026-03-14 10:05',
+  items: [{ product_name: 'Tea', hsn_code: '0902', quantity: 2, unit_price: 50, gst_rate: 18 }],
+  subtotal: 100, cgstTotal: 9, sgstTotal: 9, igstTotal: 0, cessTotal: 0, taxTotal: 18, discountValue: 0,
+  grandTotal: 118, roundOffAmount: 0, isInterstate: false,
+  hsnSummary: [{ hsn_code: '0902', taxable_value: 100, cgst_rate: 9, cgst_amount: 9, sgst_rate: 9, sgst_amount: 9,
+    igst_rate: 0, igst_amount: 0, cess_amount: 0, total_tax: 18 }],
+  paymentMethod: 'card',
+  businessName: 'Kiran Stores', businessAddress: '', businessPhone: '', businessGstin: '27ABCDE1234F1Z5',
+  currencySymbol: '₹',
+};
+
+const invoice: SalesInvoiceData = {
+  invoiceNumber: 'INV-20260314-0003', date: '2026-03-14', isInterstate: false,
+  businessName: 'Kiran Stores', businessAddress: 'MG Road', businessPhone: '', businessGstin: '27ABCDE1234F1Z5',
+  businessStateCode: '27',
+  items: [
+    { product_name: 'Tea', item_code: 'T1', hsn_code: '0902', quantity: 1, unit_price: 100, discount: 5,
+      taxable_amount: 95, gst_rate: 18, cess_rate: 0, cgst_amount: 8.55, sgst_amount: 8.55, igst_amount: 0,
+      cess_amount: 0, line_total: 112.1 },
+    { product_name: 'Salt', quantity: 1, unit_price: 20, taxable_amount: 20, gst_rate: 0, cess_rate: 0,
+      cgst_amount: 0, sgst_amount: 0, igst_amount: 0, cess_amount: 0, line_total: 20 },
+  ],
+  hsnSummary: [], subtotal: 115, cgstTotal: 8.55, sgstTotal: 8.55, igstTotal: 0, cessTotal: 0, taxTotal: 17.1,
+  discountValue: 2, grandTotal: 130, roundOffAmount: -0.1, currencySymbol: '₹',
+};
+
+const headers = () => screen.getAllByRole('columnheader').map((th) => th.textContent);
+const firstRowCells = () => Array.from(screen.getAllByRole('row')[1].children).map((td) => td.textContent);
+
+describe('receipt', () => {
+  it('prints no GST column, tax row or HSN summary with GST off, and the default thanks', () => {
+    render(<Receipt data={receipt} gstEnabled={false} />);
+    expect(headers()).toEqual(['Item', 'Qty', 'Rate', 'Amt']);
+    expect(screen.queryByText('CGST')).toBeNull();
+    expect(screen.queryByText('TAX SUMMARY (HSN-wise)')).toBeNull();
+    expect(screen.queryByText(/GSTIN/)).toBeNull();
+    expect(screen.getByText('Thank you for your purchase!')).toBeTruthy();
+  });
+
+  it('prints a card payment without tendered and change, and the GST parts with GST on', () => {
+    render(<Receipt data={receipt} gstEnabled />);
+    expect(screen.getByText('Payment: CARD')).toBeTruthy();
+    expect(screen.queryByText('Tendered')).toBeNull();
+    expect(headers().slice(0, 5)).toEqual(['Item', 'Qty', 'Rate', 'GST%', 'Amt']);
+    expect(screen.getByText('TAX SUMMARY (HSN-wise)')).toBeTruthy();
+  });
+
+  it('prints the tendered amount and change of a cash payment', () => {
+    render(<Receipt data={{ ...receipt, paymentMethod: 'cash', amountTendered: 500, change: 382 }} gstEnabled />);
+    expect(screen.getByText('Payment: CASH')).toBeTruthy();
+    expect(screen.getByText('Tendered').nextSibling?.textContent).toBe('₹500.00');
+    expect(screen.getByText('Change').nextSibling?.textContent).toBe('₹382.00');
+  });
+});
+
+describe('sales invoice', () => {
+  it('prints a tax invoice with the discount column, halved rates, Nos and "-"', () => {
+    render(<SalesInvoice data={invoice} />);
+    expect(screen.getByText('Tax Invoice')).toBeTruthy();
+    expect(headers()).toEqual([
+      'Sr', 'Item Description', 'HSN', 'Qty', 'Unit', 'Rate (₹)', 'Disc (₹)', 'Taxable (₹)', 'CGST %', 'CGST (₹)',
+      'SGST %', 'SGST (₹)', 'Total (₹)',
+    ]);
+    expect(firstRowCells()).toEqual(['1', 'TeaCode: T1', '0902', '1', 'Nos', '100.00', '5.00', '95.00', '9.0%', '8.55',
+      '9.0%', '8.55', '112.10']);
+    const salt = Array.from(screen.getAllByRole('row')[2].children).map((td) => td.textContent);
+    expect([salt[2], salt[6]]).toEqual(['-', '0.00']);
+    expect(screen.getByText('Round Off').nextSibling?.textContent).toBe('₹-0.10');
+    expect(screen.getByText(/Amount in Words/).textContent).toBe('Amount in Words: One Hundred and Thirty Rupees Only');
+    expect(screen.getByText('State: Maharashtra (27)')).toBeTruthy();
+  });
+
+  it('drops every GST part when GST is off', () => {
+    render(<SalesInvoice data={{ ...invoice, discountValue: 0, gstEnabled: false }} />);
+    expect(screen.getByText('Invoice')).toBeTruthy();
+    expect(headers()).toEqual(['Sr', 'Item Description', 'Qty', 'Unit', 'Rate (₹)', 'Amount (₹)']);
+    expect(screen.queryByText(/GSTIN/)).toBeNull();
+  });
+
+  it('prints IGST columns across states', () => {
+    render(<SalesInvoice data={{ ...invoice, isInterstate: true, discountValue: 0 }} />);
+    expect(headers()).toContain('IGST %');
+    expect(headers()).not.toContain('CGST %');
+    expect(screen.getByText('IGST')).toBeTruthy();
+  });
+});
+
+describe('print window', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it('copies the preview as nodes, so markup in a name stays text', () => {
+    vi.useFakeTimers();
+    const doc = document.implementation.createHTMLDocument('');
+    const win = { document: doc, focus: vi.fn(), print: vi.fn(), close: vi.fn() };
+    vi.spyOn(window, 'open').mockReturnValue(win as unknown as Window);
+    const { container } = render(
+      <Receipt data={{ ...receipt, items: [{ ...receipt.items[0], product_name: '<img src=x onerror=alert(1)>' }] }} gstEnabled />,
+    );
+    expect(printElement({ title: 'Receipt - X', styleSheet: 'body{}', source: container.firstElementChild!, width: 400,
+      height: 600, delayMs: 250 })).toBe(true);
+    expect(doc.title).toBe('Receipt - X');
+    expect(doc.querySelector('img')).toBeNull();
+    expect(doc.body.textContent).toContain('<img src=x onerror=alert(1)>');
+    expect(doc.head.querySelector('style')?.textContent).toBe('body{}');
+    expect(win.print).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(250);
+    expect([win.print.mock.calls.length, win.close.mock.calls.length]).toEqual([1, 1]);
+    vi.useRealTimers();
+  });
+
+  it('does nothing when no window opens', () => {
+    vi.spyOn(window, 'open').mockReturnValue(null);
+    const { container } = render(<Receipt data={receipt} gstEnabled />);
+    expect(printElement({ title: 't', styleSheet: '', source: container.firstElementChild!, width: 1, height: 1,
+      delayMs: 1 })).toBe(false);
+  });
+});
