@@ -76,7 +76,7 @@ export function LineItemsTable<L extends Line>({ lines, products, taxKey, curren
                     const id = Number(e.target.value);
                     change(i, withProduct(line, products.find((p) => p.id === id), taxKey));
                   }}
-                  slotProps={{ htmlInput: { 'aria-label': `Product of line ${i + 1}` } }}
+                  slotProps={{ select: { SelectDisplayProps: { 'aria-label': `Product of line ${i + 1}` } as object } }}
                 >
                   <MenuItem value="0">Select product...</MenuItem>
                   {line.product_id > 0 && !products.some((p) => p.id === line.product_id) && (

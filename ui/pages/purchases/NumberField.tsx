@@ -16,8 +16,8 @@ type Props = Omit<TextFieldProps, 'value' | 'onChange' | 'type'> & {
 export function NumberField({ value, onValue, ...rest }: Props) {
   const [text, setText] = useState(String(value));
   useEffect(() => {
-    setText((current) => (readNumber(current) === value ? current : String(value)));
-  }, [value]);
+    if (readNumber(text) !== value) setText(String(value));
+  }, [value, text]);
   return (
     <TextField
       {...rest}
