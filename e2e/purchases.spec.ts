@@ -91,6 +91,53 @@ async function pick(field: ReturnType<Page['getByRole']>, option: string) {
 
 const dialog = () => page.getByRole('dialog');
 
+interface PrintRecord {
+  size: string;
+  title: string;
+  text: string;
+  printed: boolean;
+  closed: boolean;
+}
+
+/**
+ * Print windows close a moment after printing, so the page's window.open is
+ * wrapped: each window's content is taken when it prints, and print and close
+ * only recorded.
+ */
+async function capturePrints() {
+  await page.evaluate(() => {
+    const w = window as unknown as { __prints: PrintRecord[]; __wrapped?: boolean };
+    w.__prints = [];
+    if (w.__wrapped) return;
+    w.__wrapped = true;
+    const open = window.open.bind(window);
+    window.open = (url?: string | URL, target?: string, features?: string) => {
+      const win = open(url, target, features);
+      if (!win) return win;
+      const record = { size: features ?? '', title: '', text: '', printed: false, closed: false };
+      w.__prints.push(record);
+      win.print = () => {
+        record.title = win.document.title;
+        record.text = win.document.body.innerText;
+        record.printed = true;
+      };
+      win.close = () => {
+        record.closed = true;
+      };
+      return win;
+    };
+  });
+}
+
+/** The one document printed since capturePrints, once it has printed and closed. */
+async function printedDocument(): Promise<PrintRecord> {
+  await page.waitForFunction(() => {
+    const prints = (window as unknown as { __prints: PrintRecord[] }).__prints;
+    return prints.length === 1 && prints[0].printed && prints[0].closed;
+  });
+  return page.evaluate(() => (window as unknown as { __prints: PrintRecord[] }).__prints[0]);
+}
+
 test('records a purchase from a vendor: stock and cost price follow, the list shows it', async () => {
   await page.getByRole('button', { name: 'New Purchase', exact: true }).click();
   await pick(dialog().getByRole('combobox', { name: 'Vendor' }), 'Shree Suppliers');
@@ -142,12 +189,11 @@ test('shows the purchase as a purchase invoice and prints it through the invoice
   await dialog().getByRole('button', { name: 'A5' }).click();
   await expect.poll(() => invoice.evaluate((el) => getComputedStyle(el.firstElementChild!).fontSize)).toBe('9px');
 
-  const printWindow = page.waitForEvent('popup');
+  await capturePrints();
   await dialog().getByRole('button', { name: 'Print' }).last().click();
-  const printed = await printWindow;
-  await printed.waitForLoadState();
-  expect(await printed.title()).toBe('Invoice');
-  expect(await printed.locator('body').innerText()).toContain('Six Hundred and Fifty Four Rupees Only');
+  const printed = await printedDocument();
+  expect([printed.title, printed.size]).toEqual(['Invoice', 'width=800,height=1000']);
+  expect(printed.text).toContain('Six Hundred and Fifty Four Rupees Only');
   await dialog().getByRole('button', { name: 'Close' }).click();
   await expect.poll(() => dialog().count()).toBe(0);
 });
@@ -181,12 +227,11 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   await dialogSettled(page);
   await shot('order-detail-light');
 
-  const poWindow = page.waitForEvent('popup');
+  await capturePrints();
   await dialog().getByRole('button', { name: 'Print PO' }).click();
-  const printed = await poWindow;
-  await printed.waitForLoadState();
-  expect(await printed.title()).toBe(`Purchase Order - ${order.po_number}`);
-  expect(await printed.locator('body').innerText()).toContain('Sugar 1kg');
+  const printed = await printedDocument();
+  expect(printed.title).toBe(`Purchase Order - ${order.po_number}`);
+  expect(printed.text).toContain('Sugar 1kg');
 
   await dialog().getByRole('button', { name: 'Convert to Purchase' }).click();
   await row.getByText('RECEIVED').waitFor();
@@ -216,7 +261,7 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   await dialogSettled(page);
   await shot('order-refused-light');
   expect(await app.invoke<PurchaseSummary[]>('purchases_get_all', {})).toHaveLength(3);
-  await dialog().getByRole('button', { name: 'Close' }).click();
+  await dialog().getByRole('button', { name: 'Close' }).last().click();
   await page.getByRole('button', { name: 'All', exact: true }).click();
 });
 
@@ -269,12 +314,12 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
   }
   await dialogSettled(page);
   await shot('debit-note-light');
-  const noteWindow = page.waitForEvent('popup');
+  await capturePrints();
   await dialog().getByRole('button', { name: 'Print' }).last().click();
-  const printed = await noteWindow;
-  await printed.waitForLoadState();
-  expect(await printed.title()).toMatch(/^Debit Note - DN-\d{8}-\d{4}$/);
-  expect(await printed.locator('body').innerText()).toContain('DEBIT TOTAL');
+  const printed = await printedDocument();
+  expect(printed.title).toMatch(/^Debit Note - DN-\d{8}-\d{4}$/);
+  expect(printed.size).toBe('width=500,height=700');
+  expect(printed.text).toContain('DEBIT TOTAL');
   await dialog().getByRole('button', { name: 'Close' }).click();
   await shot('returns-light');
 });
