@@ -43,7 +43,9 @@ export function ReturnsTab({ returns, currency, onNew, onPrint }: Props) {
               <TableCell>Against Purchase #</TableCell>
               <TableCell>Date</TableCell>
               <TableCell>Vendor</TableCell>
-              <TableCell align="right">Amount ({currency})</TableCell>
+              <TableCell align="right" sx={{ whiteSpace: 'nowrap' }}>
+                Amount ({currency})
+              </TableCell>
               <TableCell>Reason</TableCell>
               <TableCell>Status</TableCell>
               <TableCell align="center">Print</TableCell>
@@ -65,7 +67,7 @@ export function ReturnsTab({ returns, currency, onNew, onPrint }: Props) {
                   <TableCell>
                     <Chip size="small" label={status} color={status === 'completed' ? 'success' : 'warning'} />
                   </TableCell>
-                  <TableCell align="center">
+                  <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
                     <Button
                       size="small"
                       startIcon={<PrintIcon />}
