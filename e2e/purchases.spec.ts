@@ -146,11 +146,11 @@ test('records a purchase from a vendor: stock and cost price follow, the list sh
   await expect.poll(() => dialog().getByLabel('Unit price of line 1').inputValue()).toBe('60');
   await dialog().getByLabel('Quantity of line 1').fill('10');
   await dialog().getByLabel('Unit price of line 1').fill('55');
-  // A second line with only a price counts in the totals but is not sent.
+  // A second line with only a price is neither sent nor counted in the totals.
   await dialog().getByRole('button', { name: 'Add Item' }).click();
   await dialog().getByLabel('Unit price of line 2').fill('5');
   const totals = dialog().getByTestId('line-totals');
-  await expect.poll(() => totals.innerText()).toContain('Total: ₹654.00');
+  await expect.poll(() => totals.innerText()).toContain('Total: ₹649.00');
   await dialog().getByLabel('Notes').fill('Diwali stock');
   await dialogSettled(page);
   await shot('new-purchase-light');
@@ -159,14 +159,14 @@ test('records a purchase from a vendor: stock and cost price follow, the list sh
 
   const row = page.getByRole('row').filter({ hasText: 'Shree Suppliers' });
   await row.waitFor();
-  expect(await row.innerText()).toContain('654.00');
+  expect(await row.innerText()).toContain('649.00');
   await page.getByRole('tab', { name: 'Purchases (1)' }).waitFor();
 
   const tea = await app.invoke<Product>('products_get_by_id', { id: teaId });
   expect([tea.stock_quantity, tea.cost_price]).toEqual([30, 55]);
   const [purchase] = await app.invoke<PurchaseSummary[]>('purchases_get_all', {});
-  // The unsent price-only line still counts in the stored total, as the screen showed.
-  expect([purchase.supplier_name, purchase.total]).toEqual(['Shree Suppliers', 654]);
+  // The stored total is that of the stored line.
+  expect([purchase.supplier_name, purchase.total]).toEqual(['Shree Suppliers', 649]);
   await shot('purchases-light');
 });
 
@@ -179,8 +179,8 @@ test('shows the purchase as a purchase invoice and prints it through the invoice
   for (const part of [
     'PURCHASE INVOICE / BILL OF SUPPLY', 'Supplier / Seller:', 'Shree Suppliers', 'KR Market, Bengaluru',
     'GSTIN: 29ABCDE1234F1Z5', 'State: Karnataka (29)', `PO No: ${purchase.purchase_number}`, 'Buyer:',
-    'Kiran General Stores', 'State: Maharashtra (27)', 'Assam Tea 250g', '99.00', 'Grand Total', '₹654.00',
-    'Amount in Words: Six Hundred and Fifty Four Rupees Only', 'Received By',
+    'Kiran General Stores', 'State: Maharashtra (27)', 'Assam Tea 250g', '99.00', 'Grand Total', '₹649.00',
+    'Amount in Words: Six Hundred and Forty Nine Rupees Only', 'Received By',
   ]) {
     expect(text).toContain(part);
   }
@@ -193,7 +193,7 @@ test('shows the purchase as a purchase invoice and prints it through the invoice
   await dialog().getByRole('button', { name: 'Print' }).last().click();
   const printed = await printedDocument();
   expect([printed.title, printed.size]).toEqual(['Invoice', 'width=800,height=1000']);
-  expect(printed.text).toContain('Six Hundred and Fifty Four Rupees Only');
+  expect(printed.text).toContain('Six Hundred and Forty Nine Rupees Only');
   await dialog().getByRole('button', { name: 'Close' }).click();
   await expect.poll(() => dialog().count()).toBe(0);
 });
@@ -267,7 +267,7 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
 
 test('returns part of a purchase, refuses an over-return on screen and prints the debit note', async () => {
   const purchases = await app.invoke<PurchaseSummary[]>('purchases_get_all', {});
-  const direct = purchases.find((p) => p.total === 654)!;
+  const direct = purchases.find((p) => p.total === 649)!;
   await page.getByRole('tab', { name: /^Returns/ }).click();
   await page.getByText('No purchase returns').waitFor();
 

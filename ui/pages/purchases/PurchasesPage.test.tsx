@@ -72,12 +72,12 @@ describe('purchases page', { timeout: 60_000 }, () => {
     fireEvent.click(within(dialog).getByRole('button', { name: 'Cancel' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
 
-    // Back again: the line as typed, plus one empty line with only a price.
+    // Back again: the line as typed, plus one empty line; a price alone there is neither sent nor totalled.
     fireEvent.click(screen.getByRole('button', { name: 'New Purchase' }));
     dialog = screen.getByRole('dialog');
     expect(within(dialog).getAllByTestId('line-row')).toHaveLength(2);
     fireEvent.change(within(dialog).getByLabelText('Unit price of line 2'), { target: { value: '5' } });
-    expect(within(dialog).getByTestId('line-totals').textContent).toContain('Total: ₹122.99');
+    expect(within(dialog).getByTestId('line-totals').textContent).toContain('Total: ₹117.99');
 
     backend.set('purchases_create', () => {
       throw 'FOREIGN KEY constraint failed';
@@ -88,9 +88,9 @@ describe('purchases page', { timeout: 60_000 }, () => {
       data: {
         supplier_id: null,
         user_id: 7,
-        subtotal: 3 * 33.33 + 5,
+        subtotal: 3 * 33.33,
         tax_amount: 18,
-        total: 122.99,
+        total: 117.99,
         notes: null,
         items: [{ product_id: 11, product_name: 'Assam Tea', hsn_code: '0902', quantity: 3, unit_price: 33.33, gst_rate: 18, tax_amount: 18, line_total: 117.99 }],
       },

@@ -51,13 +51,15 @@ describe('line arithmetic', () => {
     expect(withProduct(line, undefined, 'tax_amount')).toMatchObject({ product_id: 0, unit_price: 10 });
   });
 
-  it('totals count lines without a product and stay unrounded', () => {
+  it('totals leave out lines without a product, which are not sent, and stay unrounded', () => {
     const lines = [
       recomputeLine({ ...emptyPurchaseLine(), product_id: 1, quantity: 3, unit_price: 33.33, gst_rate: 18 }, 'tax_amount'),
-      recomputeLine({ ...emptyPurchaseLine(), quantity: 1, unit_price: 0.001, gst_rate: 0 }, 'tax_amount'),
+      recomputeLine({ ...emptyPurchaseLine(), product_id: 2, quantity: 1, unit_price: 0.001, gst_rate: 0 }, 'tax_amount'),
+      recomputeLine({ ...emptyPurchaseLine(), quantity: 1, unit_price: 5, gst_rate: 18 }, 'tax_amount'),
     ];
     const totals = lineTotals(lines, 'tax_amount');
     expect(totals.subtotal).toBeCloseTo(99.991, 10);
+    expect(totals.subtotal).not.toBe(round2(totals.subtotal));
     expect(totals.tax).toBe(18);
     expect(totals.total).toBe(117.99);
   });

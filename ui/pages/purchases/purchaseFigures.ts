@@ -57,12 +57,16 @@ export interface LineTotals {
   total: number;
 }
 
-/** Sums over every line, chosen product or not; sent unrounded. */
+/**
+ * Sums over the lines that are sent (those with a product), unrounded. A line
+ * without a product is not stored, so counting it would store a total that
+ * its own lines do not add up to.
+ */
 export function lineTotals(lines: AnyLine[], taxKey: TaxKey): LineTotals {
   let subtotal = 0;
   let tax = 0;
   let total = 0;
-  for (const line of lines) {
+  for (const line of chosenLines(lines)) {
     subtotal += line.quantity * line.unit_price;
     tax += (line as unknown as Record<TaxKey, number>)[taxKey];
     total += line.line_total;
