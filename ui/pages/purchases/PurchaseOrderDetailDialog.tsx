@@ -89,7 +89,12 @@ export function PurchaseOrderDetailDialog({ open, onClose, order, onUpdateStatus
       </DialogContent>
       <DialogActions sx={{ px: 3, pb: 2, flexWrap: 'wrap', gap: 1 }}>
         {actions.cancel && (
-          <Button color="error" startIcon={<BlockIcon />} disabled={busy} onClick={() => run(onUpdateStatus(order.id, 'cancelled'))}>
+          <Button
+            color="error"
+            startIcon={<BlockIcon />}
+            disabled={busy}
+            onClick={() => run(onUpdateStatus(order.id, 'cancelled'))}
+          >
             Cancel PO
           </Button>
         )}

@@ -133,7 +133,12 @@ export function PurchaseOrderForm({ open, onClose, onSaved, editOrder }: Props) 
       <DialogActions sx={{ px: 3, pb: 2 }}>
         <Button onClick={onClose}>Cancel</Button>
         <Box flexGrow={1} />
-        <Button variant="outlined" startIcon={<SaveIcon />} disabled={saving || kept.length === 0} onClick={() => save('draft')}>
+        <Button
+          variant="outlined"
+          startIcon={<SaveIcon />}
+          disabled={saving || kept.length === 0}
+          onClick={() => save('draft')}
+        >
           Save as Draft
         </Button>
         <Button

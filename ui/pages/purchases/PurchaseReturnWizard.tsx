@@ -65,7 +65,9 @@ export function PurchaseReturnWizard({ open, onClose, onSaved }: Props) {
     setReason('');
     setFailure(null);
     setBusy(false);
-    api.purchases.getAll().then(setPurchases, (r: unknown) => setFailure(failureText(r, 'The purchases could not be loaded.')));
+    api.purchases
+      .getAll()
+      .then(setPurchases, (r: unknown) => setFailure(failureText(r, 'The purchases could not be loaded.')));
   }, [open]);
 
   const figures = returnFigures(lines);
@@ -189,7 +191,12 @@ export function PurchaseReturnWizard({ open, onClose, onSaved }: Props) {
                         value={line.return_qty}
                         onValue={(text) => setLine(i, { return_qty: returnQuantity(text, line.quantity) })}
                         slotProps={{
-                          htmlInput: { min: 0, max: line.quantity, step: 1, 'aria-label': `Return quantity of ${line.product_name}` },
+                          htmlInput: {
+                            min: 0,
+                            max: line.quantity,
+                            step: 1,
+                            'aria-label': `Return quantity of ${line.product_name}`,
+                          },
                         }}
                       />
                     </TableCell>

@@ -36,8 +36,22 @@ export function PurchasesTab({ purchases, currency, from, to, onFrom, onTo, onNe
   return (
     <Box>
       <Stack direction="row" spacing={2} alignItems="center" mb={2}>
-        <TextField label="From" type="date" size="small" value={from} onChange={(e) => onFrom(e.target.value)} slotProps={dateLabel} />
-        <TextField label="To" type="date" size="small" value={to} onChange={(e) => onTo(e.target.value)} slotProps={dateLabel} />
+        <TextField
+          label="From"
+          type="date"
+          size="small"
+          value={from}
+          onChange={(e) => onFrom(e.target.value)}
+          slotProps={dateLabel}
+        />
+        <TextField
+          label="To"
+          type="date"
+          size="small"
+          value={to}
+          onChange={(e) => onTo(e.target.value)}
+          slotProps={dateLabel}
+        />
         <Box flexGrow={1} />
         <Button variant="contained" startIcon={<AddIcon />} onClick={onNew}>
           New Purchase
