@@ -495,13 +495,13 @@ export interface PurchaseSummary {
 }
 
 export interface PurchaseDetailItem {
+  gst_amount: number;
+  gst_rate: number;
   hsn_code: string;
   line_total: number;
   product_id: number;
   product_name: string;
   quantity: number;
-  tax_amount: number;
-  gst_rate: number;
   unit_price: number;
 }
 

@@ -17,6 +17,7 @@ import { ReportsPage } from '../pages/reports/ReportsPage';
 import { ServicesPage } from '../pages/services/ServicesPage';
 import { AmcPage } from '../pages/amc/AmcPage';
 import { BillingPage } from '../pages/billing/BillingPage';
+import { PurchasesPage } from '../pages/purchases/PurchasesPage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the
@@ -44,7 +45,7 @@ export const pageRoutes: PageRoute[] = [
   { path: '/amc', page: <AmcPage />, roles: MANAGERS },
   { path: '/parties', page: <PartiesPage /> },
   { path: '/parties/:partyId', page: <PartyDetailPage /> },
-  { path: '/purchases', page: null, roles: MANAGERS },
+  { path: '/purchases', page: <PurchasesPage />, roles: MANAGERS },
   { path: '/sales-history', page: null },
   { path: '/reports', page: <ReportsPage />, roles: MANAGERS },
   { path: '/tasks', page: <TasksPage />, roles: MANAGERS },

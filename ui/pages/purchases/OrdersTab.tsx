@@ -1,0 +1,163 @@
+import {
+  Box,
+  Button,
+  Chip,
+  Grid,
+  IconButton,
+  InputAdornment,
+  Paper,
+  Stack,
+  Table,
+  TableBody,
+  TableCell,
+  TableContainer,
+  TableHead,
+  TableRow,
+  TextField,
+  Tooltip,
+} from '@mui/material';
+import AddIcon from '@mui/icons-material/Add';
+import AssignmentOutlinedIcon from '@mui/icons-material/AssignmentOutlined';
+import CheckCircleOutlineIcon from '@mui/icons-material/CheckCircleOutline';
+import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
+import EditNoteIcon from '@mui/icons-material/EditNote';
+import Inventory2OutlinedIcon from '@mui/icons-material/Inventory2Outlined';
+import SearchIcon from '@mui/icons-material/Search';
+import VisibilityOutlinedIcon from '@mui/icons-material/VisibilityOutlined';
+import ThumbUpAltOutlinedIcon from '@mui/icons-material/ThumbUpAltOutlined';
+import type { PurchaseOrder } from '../../api';
+import { EmptyTableRow } from '../../shell/TableParts';
+import { FigureCard } from '../inventory/FigureCard';
+import { canEditOrder, orderCounters, statusColour } from './purchaseFigures';
+
+export const ORDER_FILTERS = ['all', 'draft', 'sent', 'confirmed', 'received', 'cancelled'] as const;
+export type OrderFilter = (typeof ORDER_FILTERS)[number];
+
+interface Props {
+  orders: PurchaseOrder[];
+  shown: PurchaseOrder[];
+  currency: string;
+  filter: OrderFilter;
+  onFilter: (filter: OrderFilter) => void;
+  search: string;
+  onSearch: (text: string) => void;
+  onNew: () => void;
+  onView: (order: PurchaseOrder) => void;
+  onEdit: (order: PurchaseOrder) => void;
+}
+
+const figure = { fontFamily: "'Roboto Mono', monospace", whiteSpace: 'nowrap' } as const;
+
+export function OrdersTab({ orders, shown, currency, filter, onFilter, search, onSearch, onNew, onView, onEdit }: Props) {
+  const counts = orderCounters(orders);
+  const cards = [
+    { label: 'Total POs', value: counts.total, color: '#1565C0', icon: <AssignmentOutlinedIcon /> },
+    { label: 'Draft', value: counts.draft, color: '#757575', icon: <EditNoteIcon /> },
+    { label: 'Confirmed', value: counts.confirmed, color: '#E65100', icon: <ThumbUpAltOutlinedIcon /> },
+    { label: 'Received', value: counts.received, color: '#2E7D32', icon: <CheckCircleOutlineIcon /> },
+  ];
+  return (
+    <Box>
+      <Grid container spacing={2} mb={2}>
+        {cards.map((card) => (
+          <Grid key={card.label} size={{ xs: 6, sm: 3 }}>
+            <FigureCard {...card} />
+          </Grid>
+        ))}
+      </Grid>
+      <Stack direction={{ xs: 'column', md: 'row' }} spacing={2} alignItems={{ md: 'center' }} mb={2}>
+        <Stack direction="row" spacing={1} flexWrap="wrap" useFlexGap>
+          {ORDER_FILTERS.map((f) => (
+            <Chip
+              key={f}
+              label={f === 'all' ? 'All' : f.charAt(0).toUpperCase() + f.slice(1)}
+              color={filter === f ? 'primary' : 'default'}
+              variant={filter === f ? 'filled' : 'outlined'}
+              onClick={() => onFilter(f)}
+            />
+          ))}
+        </Stack>
+        <TextField
+          size="small"
+          placeholder="Search PO# or vendor..."
+          value={search}
+          onChange={(e) => onSearch(e.target.value)}
+          sx={{ width: 240 }}
+          slotProps={{
+            input: {
+              startAdornment: (
+                <InputAdornment position="start">
+                  <SearchIcon fontSize="small" />
+                </InputAdornment>
+              ),
+            },
+          }}
+        />
+        <Box flexGrow={1} />
+        <Button variant="contained" startIcon={<AddIcon />} onClick={onNew}>
+          New Purchase Order
+        </Button>
+      </Stack>
+      <TableContainer component={Paper} variant="outlined">
+        <Table size="small" sx={{ '& .MuiTableCell-root': { px: 1 } }}>
+          <TableHead>
+            <TableRow>
+              <TableCell>PO #</TableCell>
+              <TableCell>Date</TableCell>
+              <TableCell>Vendor</TableCell>
+              <TableCell align="right">Items</TableCell>
+              <TableCell align="right">Subtotal</TableCell>
+              <TableCell align="right">Tax</TableCell>
+              <TableCell align="right">Total ({currency})</TableCell>
+              <TableCell>Status</TableCell>
+              <TableCell>Expected</TableCell>
+              <TableCell align="center">Actions</TableCell>
+            </TableRow>
+          </TableHead>
+          <TableBody>
+            {shown.map((o) => (
+              <TableRow key={o.id} hover>
+                <TableCell sx={{ ...figure, fontWeight: 700 }}>{o.po_number}</TableCell>
+                <TableCell sx={{ whiteSpace: 'nowrap' }}>{o.purchase_date.slice(0, 10)}</TableCell>
+                <TableCell>{o.party_name || '—'}</TableCell>
+                <TableCell align="right">{o.items.length}</TableCell>
+                <TableCell align="right" sx={figure}>
+                  {o.subtotal.toFixed(2)}
+                </TableCell>
+                <TableCell align="right" sx={figure}>
+                  {o.tax_amount.toFixed(2)}
+                </TableCell>
+                <TableCell align="right" sx={{ ...figure, fontWeight: 700 }}>
+                  {o.total.toFixed(2)}
+                </TableCell>
+                <TableCell>
+                  <Chip size="small" label={o.status.toUpperCase()} color={statusColour(o.status)} />
+                </TableCell>
+                <TableCell sx={{ whiteSpace: 'nowrap' }}>{o.expected_date ? o.expected_date.slice(0, 10) : '—'}</TableCell>
+                <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
+                  <Tooltip title="View Detail">
+                    <IconButton size="small" aria-label={`View detail of ${o.po_number}`} onClick={() => onView(o)}>
+                      <VisibilityOutlinedIcon fontSize="small" />
+                    </IconButton>
+                  </Tooltip>
+                  {canEditOrder(o.status) && (
+                    <Tooltip title="Edit">
+                      <IconButton size="small" color="primary" aria-label={`Edit ${o.po_number}`} onClick={() => onEdit(o)}>
+                        <EditOutlinedIcon fontSize="small" />
+                      </IconButton>
+                    </Tooltip>
+                  )}
+                </TableCell>
+              </TableRow>
+            ))}
+            {shown.length === 0 && (
+              <EmptyTableRow colSpan={10} icon={<Inventory2OutlinedIcon sx={{ fontSize: 48, color: 'action.disabled' }} />}>
+                No purchase orders found
+              </EmptyTableRow>
+            )}
+          </TableBody>
+        </Table>
+      </TableContainer>
+    </Box>
+  );
+}

@@ -1,0 +1,133 @@
+import { useEffect, useRef, useState } from 'react';
+import {
+  Alert,
+  Box,
+  Button,
+  Chip,
+  Dialog,
+  DialogActions,
+  DialogContent,
+  DialogTitle,
+  Step,
+  StepLabel,
+  Stepper,
+} from '@mui/material';
+import ArrowForwardIcon from '@mui/icons-material/ArrowForward';
+import BlockIcon from '@mui/icons-material/Block';
+import PrintIcon from '@mui/icons-material/Print';
+import ShoppingCartCheckoutIcon from '@mui/icons-material/ShoppingCartCheckout';
+import type { PurchaseOrder } from '../../api';
+import { failureText } from '../../api/failureText';
+import { useAppSettings } from '../../contexts/AppSettingsContext';
+import { PurchaseOrderDocument, printPurchaseOrder } from '../../printing/PurchaseOrderDocument';
+import { PURCHASE_ORDER_STEPS, capitalised, orderActions, statusColour } from './purchaseFigures';
+
+interface Props {
+  open: boolean;
+  onClose: () => void;
+  order: PurchaseOrder | null;
+  /** Settles when the change is stored; a refusal rejects with its text. */
+  onUpdateStatus: (id: number, status: string) => Promise<void>;
+  onConvertToPurchase: (id: number) => Promise<void>;
+}
+
+export function PurchaseOrderDetailDialog({ open, onClose, order, onUpdateStatus, onConvertToPurchase }: Props) {
+  const { settings } = useAppSettings();
+  const printable = useRef<HTMLDivElement>(null);
+  const [busy, setBusy] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+
+  useEffect(() => {
+    if (open) setFailure(null);
+  }, [open, order]);
+
+  if (!order) return null;
+  const actions = orderActions(order.status);
+  const step = (PURCHASE_ORDER_STEPS as readonly string[]).indexOf(order.status);
+
+  const run = (action: Promise<void>) => {
+    setBusy(true);
+    setFailure(null);
+    action
+      .catch((reason: unknown) => setFailure(failureText(reason, 'The purchase order could not be changed.')))
+      .finally(() => setBusy(false));
+  };
+
+  return (
+    <Dialog open={open} onClose={onClose} maxWidth="md" fullWidth>
+      <DialogTitle sx={{ display: 'flex', alignItems: 'center', gap: 1.5 }}>
+        Purchase Order — {order.po_number}
+        <Chip size="small" label={order.status.toUpperCase()} color={statusColour(order.status)} />
+      </DialogTitle>
+      <DialogContent>
+        {failure && (
+          <Alert severity="error" sx={{ mb: 2 }} onClose={() => setFailure(null)}>
+            {failure}
+          </Alert>
+        )}
+        {order.status !== 'cancelled' && (
+          <Stepper activeStep={step} alternativeLabel sx={{ mb: 3 }}>
+            {PURCHASE_ORDER_STEPS.map((s, i) => (
+              <Step key={s} completed={i < step}>
+                <StepLabel>{capitalised(s)}</StepLabel>
+              </Step>
+            ))}
+          </Stepper>
+        )}
+        <Box sx={{ border: 1, borderColor: 'divider', borderRadius: 1, p: 2 }}>
+          <PurchaseOrderDocument
+            ref={printable}
+            order={order}
+            business={{
+              name: settings.business_name ?? '',
+              address: settings.business_address ?? '',
+              gstin: settings.business_gstin ?? '',
+            }}
+            currency={settings.currency_symbol ?? ''}
+          />
+        </Box>
+      </DialogContent>
+      <DialogActions sx={{ px: 3, pb: 2, flexWrap: 'wrap', gap: 1 }}>
+        {actions.cancel && (
+          <Button
+            color="error"
+            startIcon={<BlockIcon />}
+            disabled={busy}
+            onClick={() => run(onUpdateStatus(order.id, 'cancelled'))}
+          >
+            Cancel PO
+          </Button>
+        )}
+        <Box flexGrow={1} />
+        <Button onClick={onClose}>Close</Button>
+        <Button
+          startIcon={<PrintIcon />}
+          onClick={() => printable.current && printPurchaseOrder(printable.current, order.po_number)}
+        >
+          Print PO
+        </Button>
+        {actions.advance && (
+          <Button
+            variant="outlined"
+            endIcon={<ArrowForwardIcon />}
+            disabled={busy}
+            onClick={() => run(onUpdateStatus(order.id, actions.advance!))}
+          >
+            Mark as {capitalised(actions.advance)}
+          </Button>
+        )}
+        {actions.convert && (
+          <Button
+            variant="contained"
+            color="success"
+            startIcon={<ShoppingCartCheckoutIcon />}
+            disabled={busy}
+            onClick={() => run(onConvertToPurchase(order.id))}
+          >
+            Convert to Purchase
+          </Button>
+        )}
+      </DialogActions>
+    </Dialog>
+  );
+}

@@ -1,0 +1,96 @@
+import {
+  Box,
+  Button,
+  Chip,
+  Paper,
+  Stack,
+  Table,
+  TableBody,
+  TableCell,
+  TableContainer,
+  TableHead,
+  TableRow,
+} from '@mui/material';
+import AssignmentReturnOutlinedIcon from '@mui/icons-material/AssignmentReturnOutlined';
+import PrintIcon from '@mui/icons-material/Print';
+import UndoIcon from '@mui/icons-material/Undo';
+import type { PurchaseReturn } from '../../api';
+import { EmptyTableRow } from '../../shell/TableParts';
+
+interface Props {
+  returns: PurchaseReturn[];
+  currency: string;
+  onNew: () => void;
+  onPrint: (ret: PurchaseReturn) => void;
+}
+
+const figure = { fontFamily: "'Roboto Mono', monospace", whiteSpace: 'nowrap' } as const;
+
+export function ReturnsTab({ returns, currency, onNew, onPrint }: Props) {
+  return (
+    <Box>
+      <Stack direction="row" mb={2}>
+        <Box flexGrow={1} />
+        <Button variant="contained" color="warning" startIcon={<UndoIcon />} onClick={onNew}>
+          New Purchase Return
+        </Button>
+      </Stack>
+      <TableContainer component={Paper} variant="outlined">
+        <Table size="small">
+          <TableHead>
+            <TableRow>
+              <TableCell>Return #</TableCell>
+              <TableCell>Against Purchase #</TableCell>
+              <TableCell>Date</TableCell>
+              <TableCell>Vendor</TableCell>
+              <TableCell align="right" sx={{ whiteSpace: 'nowrap' }}>
+                Amount ({currency})
+              </TableCell>
+              <TableCell>Reason</TableCell>
+              <TableCell>Status</TableCell>
+              <TableCell align="center">Print</TableCell>
+            </TableRow>
+          </TableHead>
+          <TableBody>
+            {returns.map((r) => {
+              const status = r.status || 'completed';
+              return (
+                <TableRow key={r.id} hover>
+                  <TableCell sx={{ ...figure, fontWeight: 700 }}>{r.return_number}</TableCell>
+                  <TableCell sx={figure}>{r.purchase_number}</TableCell>
+                  <TableCell sx={{ whiteSpace: 'nowrap' }}>{r.created_at.slice(0, 16)}</TableCell>
+                  <TableCell>{r.party_name || '—'}</TableCell>
+                  <TableCell align="right" sx={{ ...figure, color: 'error.main', fontWeight: 600 }}>
+                    -{r.total.toFixed(2)}
+                  </TableCell>
+                  <TableCell>{r.reason || '—'}</TableCell>
+                  <TableCell>
+                    <Chip size="small" label={status} color={status === 'completed' ? 'success' : 'warning'} />
+                  </TableCell>
+                  <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
+                    <Button
+                      size="small"
+                      startIcon={<PrintIcon />}
+                      aria-label={`Print Debit Note ${r.return_number}`}
+                      onClick={() => onPrint(r)}
+                    >
+                      Print Debit Note
+                    </Button>
+                  </TableCell>
+                </TableRow>
+              );
+            })}
+            {returns.length === 0 && (
+              <EmptyTableRow
+                colSpan={8}
+                icon={<AssignmentReturnOutlinedIcon sx={{ fontSize: 48, color: 'action.disabled' }} />}
+              >
+                No purchase returns
+              </EmptyTableRow>
+            )}
+          </TableBody>
+        </Table>
+      </TableContainer>
+    </Box>
+  );
+}

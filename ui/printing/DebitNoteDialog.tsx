@@ -1,0 +1,148 @@
+import { useRef, type CSSProperties, type ReactNode } from 'react';
+import { Box, Button, Dialog, DialogActions, DialogContent, DialogTitle } from '@mui/material';
+import CloseIcon from '@mui/icons-material/Close';
+import PrintIcon from '@mui/icons-material/Print';
+import { money } from './documents';
+import { DEBIT_NOTE_STYLE, type DebitNoteData } from './purchaseDocuments';
+import { printElement } from './printWindow';
+
+export interface DebitNoteDialogProps {
+  open: boolean;
+  onClose: () => void;
+  data: DebitNoteData | null;
+}
+
+const dashed = <div style={{ borderTop: '1px dashed currentColor', margin: '6px 0' }} />;
+const cell: CSSProperties = { padding: '2px 0', fontSize: 11 };
+const right: CSSProperties = { ...cell, textAlign: 'right' };
+const head: CSSProperties = { ...cell, borderBottom: '1px solid currentColor', fontWeight: 700 };
+
+function Row({ label, value, style }: { label: ReactNode; value: ReactNode; style?: CSSProperties }) {
+  return (
+    <div style={{ display: 'flex', justifyContent: 'space-between', gap: 8, ...style }}>
+      <span>{label}</span>
+      <span>{value}</span>
+    </div>
+  );
+}
+
+/** The debit note as printed: a narrow monospaced slip. */
+function DebitNote({ data }: { data: DebitNoteData }) {
+  const c = data.currencySymbol;
+  return (
+    <div>
+      <div style={{ textAlign: 'center' }}>
+        <div style={{ fontWeight: 700, textTransform: 'uppercase', letterSpacing: 1 }}>Debit Note</div>
+        <div style={{ fontWeight: 700 }}>{data.businessName}</div>
+        {data.businessAddress && <div>{data.businessAddress}</div>}
+        {data.businessPhone && <div>Ph: {data.businessPhone}</div>}
+        {data.businessGstin && <div style={{ fontWeight: 600 }}>GSTIN: {data.businessGstin}</div>}
+      </div>
+      {dashed}
+      <div style={{ fontSize: 11 }}>
+        <Row label={<><b>DN No:</b> {data.returnNumber}</>} value={data.date} />
+        <div>
+          <b>Against Purchase:</b> {data.purchaseNumber}
+        </div>
+        {data.vendorName && (
+          <div>
+            <b>Vendor:</b> {data.vendorName}
+          </div>
+        )}
+        {data.reason && (
+          <div>
+            <b>Reason:</b> {data.reason}
+          </div>
+        )}
+      </div>
+      {dashed}
+      <table style={{ width: '100%', borderCollapse: 'collapse', fontFamily: "'Roboto Mono', 'Courier New', monospace" }}>
+        <thead>
+          <tr>
+            <th style={{ ...head, textAlign: 'left' }}>Item</th>
+            <th style={{ ...head, textAlign: 'right' }}>Qty</th>
+            <th style={{ ...head, textAlign: 'right' }}>Rate</th>
+            <th style={{ ...head, textAlign: 'right' }}>Tax</th>
+            <th style={{ ...head, textAlign: 'right' }}>Amt</th>
+          </tr>
+        </thead>
+        <tbody>
+          {data.items.map((item, i) => (
+            <tr key={i}>
+              <td style={cell}>{item.product_name}</td>
+              <td style={right}>{item.quantity}</td>
+              <td style={right}>{item.unit_price.toFixed(2)}</td>
+              <td style={right}>{item.gst_amount.toFixed(2)}</td>
+              <td style={right}>{(item.quantity * item.unit_price).toFixed(2)}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      {dashed}
+      <div style={{ fontSize: 11 }}>
+        <Row label="Subtotal" value={money(c, data.subtotal)} />
+        <Row label="Tax" value={money(c, data.taxAmount)} />
+      </div>
+      <div style={{ borderTop: '2px solid currentColor', margin: '6px 0' }} />
+      <Row label="DEBIT TOTAL" value={money(c, data.total)} style={{ fontSize: 16, fontWeight: 700 }} />
+      {dashed}
+      <div style={{ textAlign: 'center' }}>This is a computer generated debit note.</div>
+    </div>
+  );
+}
+
+export function DebitNoteDialog({ open, onClose, data }: DebitNoteDialogProps) {
+  const preview = useRef<HTMLDivElement>(null);
+  if (!data) return null;
+
+  const print = () => {
+    if (!preview.current) return;
+    printElement({
+      title: `Debit Note - ${data.returnNumber}`,
+      styleSheet: DEBIT_NOTE_STYLE,
+      source: preview.current,
+      width: 500,
+      height: 700,
+      delayMs: 250,
+    });
+  };
+
+  return (
+    <Dialog open={open} onClose={onClose} maxWidth="sm" fullWidth>
+      <DialogTitle sx={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 1 }}>
+        Debit Note — {data.returnNumber}
+        <Button size="small" variant="contained" startIcon={<PrintIcon />} onClick={print}>
+          Print
+        </Button>
+      </DialogTitle>
+      <DialogContent>
+        <Box
+          ref={preview}
+          data-testid="debit-note-preview"
+          sx={{
+            maxWidth: 420,
+            mx: 'auto',
+            p: 2,
+            border: '1px dashed',
+            borderColor: 'divider',
+            bgcolor: 'background.paper',
+            fontFamily: "'Roboto Mono', 'Courier New', monospace",
+            fontSize: 12,
+          }}
+        >
+          <DebitNote data={data} />
+        </Box>
+      </DialogContent>
+      <DialogActions sx={{ px: 3, pb: 2 }}>
+        <Button startIcon={<CloseIcon />} onClick={onClose}>
+          Close
+        </Button>
+        <Button variant="contained" startIcon={<PrintIcon />} onClick={print}>
+          Print
+        </Button>
+      </DialogActions>
+    </Dialog>
+  );
+}
+
+export default DebitNoteDialog;
