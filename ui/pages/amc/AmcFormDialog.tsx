@@ -12,7 +12,7 @@ import {
 } from '@mui/material';
 import { api, type AmcContract, type Party, type Service } from '../../api';
 import { failureText } from '../../api/failureText';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
 import { todayUtc } from './amcFigures';
 import {
   BLANK_AMC_FORM,

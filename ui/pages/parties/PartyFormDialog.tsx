@@ -3,7 +3,7 @@ import { Alert, Grid, InputAdornment, MenuItem, TextField } from '@mui/material'
 import { api, type Party } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
 import {
   BLANK_PARTY_FORM,
   PARTY_TYPES,

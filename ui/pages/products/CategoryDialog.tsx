@@ -3,7 +3,7 @@ import { Alert, Box, Stack, TextField, Tooltip, Typography } from '@mui/material
 import ColorizeIcon from '@mui/icons-material/Colorize';
 import { api, type Category } from '../../api';
 import { failureText } from '../../api/failureText';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
 
 export const CATEGORY_PALETTE = [
   '#1565C0',

@@ -2,7 +2,7 @@ import { useEffect, useState, type ChangeEvent } from 'react';
 import { FormControlLabel, Grid, MenuItem, Switch, TextField } from '@mui/material';
 import { api, type Category, type Product } from '../../api';
 import { failureText } from '../../api/failureText';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
 import {
   BLANK_PRODUCT_FORM,
   UNITS,

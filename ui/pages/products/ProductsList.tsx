@@ -19,13 +19,13 @@ import {
 import AddIcon from '@mui/icons-material/Add';
 import { api, type Category, type Product, type ProductFilters } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { DeleteConfirmation } from '../../shell/DeleteConfirmation';
-import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
-import { SearchField } from '../../shell/SearchField';
-import { EmptyTableRow, RowCount } from '../../shell/TableParts';
-import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
-import { useDialogTarget } from '../../shell/useDialogTarget';
-import { useNewestOnly } from '../../shell/useNewestOnly';
+import { DeleteConfirmation } from '../../widgets/DeleteConfirmation';
+import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
+import { SearchField } from '../../widgets/SearchField';
+import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
+import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
+import { useDialogTarget } from '../../widgets/useDialogTarget';
+import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { ProductFormDialog } from './ProductFormDialog';
 import { STATUS_COLOR, stockStatus } from './stockStatus';
 

@@ -3,10 +3,10 @@ import { Avatar, Box, Button, Card, CardActionArea, Chip, Grid, Stack, Typograph
 import AddIcon from '@mui/icons-material/Add';
 import CategoryOutlinedIcon from '@mui/icons-material/CategoryOutlined';
 import { api, type ServiceCategory } from '../../api';
-import { DeleteConfirmation } from '../../shell/DeleteConfirmation';
-import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
-import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
-import { useDialogTarget } from '../../shell/useDialogTarget';
+import { DeleteConfirmation } from '../../widgets/DeleteConfirmation';
+import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
+import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
+import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { DEFAULT_SERVICE_CATEGORY_COLOR, ServiceCategoryDialog } from './ServiceCategoryDialog';
 import { servicesPerCategory } from './serviceForm';
 

@@ -2,7 +2,7 @@ import { useEffect, useState, type ChangeEvent } from 'react';
 import { Grid, MenuItem, TextField } from '@mui/material';
 import { api, type Service, type ServiceCategory } from '../../api';
 import { failureText } from '../../api/failureText';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
 import {
   BLANK_SERVICE_FORM,
   SERVICE_STATUSES,

@@ -1,6 +1,6 @@
 import { Grid, MenuItem, TextField } from '@mui/material';
 import type { User } from '../../api';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
 import { canSaveTask, type TaskForm } from './taskFigures';
 
 export interface TaskFormDialogProps {

@@ -27,10 +27,10 @@ import EditIcon from '@mui/icons-material/Edit';
 import PersonOffIcon from '@mui/icons-material/PersonOff';
 import { api, type User } from '../../api';
 import { failureText } from '../../api/failureText';
-import { ConfirmDialog } from '../../shell/ConfirmDialog';
-import { PageTitle } from '../../shell/PageTitle';
+import { ConfirmDialog } from '../../widgets/ConfirmDialog';
+import { PageTitle } from '../../widgets/PageTitle';
 import { roleColor } from '../../shell/TopBar';
-import { useDialogTarget } from '../../shell/useDialogTarget';
+import { useDialogTarget } from '../../widgets/useDialogTarget';
 
 const ROLES = [
   { value: 'admin', label: 'Admin' },
