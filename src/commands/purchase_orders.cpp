@@ -3,6 +3,7 @@
 #include "commands/document_numbers.hpp"
 #include "commands/parties.hpp"
 #include "commands/purchases.hpp"
+#include "commands/rows.hpp"
 #include "dispatch/registry.hpp"
 
 #include <algorithm>
@@ -136,36 +137,18 @@ std::optional<std::string> stored_status(db::Connection& conn, std::int64_t id) 
 
 std::vector<PurchaseOrder> purchase_orders_get_all(DbState& state, const std::optional<std::string>& status) {
     auto db = db::lock(state);
-    std::vector<PurchaseOrder> orders;
-    try {
-        auto st = db->prepare(PURCHASE_ORDER_SELECT
-                              " WHERE (?1 = '' OR po.status = ?1) ORDER BY po.created_at DESC, po.id DESC");
-        st.bind(1, status.value_or(""));
-        while (st.step()) {
-            try {
-                orders.push_back(map_purchase_order_row(st));
-            } catch (const db::ColumnError&) {
-            }
-        }
-    } catch (const db::DbError&) {
-        // A failed step keeps the orders read so far.
-    }
+    auto orders = map_rows(db.conn(),
+                           PURCHASE_ORDER_SELECT
+                           " WHERE (?1 = '' OR po.status = ?1) ORDER BY po.created_at DESC, po.id DESC",
+                           map_purchase_order_row, status.value_or(""));
     for (auto& order : orders) order.items = load_purchase_order_items(db.conn(), order.id);
     return orders;
 }
 
 std::optional<PurchaseOrder> purchase_orders_get_by_id(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
-    std::optional<PurchaseOrder> order;
-    try {
-        auto st = db->prepare(PURCHASE_ORDER_SELECT " WHERE po.id = ?1");
-        st.bind(1, id);
-        if (!st.step()) return std::nullopt;
-        order = map_purchase_order_row(st);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    order->items = load_purchase_order_items(db.conn(), id);
+    auto order = map_one(db.conn(), PURCHASE_ORDER_SELECT " WHERE po.id = ?1", map_purchase_order_row, id);
+    if (order) order->items = load_purchase_order_items(db.conn(), id);
     return order;
 }
 

@@ -2,6 +2,7 @@
 // vendor, within what remains returnable; and the lookup of one purchase
 // with its lines, which the return wizard reads.
 #include "commands/document_numbers.hpp"
+#include "commands/rows.hpp"
 #include "commands/stock.hpp"
 #include "dispatch/registry.hpp"
 
@@ -111,34 +112,16 @@ std::vector<PurchaseReturnItem> load_purchase_return_items(db::Connection& conn,
 
 std::vector<PurchaseReturn> purchase_returns_get_all(DbState& state) {
     auto db = db::lock(state);
-    std::vector<PurchaseReturn> returns;
-    try {
-        auto st = db->prepare(PURCHASE_RETURN_SELECT " ORDER BY r.created_at DESC, r.id DESC");
-        while (st.step()) {
-            try {
-                returns.push_back(map_purchase_return_row(st));
-            } catch (const db::ColumnError&) {
-            }
-        }
-    } catch (const db::DbError&) {
-        // A failed step keeps the returns read so far.
-    }
+    auto returns = map_rows(db.conn(), PURCHASE_RETURN_SELECT " ORDER BY r.created_at DESC, r.id DESC",
+                            map_purchase_return_row);
     for (auto& r : returns) r.items = load_purchase_return_items(db.conn(), r.id);
     return returns;
 }
 
 std::optional<PurchaseReturn> purchase_returns_get_by_id(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
-    std::optional<PurchaseReturn> result;
-    try {
-        auto st = db->prepare(PURCHASE_RETURN_SELECT " WHERE r.id = ?1");
-        st.bind(1, id);
-        if (!st.step()) return std::nullopt;
-        result = map_purchase_return_row(st);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    result->items = load_purchase_return_items(db.conn(), id);
+    auto result = map_one(db.conn(), PURCHASE_RETURN_SELECT " WHERE r.id = ?1", map_purchase_return_row, id);
+    if (result) result->items = load_purchase_return_items(db.conn(), id);
     return result;
 }
 
