@@ -151,7 +151,13 @@ export function CategoriesPanel<C extends CategoryRecord>({
         <Grid size={TILE_SIZE}>
           <Card
             variant="outlined"
-            sx={{ height: '100%', minHeight: dense ? 96 : 112, borderStyle: 'dashed', borderWidth: 2, bgcolor: 'transparent' }}
+            sx={{
+              height: '100%',
+              minHeight: dense ? 96 : 112,
+              borderStyle: 'dashed',
+              borderWidth: 2,
+              bgcolor: 'transparent',
+            }}
           >
             <CardActionArea
               onClick={() => dialog.show(null)}

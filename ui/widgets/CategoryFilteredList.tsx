@@ -1,7 +1,8 @@
 import { useCallback, useEffect, useState } from 'react';
-import { Box, Button, MenuItem, Stack, TextField } from '@mui/material';
+import { Box, Button, Stack } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
 import { SearchField } from './SearchField';
+import { SelectField, recordChoices } from './SelectField';
 import { useNewestOnly } from './useNewestOnly';
 
 export interface SearchAndCategory {
@@ -57,22 +58,15 @@ export function CategoryFilterBar(props: BarProps) {
   return (
     <Stack direction={{ xs: 'column', sm: 'row' }} spacing={2} alignItems={{ sm: 'center' }} mb={2}>
       <SearchField value={props.search} onChange={props.onSearch} placeholder={props.searchPlaceholder} />
-      <TextField
-        select
+      <SelectField
         size="small"
         label="Category"
+        none="All Categories"
+        choices={recordChoices(props.categories, (c) => c.name)}
         value={props.categoryId}
         onChange={(e) => props.onCategory(e.target.value)}
         sx={{ minWidth: props.categoryWidth }}
-        slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
-      >
-        <MenuItem value="">All Categories</MenuItem>
-        {props.categories.map((c) => (
-          <MenuItem key={c.id} value={String(c.id)}>
-            {c.name}
-          </MenuItem>
-        ))}
-      </TextField>
+      />
       <Box flexGrow={1} />
       <Button variant="contained" startIcon={<AddIcon />} onClick={props.onAdd}>
         {props.addLabel}

@@ -5,7 +5,6 @@ import {
   FormControlLabel,
   Grid,
   InputAdornment,
-  MenuItem,
   Switch,
   TextField,
   Typography,
@@ -29,6 +28,7 @@ import {
   type AmcFormValues,
 } from './amcForm';
 import { ScheduleTable } from './ScheduleTable';
+import { SelectField, recordChoices } from '../../widgets/SelectField';
 
 interface Props {
   open: boolean;
@@ -107,21 +107,14 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
         </Grid>
 
         <Grid size={{ xs: 12, sm: 4 }}>
-          <TextField
-            select
+          <SelectField
             label="Service (optional)"
             fullWidth
+            none="None"
+            choices={recordChoices(services, (s) => s.name)}
             value={form.serviceId}
             onChange={(e) => setForm((f) => ({ ...f, serviceId: e.target.value }))}
-            slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
-          >
-            <MenuItem value="">None</MenuItem>
-            {services.map((s) => (
-              <MenuItem key={s.id} value={String(s.id)}>
-                {s.name}
-              </MenuItem>
-            ))}
-          </TextField>
+          />
         </Grid>
         <Grid size={{ xs: 12, sm: 4 }}>
           <TextField label="Contact Number" fullWidth {...text('contactNumber')} />

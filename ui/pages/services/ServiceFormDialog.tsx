@@ -12,6 +12,7 @@ import {
   serviceFromForm,
   type ServiceFormValues,
 } from './serviceForm';
+import { SelectField, recordChoices } from '../../widgets/SelectField';
 
 interface Props {
   open: boolean;
@@ -83,21 +84,14 @@ export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
           />
         </Grid>
         <Grid size={{ xs: 12, sm: 3 }}>
-          <TextField
-            select
+          <SelectField
             label="Category"
             fullWidth
+            none="None"
+            choices={recordChoices(categories, (c) => c.name)}
             value={categoryKnown ? form.categoryId : ''}
             onChange={(e) => setForm((f) => ({ ...f, categoryId: e.target.value }))}
-            slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
-          >
-            <MenuItem value="">None</MenuItem>
-            {categories.map((c) => (
-              <MenuItem key={c.id} value={String(c.id)}>
-                {c.name}
-              </MenuItem>
-            ))}
-          </TextField>
+          />
         </Grid>
 
         <Grid size={{ xs: 6, sm: 3 }}>
@@ -122,13 +116,7 @@ export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
           />
         </Grid>
         <Grid size={{ xs: 6, sm: 3 }}>
-          <TextField select label="Status" fullWidth {...field('status')}>
-            {SERVICE_STATUSES.map((s) => (
-              <MenuItem key={s.value} value={s.value}>
-                {s.label}
-              </MenuItem>
-            ))}
-          </TextField>
+          <SelectField label="Status" fullWidth choices={SERVICE_STATUSES} {...field('status')} />
         </Grid>
 
         <Grid size={12}>
