@@ -1,8 +1,8 @@
-import { useEffect, useState, type ChangeEvent } from 'react';
+import { useEffect, useState } from 'react';
 import { Grid, MenuItem, TextField } from '@mui/material';
 import { api, type Service, type ServiceCategory } from '../../api';
-import { failureText } from '../../api/failureText';
 import { FormDialog } from '../../widgets/FormDialog';
+import { useRecordForm } from '../../widgets/useRecordForm';
 import {
   BLANK_SERVICE_FORM,
   SERVICE_STATUSES,
@@ -10,7 +10,6 @@ import {
   canSaveService,
   formFromService,
   serviceFromForm,
-  type ServiceFormValues,
 } from './serviceForm';
 import { SelectField, recordChoices } from '../../widgets/SelectField';
 
@@ -24,38 +23,24 @@ interface Props {
 const capitalised = (word: string) => word.charAt(0).toUpperCase() + word.slice(1);
 
 export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
-  const [form, setForm] = useState<ServiceFormValues>(BLANK_SERVICE_FORM);
   const [categories, setCategories] = useState<ServiceCategory[]>([]);
-  const [saving, setSaving] = useState(false);
+  const { form, setForm, field, saving, save, canSave } = useRecordForm({
+    open,
+    editing: service,
+    blank: BLANK_SERVICE_FORM,
+    fromRow: formFromService,
+    canSave: canSaveService,
+    toRecord: serviceFromForm,
+    create: (record) => api.services.create(record),
+    update: (id, record) => api.services.update(id, record),
+    failure: 'The service could not be saved.',
+    onSaved,
+    onClose,
+  });
 
   useEffect(() => {
     void api.serviceCategories.getAll().then(setCategories);
   }, []);
-
-  useEffect(() => {
-    if (open) setForm(service ? formFromService(service) : BLANK_SERVICE_FORM);
-  }, [open, service]);
-
-  const field = (key: keyof ServiceFormValues) => ({
-    value: form[key],
-    onChange: (e: ChangeEvent<HTMLInputElement>) => setForm((f) => ({ ...f, [key]: e.target.value })),
-  });
-
-  const save = async () => {
-    if (!canSaveService(form)) return;
-    setSaving(true);
-    try {
-      const record = serviceFromForm(form);
-      if (service) await api.services.update(service.id, record);
-      else await api.services.create(record);
-      onSaved();
-      onClose();
-    } catch (reason) {
-      window.alert(`Error: ${failureText(reason, 'The service could not be saved.')}`);
-    } finally {
-      setSaving(false);
-    }
-  };
 
   // A category deleted since shows as no choice, and is sent back unchanged.
   const categoryKnown = form.categoryId === '' || categories.some((c) => String(c.id) === form.categoryId);
@@ -66,7 +51,7 @@ export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
       title={service ? 'Edit Service' : 'Add Service'}
       maxWidth="md"
       submitLabel={saving ? 'Saving...' : service ? 'Update' : 'Create'}
-      submitDisabled={saving || !canSaveService(form)}
+      submitDisabled={saving || !canSave}
       onSubmit={() => void save()}
       onClose={onClose}
     >
