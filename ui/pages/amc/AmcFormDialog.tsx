@@ -57,6 +57,15 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
     },
   });
 
+  // With escalation on, the two dates set the contract's years.
+  const date = (key: 'startDate' | 'endDate') => ({
+    value: form[key],
+    onChange: (e: ChangeEvent<HTMLInputElement>) => {
+      const value = e.target.value;
+      setForm((f) => withDate(f, key, value));
+    },
+  });
+
   const preview = useMemo(() => previewRows(form), [form]);
   // A party deleted since shows an empty picker; its id is still sent.
   const party = parties.find((p) => String(p.id) === form.partyId) ?? null;
@@ -171,32 +180,10 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
         )}
 
         <Grid size={{ xs: 12, sm: 4 }}>
-          <TextField
-            label="Start Date"
-            type="date"
-            required
-            fullWidth
-            value={form.startDate}
-            onChange={(e) => {
-              const value = e.target.value;
-              setForm((f) => withDate(f, 'startDate', value));
-            }}
-            slotProps={dateLabel}
-          />
+          <TextField label="Start Date" type="date" required fullWidth {...date('startDate')} slotProps={dateLabel} />
         </Grid>
         <Grid size={{ xs: 12, sm: 4 }}>
-          <TextField
-            label="End Date"
-            type="date"
-            required
-            fullWidth
-            value={form.endDate}
-            onChange={(e) => {
-              const value = e.target.value;
-              setForm((f) => withDate(f, 'endDate', value));
-            }}
-            slotProps={dateLabel}
-          />
+          <TextField label="End Date" type="date" required fullWidth {...date('endDate')} slotProps={dateLabel} />
         </Grid>
         <Grid size={{ xs: 12, sm: 4 }}>
           <TextField label="Renewal Date" type="date" fullWidth {...text('renewalDate')} slotProps={dateLabel} />
