@@ -7,7 +7,12 @@ interface Row {
   name: string;
 }
 
-function setup(editing: Row | null, create = vi.fn(async () => 1), update = vi.fn(async () => null)) {
+function setup(
+  editing: Row | null,
+  create = vi.fn(async () => 1),
+  update = vi.fn(async () => null),
+  refusal?: (form: { name: string }) => string | null,
+) {
   const onSaved = vi.fn();
   const onClose = vi.fn();
   const hook = renderHook(
@@ -18,6 +23,7 @@ function setup(editing: Row | null, create = vi.fn(async () => 1), update = vi.f
         blank: { name: '' },
         fromRow: (r: Row) => ({ name: r.name }),
         canSave: (f) => f.name.trim() !== '',
+        refusal,
         toRecord: (f) => ({ name: f.name.trim() }),
         create,
         update,
@@ -71,6 +77,19 @@ describe('useRecordForm', () => {
     expect(refused.onSaved).not.toHaveBeenCalled();
     expect(refused.onClose).not.toHaveBeenCalled();
     expect(refused.result.current.saving).toBe(false);
+  });
+
+  it('alerts its refusal and sends nothing when the form is refused', async () => {
+    const alert = vi.spyOn(window, 'alert').mockImplementation(() => {});
+    const refusing = setup({ id: 5, name: 'Desk' }, undefined, undefined, (f) =>
+      f.name === 'Desk' ? 'Desks are not sold here.' : null,
+    );
+    await act(() => refusing.result.current.save());
+    expect(alert).toHaveBeenCalledWith('Desks are not sold here.');
+    expect(refusing.update).not.toHaveBeenCalled();
+    act(() => refusing.result.current.setForm({ name: 'Stool' }));
+    await act(() => refusing.result.current.save());
+    expect(refusing.update).toHaveBeenCalledWith(5, { name: 'Stool' });
   });
 
   it('refills from the row each time it opens, dropping unsaved typing', () => {

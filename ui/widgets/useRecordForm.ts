@@ -8,6 +8,8 @@ export interface RecordFormOptions<Values, Row extends { id: number }, Saved> {
   blank: Values;
   fromRow: (row: Row) => Values;
   canSave: (form: Values) => boolean;
+  /** A reason to refuse the save, told in an alert before anything is sent. */
+  refusal?: (form: Values) => string | null;
   toRecord: (form: Values) => Saved;
   create: (record: Saved) => Promise<unknown>;
   update: (id: number, record: Saved) => Promise<unknown>;
@@ -39,6 +41,11 @@ export function useRecordForm<Values, Row extends { id: number }, Saved>(o: Reco
 
   const save = async () => {
     if (!o.canSave(form)) return;
+    const refused = o.refusal?.(form);
+    if (refused) {
+      window.alert(refused);
+      return;
+    }
     setSaving(true);
     try {
       const record = o.toRecord(form);

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState, type ChangeEvent } from 'react';
+import { useMemo, type ChangeEvent } from 'react';
 import {
   Autocomplete,
   Box,
@@ -10,8 +10,8 @@ import {
   Typography,
 } from '@mui/material';
 import { api, type AmcContract, type Party, type Service } from '../../api';
-import { failureText } from '../../api/failureText';
 import { FormDialog } from '../../widgets/FormDialog';
+import { useRecordForm } from '../../widgets/useRecordForm';
 import { todayUtc } from './amcFigures';
 import {
   BLANK_AMC_FORM,
@@ -25,7 +25,6 @@ import {
   withEscalation,
   withParty,
   withYears,
-  type AmcFormValues,
 } from './amcForm';
 import { ScheduleTable } from './ScheduleTable';
 import { SelectField, recordChoices } from '../../widgets/SelectField';
@@ -42,12 +41,20 @@ interface Props {
 const dateLabel = { inputLabel: { shrink: true } };
 
 export function AmcFormDialog({ open, contract, parties, services, onClose, onSaved }: Props) {
-  const [form, setForm] = useState<AmcFormValues>(BLANK_AMC_FORM);
-  const [saving, setSaving] = useState(false);
-
-  useEffect(() => {
-    if (open) setForm(contract ? formFromContract(contract) : BLANK_AMC_FORM);
-  }, [open, contract]);
+  const { form, setForm, saving, save, canSave } = useRecordForm({
+    open,
+    editing: contract,
+    blank: BLANK_AMC_FORM,
+    fromRow: formFromContract,
+    canSave: canSaveContract,
+    refusal: (f) => (f.endDate > f.startDate ? null : END_BEFORE_START),
+    toRecord: (f) => contractFromForm(f, todayUtc()),
+    create: (record) => api.amc.create(record),
+    update: (id, record) => api.amc.update(id, record),
+    failure: 'The contract could not be saved.',
+    onSaved,
+    onClose,
+  });
 
   const text = (key: 'productServiceName' | 'contactNumber' | 'amount' | 'notes' | 'renewalDate') => ({
     value: form[key],
@@ -70,25 +77,6 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
   // A party deleted since shows an empty picker; its id is still sent.
   const party = parties.find((p) => String(p.id) === form.partyId) ?? null;
 
-  const save = async () => {
-    if (!canSaveContract(form)) return;
-    if (!(form.endDate > form.startDate)) {
-      window.alert(END_BEFORE_START);
-      return;
-    }
-    setSaving(true);
-    try {
-      const record = contractFromForm(form, todayUtc());
-      if (contract) await api.amc.update(contract.id, record);
-      else await api.amc.create(record);
-      onSaved();
-      onClose();
-    } catch (reason) {
-      window.alert(`Error: ${failureText(reason, 'The contract could not be saved.')}`);
-    } finally {
-      setSaving(false);
-    }
-  };
 
   return (
     <FormDialog
@@ -96,7 +84,7 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
       title={contract ? 'Edit AMC' : 'Add AMC'}
       maxWidth="md"
       submitLabel={saving ? 'Saving...' : contract ? 'Update' : 'Create'}
-      submitDisabled={saving || !canSaveContract(form)}
+      submitDisabled={saving || !canSave}
       onSubmit={() => void save()}
       onClose={onClose}
     >
