@@ -11,6 +11,7 @@ import {
 } from '@mui/material';
 import { api, type AmcContract, type Party, type Service } from '../../api';
 import { FormDialog } from '../../widgets/FormDialog';
+import { SelectField, recordChoices } from '../../widgets/SelectField';
 import { useRecordForm } from '../../widgets/useRecordForm';
 import { todayUtc } from './amcFigures';
 import {
@@ -27,7 +28,6 @@ import {
   withYears,
 } from './amcForm';
 import { ScheduleTable } from './ScheduleTable';
-import { SelectField, recordChoices } from '../../widgets/SelectField';
 
 interface Props {
   open: boolean;

@@ -4,6 +4,7 @@ import { api, type Party } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { FormDialog } from '../../widgets/FormDialog';
+import { SelectField } from '../../widgets/SelectField';
 import {
   BLANK_PARTY_FORM,
   PARTY_TYPES,
@@ -14,7 +15,6 @@ import {
   partyFromForm,
   type PartyFormValues,
 } from './partyForm';
-import { SelectField } from '../../widgets/SelectField';
 
 export interface PartyFormDialogProps {
   open: boolean;

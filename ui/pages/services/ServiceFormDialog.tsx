@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import { Grid, MenuItem, TextField } from '@mui/material';
 import { api, type Service, type ServiceCategory } from '../../api';
 import { FormDialog } from '../../widgets/FormDialog';
+import { SelectField, recordChoices } from '../../widgets/SelectField';
 import { useRecordForm } from '../../widgets/useRecordForm';
 import {
   BLANK_SERVICE_FORM,
@@ -11,7 +12,6 @@ import {
   formFromService,
   serviceFromForm,
 } from './serviceForm';
-import { SelectField, recordChoices } from '../../widgets/SelectField';
 
 interface Props {
   open: boolean;

@@ -1,8 +1,8 @@
 import { Grid, TextField } from '@mui/material';
 import type { User } from '../../api';
 import { FormDialog } from '../../widgets/FormDialog';
-import { canSaveTask, type TaskForm } from './taskFigures';
 import { SelectField, recordChoices } from '../../widgets/SelectField';
+import { canSaveTask, type TaskForm } from './taskFigures';
 
 export interface TaskFormDialogProps {
   open: boolean;

@@ -28,9 +28,9 @@ import { api, type User } from '../../api';
 import { failureText } from '../../api/failureText';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { PageTitle } from '../../widgets/PageTitle';
+import { SelectField } from '../../widgets/SelectField';
 import { roleColor } from '../../shell/TopBar';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
-import { SelectField } from '../../widgets/SelectField';
 
 const ROLES = [
   { value: 'admin', label: 'Admin' },
