@@ -1,8 +1,10 @@
 // Purchase orders: written, edited while open, moved between statuses,
 // deleted, and received into a purchase.
+#include "commands/document_lines.hpp"
 #include "commands/document_numbers.hpp"
 #include "commands/parties.hpp"
 #include "commands/purchases.hpp"
+#include "commands/rows.hpp"
 #include "dispatch/registry.hpp"
 
 #include <algorithm>
@@ -39,25 +41,13 @@ struct CreatePurchaseOrder {
 };
 FIELDS(CreatePurchaseOrder, party_id, user_id, subtotal, tax_amount, total, status, notes, expected_date, items)
 
-struct PurchaseOrderItem {
-    std::int64_t product_id = 0;
-    std::string product_name;
-    std::string hsn_code;
-    double quantity = 0;
-    double unit_price = 0;
-    double gst_rate = 0;
-    double gst_amount = 0;
-    double line_total = 0;
-};
-FIELDS(PurchaseOrderItem, product_id, product_name, hsn_code, quantity, unit_price, gst_rate, gst_amount, line_total)
-
 struct PurchaseOrder {
     std::int64_t id = 0;
     std::string po_number;
     std::int64_t party_id = 0;
     std::string party_name;
     std::int64_t user_id = 0;
-    std::vector<PurchaseOrderItem> items;
+    std::vector<StoredLine> items;
     double subtotal = 0;
     double tax_amount = 0;
     double total = 0;
@@ -101,8 +91,8 @@ PurchaseOrder map_purchase_order_row(const db::Statement& st) {
 
 // Never fails: an unreadable line is left out, a statement that cannot run
 // gives none.
-std::vector<PurchaseOrderItem> load_purchase_order_items(db::Connection& conn, std::int64_t po_id) {
-    return db::query_list_or_empty<PurchaseOrderItem>(
+std::vector<StoredLine> load_purchase_order_items(db::Connection& conn, std::int64_t po_id) {
+    return db::query_list_or_empty<StoredLine>(
         conn,
         "SELECT product_id, product_name, COALESCE(hsn_code,''), quantity, unit_price, gst_rate, gst_amount, "
         "line_total FROM purchase_order_items WHERE po_id = ?1 ORDER BY id",
@@ -136,36 +126,18 @@ std::optional<std::string> stored_status(db::Connection& conn, std::int64_t id) 
 
 std::vector<PurchaseOrder> purchase_orders_get_all(DbState& state, const std::optional<std::string>& status) {
     auto db = db::lock(state);
-    std::vector<PurchaseOrder> orders;
-    try {
-        auto st = db->prepare(PURCHASE_ORDER_SELECT
-                              " WHERE (?1 = '' OR po.status = ?1) ORDER BY po.created_at DESC, po.id DESC");
-        st.bind(1, status.value_or(""));
-        while (st.step()) {
-            try {
-                orders.push_back(map_purchase_order_row(st));
-            } catch (const db::ColumnError&) {
-            }
-        }
-    } catch (const db::DbError&) {
-        // A failed step keeps the orders read so far.
-    }
+    auto orders = map_rows(db.conn(),
+                           PURCHASE_ORDER_SELECT
+                           " WHERE (?1 = '' OR po.status = ?1) ORDER BY po.created_at DESC, po.id DESC",
+                           map_purchase_order_row, status.value_or(""));
     for (auto& order : orders) order.items = load_purchase_order_items(db.conn(), order.id);
     return orders;
 }
 
 std::optional<PurchaseOrder> purchase_orders_get_by_id(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
-    std::optional<PurchaseOrder> order;
-    try {
-        auto st = db->prepare(PURCHASE_ORDER_SELECT " WHERE po.id = ?1");
-        st.bind(1, id);
-        if (!st.step()) return std::nullopt;
-        order = map_purchase_order_row(st);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    order->items = load_purchase_order_items(db.conn(), id);
+    auto order = map_one(db.conn(), PURCHASE_ORDER_SELECT " WHERE po.id = ?1", map_purchase_order_row, id);
+    if (order) order->items = load_purchase_order_items(db.conn(), id);
     return order;
 }
 

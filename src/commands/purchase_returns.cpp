@@ -1,7 +1,9 @@
 // Purchase returns (debit notes): goods of one purchase sent back to its
 // vendor, within what remains returnable; and the lookup of one purchase
 // with its lines, which the return wizard reads.
+#include "commands/document_lines.hpp"
 #include "commands/document_numbers.hpp"
+#include "commands/rows.hpp"
 #include "commands/stock.hpp"
 #include "dispatch/registry.hpp"
 
@@ -25,18 +27,6 @@ struct PurchaseReturnItemIn {
 };
 FIELDS(PurchaseReturnItemIn, product_id, product_name, hsn_code, quantity, unit_price, gst_rate, gst_amount)
 
-struct PurchaseReturnItem {
-    std::int64_t product_id = 0;
-    std::string product_name;
-    std::string hsn_code;
-    double quantity = 0;
-    double unit_price = 0;
-    double gst_rate = 0;
-    double gst_amount = 0;
-    double line_total = 0;
-};
-FIELDS(PurchaseReturnItem, product_id, product_name, hsn_code, quantity, unit_price, gst_rate, gst_amount, line_total)
-
 struct PurchaseReturn {
     std::int64_t id = 0;
     std::string return_number;
@@ -47,7 +37,7 @@ struct PurchaseReturn {
     std::int64_t user_id = 0;
     std::string user_name;
     std::string reason;
-    std::vector<PurchaseReturnItem> items;
+    std::vector<StoredLine> items;
     double subtotal = 0;
     double tax_amount = 0;
     double total = 0;
@@ -101,8 +91,8 @@ PurchaseReturn map_purchase_return_row(const db::Statement& st) {
     return r;
 }
 
-std::vector<PurchaseReturnItem> load_purchase_return_items(db::Connection& conn, std::int64_t return_id) {
-    return db::query_list_or_empty<PurchaseReturnItem>(
+std::vector<StoredLine> load_purchase_return_items(db::Connection& conn, std::int64_t return_id) {
+    return db::query_list_or_empty<StoredLine>(
         conn,
         "SELECT product_id, product_name, COALESCE(hsn_code,''), quantity, unit_price, gst_rate, gst_amount, "
         "line_total FROM purchase_return_items WHERE return_id = ?1 ORDER BY id",
@@ -111,34 +101,16 @@ std::vector<PurchaseReturnItem> load_purchase_return_items(db::Connection& conn,
 
 std::vector<PurchaseReturn> purchase_returns_get_all(DbState& state) {
     auto db = db::lock(state);
-    std::vector<PurchaseReturn> returns;
-    try {
-        auto st = db->prepare(PURCHASE_RETURN_SELECT " ORDER BY r.created_at DESC, r.id DESC");
-        while (st.step()) {
-            try {
-                returns.push_back(map_purchase_return_row(st));
-            } catch (const db::ColumnError&) {
-            }
-        }
-    } catch (const db::DbError&) {
-        // A failed step keeps the returns read so far.
-    }
+    auto returns = map_rows(db.conn(), PURCHASE_RETURN_SELECT " ORDER BY r.created_at DESC, r.id DESC",
+                            map_purchase_return_row);
     for (auto& r : returns) r.items = load_purchase_return_items(db.conn(), r.id);
     return returns;
 }
 
 std::optional<PurchaseReturn> purchase_returns_get_by_id(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
-    std::optional<PurchaseReturn> result;
-    try {
-        auto st = db->prepare(PURCHASE_RETURN_SELECT " WHERE r.id = ?1");
-        st.bind(1, id);
-        if (!st.step()) return std::nullopt;
-        result = map_purchase_return_row(st);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    result->items = load_purchase_return_items(db.conn(), id);
+    auto result = map_one(db.conn(), PURCHASE_RETURN_SELECT " WHERE r.id = ?1", map_purchase_return_row, id);
+    if (result) result->items = load_purchase_return_items(db.conn(), id);
     return result;
 }
 

@@ -1,6 +1,7 @@
 // Sales returns (credit notes) against recorded sales, and the flat export of
 // the sales of a date range.
 #include "commands/document_numbers.hpp"
+#include "commands/rows.hpp"
 #include "commands/stock.hpp"
 #include "dispatch/registry.hpp"
 
@@ -55,24 +56,25 @@ struct SalesReturnSummary {
 FIELDS(SalesReturnSummary, created_at, customer_gstin, customer_name, id, invoice_number, items, reason, return_number,
        sale_id, status, subtotal, tax_amount, total, user_name)
 
-// The header columns of a summary: every field but `items`, in order.
-struct SummaryHead {
-    std::string created_at;
-    std::optional<std::string> customer_gstin;
-    std::optional<std::string> customer_name;
-    std::int64_t id = 0;
-    std::string invoice_number;
-    std::optional<std::string> reason;
-    std::string return_number;
-    std::int64_t sale_id = 0;
-    std::string status;
-    double subtotal = 0;
-    double tax_amount = 0;
-    double total = 0;
-    std::optional<std::string> user_name;
-};
-FIELDS(SummaryHead, created_at, customer_gstin, customer_name, id, invoice_number, reason, return_number, sale_id,
-       status, subtotal, tax_amount, total, user_name)
+// A summary from the columns of its every field but `items`, in order.
+// Throws db::ColumnError for a row that cannot be read.
+SalesReturnSummary map_summary_row(const db::Statement& st) {
+    SalesReturnSummary r;
+    r.created_at = st.get<std::string>(0);
+    r.customer_gstin = st.get<std::optional<std::string>>(1);
+    r.customer_name = st.get<std::optional<std::string>>(2);
+    r.id = st.get<std::int64_t>(3);
+    r.invoice_number = st.get<std::string>(4);
+    r.reason = st.get<std::optional<std::string>>(5);
+    r.return_number = st.get<std::string>(6);
+    r.sale_id = st.get<std::int64_t>(7);
+    r.status = st.get<std::string>(8);
+    r.subtotal = st.get<double>(9);
+    r.tax_amount = st.get<double>(10);
+    r.total = st.get<double>(11);
+    r.user_name = st.get<std::optional<std::string>>(12);
+    return r;
+}
 
 struct StoredReturnLine {
     std::int64_t return_id = 0;
@@ -245,12 +247,13 @@ Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& c
 // the order they were written.
 std::vector<SalesReturnSummary> sales_returns_get_all(DbState& state) {
     auto db = db::lock(state);
-    auto heads = db::query_list_or_empty<SummaryHead>(
+    auto out = map_rows(
         db.conn(),
         "SELECT sr.created_at, c.gstin, c.name, sr.id, sr.invoice_number, sr.reason, sr.return_number, sr.sale_id, "
         "sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name FROM sales_returns sr "
         "LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
-        "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC");
+        "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC",
+        map_summary_row);
     std::map<std::int64_t, std::vector<ReturnLine>> lines;
     for (auto& l : db::query_list_or_empty<StoredReturnLine>(
              db.conn(),
@@ -259,16 +262,9 @@ std::vector<SalesReturnSummary> sales_returns_get_all(DbState& state) {
         lines[l.return_id].push_back(ReturnLine{l.line_total, l.product_id, std::move(l.product_name), l.quantity,
                                                 l.sale_item_id, l.tax_amount, l.unit_price});
 
-    std::vector<SalesReturnSummary> out;
-    out.reserve(heads.size());
-    for (auto& h : heads) {
-        auto it = lines.find(h.id);
-        out.push_back(SalesReturnSummary{std::move(h.created_at), std::move(h.customer_gstin),
-                                         std::move(h.customer_name), h.id, std::move(h.invoice_number),
-                                         it == lines.end() ? std::vector<ReturnLine>{} : std::move(it->second),
-                                         std::move(h.reason), std::move(h.return_number), h.sale_id,
-                                         std::move(h.status), h.subtotal, h.tax_amount, h.total,
-                                         std::move(h.user_name)});
+    for (auto& r : out) {
+        auto it = lines.find(r.id);
+        if (it != lines.end()) r.items = std::move(it->second);
     }
     return out;
 }

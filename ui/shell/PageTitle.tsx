@@ -1,13 +1,3 @@
-import type { ReactNode } from 'react';
-import Typography from '@mui/material/Typography';
-
-/** A screen's title, in the one heading style of every screen. */
-export function PageTitle({ children, gutterBottom = true }: { children: ReactNode; gutterBottom?: boolean }) {
-  return (
-    <Typography variant="h5" fontWeight={700} gutterBottom={gutterBottom}>
-      {children}
-    </Typography>
-  );
-}
-
-export default PageTitle;
+// Moved to ui/widgets; this stays while branches in flight still import from here.
+export * from '../widgets/PageTitle';
+export { default } from '../widgets/PageTitle';

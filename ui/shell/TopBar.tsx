@@ -20,7 +20,7 @@ import PersonIcon from '@mui/icons-material/Person';
 import { useNavigate } from 'react-router-dom';
 import { useAuth } from '../contexts/AuthContext';
 import { useAppSettings } from '../contexts/AppSettingsContext';
-import { formatClockDate, formatClockTime } from './clock';
+import { formatClockDate, formatClockTime } from '../lib/clock';
 
 type ChipColor = 'primary' | 'secondary' | 'success';
 

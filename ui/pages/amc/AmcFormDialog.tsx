@@ -1,18 +1,18 @@
-import { useEffect, useMemo, useState, type ChangeEvent } from 'react';
+import { useMemo, type ChangeEvent } from 'react';
 import {
   Autocomplete,
   Box,
   FormControlLabel,
   Grid,
   InputAdornment,
-  MenuItem,
   Switch,
   TextField,
   Typography,
 } from '@mui/material';
 import { api, type AmcContract, type Party, type Service } from '../../api';
-import { failureText } from '../../api/failureText';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
+import { SelectField, recordChoices } from '../../widgets/SelectField';
+import { useRecordForm } from '../../widgets/useRecordForm';
 import { todayUtc } from './amcFigures';
 import {
   BLANK_AMC_FORM,
@@ -26,7 +26,6 @@ import {
   withEscalation,
   withParty,
   withYears,
-  type AmcFormValues,
 } from './amcForm';
 import { ScheduleTable } from './ScheduleTable';
 
@@ -42,12 +41,20 @@ interface Props {
 const dateLabel = { inputLabel: { shrink: true } };
 
 export function AmcFormDialog({ open, contract, parties, services, onClose, onSaved }: Props) {
-  const [form, setForm] = useState<AmcFormValues>(BLANK_AMC_FORM);
-  const [saving, setSaving] = useState(false);
-
-  useEffect(() => {
-    if (open) setForm(contract ? formFromContract(contract) : BLANK_AMC_FORM);
-  }, [open, contract]);
+  const { form, setForm, saving, save, canSave } = useRecordForm({
+    open,
+    editing: contract,
+    blank: BLANK_AMC_FORM,
+    fromRow: formFromContract,
+    canSave: canSaveContract,
+    refusal: (f) => (f.endDate > f.startDate ? null : END_BEFORE_START),
+    toRecord: (f) => contractFromForm(f, todayUtc()),
+    create: (record) => api.amc.create(record),
+    update: (id, record) => api.amc.update(id, record),
+    failure: 'The contract could not be saved.',
+    onSaved,
+    onClose,
+  });
 
   const text = (key: 'productServiceName' | 'contactNumber' | 'amount' | 'notes' | 'renewalDate') => ({
     value: form[key],
@@ -57,29 +64,19 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
     },
   });
 
+  // With escalation on, the two dates set the contract's years.
+  const date = (key: 'startDate' | 'endDate') => ({
+    value: form[key],
+    onChange: (e: ChangeEvent<HTMLInputElement>) => {
+      const value = e.target.value;
+      setForm((f) => withDate(f, key, value));
+    },
+  });
+
   const preview = useMemo(() => previewRows(form), [form]);
   // A party deleted since shows an empty picker; its id is still sent.
   const party = parties.find((p) => String(p.id) === form.partyId) ?? null;
 
-  const save = async () => {
-    if (!canSaveContract(form)) return;
-    if (!(form.endDate > form.startDate)) {
-      window.alert(END_BEFORE_START);
-      return;
-    }
-    setSaving(true);
-    try {
-      const record = contractFromForm(form, todayUtc());
-      if (contract) await api.amc.update(contract.id, record);
-      else await api.amc.create(record);
-      onSaved();
-      onClose();
-    } catch (reason) {
-      window.alert(`Error: ${failureText(reason, 'The contract could not be saved.')}`);
-    } finally {
-      setSaving(false);
-    }
-  };
 
   return (
     <FormDialog
@@ -87,7 +84,7 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
       title={contract ? 'Edit AMC' : 'Add AMC'}
       maxWidth="md"
       submitLabel={saving ? 'Saving...' : contract ? 'Update' : 'Create'}
-      submitDisabled={saving || !canSaveContract(form)}
+      submitDisabled={saving || !canSave}
       onSubmit={() => void save()}
       onClose={onClose}
     >
@@ -107,21 +104,14 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
         </Grid>
 
         <Grid size={{ xs: 12, sm: 4 }}>
-          <TextField
-            select
+          <SelectField
             label="Service (optional)"
             fullWidth
+            none="None"
+            choices={recordChoices(services, (s) => s.name)}
             value={form.serviceId}
             onChange={(e) => setForm((f) => ({ ...f, serviceId: e.target.value }))}
-            slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
-          >
-            <MenuItem value="">None</MenuItem>
-            {services.map((s) => (
-              <MenuItem key={s.id} value={String(s.id)}>
-                {s.name}
-              </MenuItem>
-            ))}
-          </TextField>
+          />
         </Grid>
         <Grid size={{ xs: 12, sm: 4 }}>
           <TextField label="Contact Number" fullWidth {...text('contactNumber')} />
@@ -178,32 +168,10 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
         )}
 
         <Grid size={{ xs: 12, sm: 4 }}>
-          <TextField
-            label="Start Date"
-            type="date"
-            required
-            fullWidth
-            value={form.startDate}
-            onChange={(e) => {
-              const value = e.target.value;
-              setForm((f) => withDate(f, 'startDate', value));
-            }}
-            slotProps={dateLabel}
-          />
+          <TextField label="Start Date" type="date" required fullWidth {...date('startDate')} slotProps={dateLabel} />
         </Grid>
         <Grid size={{ xs: 12, sm: 4 }}>
-          <TextField
-            label="End Date"
-            type="date"
-            required
-            fullWidth
-            value={form.endDate}
-            onChange={(e) => {
-              const value = e.target.value;
-              setForm((f) => withDate(f, 'endDate', value));
-            }}
-            slotProps={dateLabel}
-          />
+          <TextField label="End Date" type="date" required fullWidth {...date('endDate')} slotProps={dateLabel} />
         </Grid>
         <Grid size={{ xs: 12, sm: 4 }}>
           <TextField label="Renewal Date" type="date" fullWidth {...text('renewalDate')} slotProps={dateLabel} />

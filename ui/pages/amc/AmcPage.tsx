@@ -32,12 +32,12 @@ import TrendingUpIcon from '@mui/icons-material/TrendingUp';
 import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import { api, type AmcContract, type Party, type Service } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { DeleteConfirmation } from '../../shell/DeleteConfirmation';
-import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
-import { PageTitle } from '../../shell/PageTitle';
-import { EmptyTableRow, RowCount } from '../../shell/TableParts';
-import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
-import { useDialogTarget } from '../../shell/useDialogTarget';
+import { DeleteConfirmation } from '../../widgets/DeleteConfirmation';
+import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
+import { PageTitle } from '../../widgets/PageTitle';
+import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
+import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
+import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { FigureCard } from '../inventory/FigureCard';
 import {
   amcFigures,

@@ -23,8 +23,8 @@ import CheckCircleIcon from '@mui/icons-material/CheckCircle';
 import WifiOffIcon from '@mui/icons-material/WifiOff';
 import { useTheme } from '@mui/material/styles';
 import { api, type AppIntegration } from '../../api';
-import { PageTitle } from '../../shell/PageTitle';
-import { SearchField } from '../../shell/SearchField';
+import { PageTitle } from '../../widgets/PageTitle';
+import { SearchField } from '../../widgets/SearchField';
 import { categoryColor } from './categoryColors';
 import {
   appCount,

@@ -20,8 +20,8 @@ import SendIcon from '@mui/icons-material/Send';
 import WifiOffIcon from '@mui/icons-material/WifiOff';
 import { api, type ChatMessage, type ChatUser } from '../../api';
 import { useAuth } from '../../contexts/AuthContext';
-import { PageTitle } from '../../shell/PageTitle';
-import { useNewestOnly } from '../../shell/useNewestOnly';
+import { PageTitle } from '../../widgets/PageTitle';
+import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { canSend, dayGroups, dayLabel, filterUsers, messageTime } from './chatFigures';
 
 /** The browser's network flag, followed while the page is open. */

@@ -12,7 +12,7 @@ import CheckCircleOutlineIcon from '@mui/icons-material/CheckCircleOutline';
 import RemoveShoppingCartOutlinedIcon from '@mui/icons-material/RemoveShoppingCartOutlined';
 import { api, type DailySummary, type Party, type Product, type SalesReportRow, type TopProduct } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { PageTitle } from '../../shell/PageTitle';
+import { PageTitle } from '../../widgets/PageTitle';
 import {
   amount,
   categoryRows,

@@ -13,7 +13,7 @@ import {
   Typography,
 } from '@mui/material';
 import { HeadCell } from '../inventory/parts';
-import { EmptyTableRow } from '../../shell/TableParts';
+import { EmptyTableRow } from '../../widgets/TableParts';
 
 /** The figures' typeface. */
 export const figureFont = { fontFamily: "'Roboto Mono', monospace" };

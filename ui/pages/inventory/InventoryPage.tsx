@@ -4,11 +4,11 @@ import { api, type Product, type StockLevel, type StockMovement } from '../../ap
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { BarcodeLabelDialog } from '../../printing/BarcodeLabelDialog';
-import { PageTitle } from '../../shell/PageTitle';
-import { downloadCsv } from '../../shell/csv';
+import { PageTitle } from '../../widgets/PageTitle';
+import { downloadCsv } from '../../lib/csv';
 import { recordFrontendError } from '../../shell/errorRecorder';
-import { useDialogTarget } from '../../shell/useDialogTarget';
-import { useNewestOnly } from '../../shell/useNewestOnly';
+import { useDialogTarget } from '../../widgets/useDialogTarget';
+import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { ProductFormDialog } from '../products/ProductFormDialog';
 import { AdjustmentsTab } from './AdjustmentsTab';
 import { LowStockTab } from './LowStockTab';

@@ -1,5 +1,5 @@
 import { Box, MenuItem, Stack, TextField, Typography } from '@mui/material';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
 
 export interface AdjustmentValues {
   type: string;

@@ -24,7 +24,7 @@ import TableRowsOutlinedIcon from '@mui/icons-material/TableRowsOutlined';
 import ViewModuleOutlinedIcon from '@mui/icons-material/ViewModuleOutlined';
 import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import type { StockLevel } from '../../api';
-import { SearchField } from '../../shell/SearchField';
+import { SearchField } from '../../widgets/SearchField';
 import { STATUS_HEX, stockStatus } from '../products/stockStatus';
 import { FigureCard } from './FigureCard';
 import { HeadCell, LevelActionButtons, StatusChip, StockBar, mono, type LevelActions } from './parts';

@@ -1,6 +1,6 @@
 import type { StockLevel, StockMovement } from '../../api';
 import { stockStatus } from '../products/stockStatus';
-import { buildCsv } from '../../shell/csv';
+import { buildCsv } from '../../lib/csv';
 
 export type LevelFilter = 'all' | 'low' | 'out';
 

@@ -1,9 +1,10 @@
 import { useEffect, useState } from 'react';
-import { Alert, Grid, InputAdornment, MenuItem, TextField } from '@mui/material';
+import { Alert, Grid, InputAdornment, TextField } from '@mui/material';
 import { api, type Party } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
+import { SelectField } from '../../widgets/SelectField';
 import {
   BLANK_PARTY_FORM,
   PARTY_TYPES,
@@ -110,13 +111,7 @@ export function PartyFormDialog({ open, party, onClose, onSaved }: PartyFormDial
           <TextField label="Email" type="email" fullWidth value={form.email} onChange={set('email')} />
         </Grid>
         <Grid size={{ xs: 12, sm: 6 }}>
-          <TextField select label="Type" fullWidth value={form.type} onChange={set('type')}>
-            {PARTY_TYPES.map((t) => (
-              <MenuItem key={t.value} value={t.value}>
-                {t.label}
-              </MenuItem>
-            ))}
-          </TextField>
+          <SelectField label="Type" fullWidth choices={PARTY_TYPES} value={form.type} onChange={set('type')} />
         </Grid>
         <Grid size={{ xs: 12, sm: 6 }}>
           <TextField

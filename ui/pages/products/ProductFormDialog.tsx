@@ -1,15 +1,14 @@
-import { useEffect, useState, type ChangeEvent } from 'react';
+import { useEffect, useState } from 'react';
 import { FormControlLabel, Grid, MenuItem, Switch, TextField } from '@mui/material';
 import { api, type Category, type Product } from '../../api';
-import { failureText } from '../../api/failureText';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
+import { useRecordForm } from '../../widgets/useRecordForm';
 import {
   BLANK_PRODUCT_FORM,
   UNITS,
   canSaveProduct,
   formFromProduct,
   productFromForm,
-  type ProductFormValues,
 } from './productForm';
 
 interface Props {
@@ -19,41 +18,25 @@ interface Props {
   onSaved: () => void;
 }
 
-type TextKey = Exclude<keyof ProductFormValues, 'trackInventory'>;
-
 export function ProductFormDialog({ open, product, onClose, onSaved }: Props) {
-  const [form, setForm] = useState<ProductFormValues>(BLANK_PRODUCT_FORM);
   const [categories, setCategories] = useState<Category[]>([]);
-  const [saving, setSaving] = useState(false);
+  const { form, setForm, field, saving, save, canSave } = useRecordForm({
+    open,
+    editing: product,
+    blank: BLANK_PRODUCT_FORM,
+    fromRow: formFromProduct,
+    canSave: canSaveProduct,
+    toRecord: productFromForm,
+    create: (record) => api.products.create(record),
+    update: (id, record) => api.products.update(id, record),
+    failure: 'The product could not be saved.',
+    onSaved,
+    onClose,
+  });
 
   useEffect(() => {
     void api.categories.getAll().then(setCategories);
   }, []);
-
-  useEffect(() => {
-    if (open) setForm(product ? formFromProduct(product) : BLANK_PRODUCT_FORM);
-  }, [open, product]);
-
-  const field = (key: TextKey) => ({
-    value: form[key],
-    onChange: (e: ChangeEvent<HTMLInputElement>) => setForm((f) => ({ ...f, [key]: e.target.value })),
-  });
-
-  const save = async () => {
-    if (!canSaveProduct(form)) return;
-    setSaving(true);
-    try {
-      const record = productFromForm(form);
-      if (product) await api.products.update(product.id, record);
-      else await api.products.create(record);
-      onSaved();
-      onClose();
-    } catch (reason) {
-      window.alert(`Error: ${failureText(reason, 'The product could not be saved.')}`);
-    } finally {
-      setSaving(false);
-    }
-  };
 
   // A unit outside the usual list (from older data) stays selectable.
   const units: string[] = UNITS.includes(form.unit as (typeof UNITS)[number]) ? [...UNITS] : [...UNITS, form.unit];
@@ -66,7 +49,7 @@ export function ProductFormDialog({ open, product, onClose, onSaved }: Props) {
       title={product ? 'Edit Product' : 'Add Product'}
       maxWidth="md"
       submitLabel={saving ? 'Saving...' : product ? 'Update' : 'Create'}
-      submitDisabled={saving || !canSaveProduct(form)}
+      submitDisabled={saving || !canSave}
       onSubmit={() => void save()}
       onClose={onClose}
     >

@@ -99,7 +99,7 @@ describe('categories panel', () => {
     renderIn(<CategoriesPanel />);
     await screen.findByText('1 items');
     expect(screen.getByText('1 total')).toBeTruthy();
-    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Delete Beverages' }));
     fireEvent.click(within(screen.getByRole('dialog')).getByRole('button', { name: 'Delete' }));
     await screen.findByText('FOREIGN KEY constraint failed');
     expect(screen.getByRole('dialog')).toBeTruthy();

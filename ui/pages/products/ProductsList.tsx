@@ -1,14 +1,9 @@
-import { useCallback, useEffect, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import {
   Box,
-  Button,
   Chip,
-  MenuItem,
   Paper,
-  Stack,
   Table,
-  TextField,
   TableBody,
   TableCell,
   TableContainer,
@@ -16,16 +11,14 @@ import {
   TableRow,
   Typography,
 } from '@mui/material';
-import AddIcon from '@mui/icons-material/Add';
-import { api, type Category, type Product, type ProductFilters } from '../../api';
+import { api, type Product } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { DeleteConfirmation } from '../../shell/DeleteConfirmation';
-import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
-import { SearchField } from '../../shell/SearchField';
-import { EmptyTableRow, RowCount } from '../../shell/TableParts';
-import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
-import { useDialogTarget } from '../../shell/useDialogTarget';
-import { useNewestOnly } from '../../shell/useNewestOnly';
+import { CategoryFilterBar, type SearchAndCategory, useCategoryFilteredList } from '../../widgets/CategoryFilteredList';
+import { DeleteConfirmation } from '../../widgets/DeleteConfirmation';
+import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
+import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
+import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
+import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { ProductFormDialog } from './ProductFormDialog';
 import { STATUS_COLOR, stockStatus } from './stockStatus';
 
@@ -43,29 +36,17 @@ function StockChip({ product }: { product: Product }) {
   );
 }
 
+const productCategories = () => api.categories.getAll();
+const productRows = (filters: SearchAndCategory) => api.products.getAll(filters);
+
 export function ProductsList() {
   const navigate = useNavigate();
   const { settings } = useAppSettings();
   const currency = settings.currency_symbol ?? '';
-  const [search, setSearch] = useState('');
-  const [categoryId, setCategoryId] = useState('');
-  const [categories, setCategories] = useState<Category[]>([]);
-  const [products, setProducts] = useState<Product[]>([]);
+  const list = useCategoryFilteredList(productCategories, productRows);
+  const products = list.rows;
+  const load = list.load;
   const form = useDialogTarget<Product>();
-  const newest = useNewestOnly();
-
-  useEffect(() => {
-    void api.categories.getAll().then(setCategories);
-  }, []);
-
-  const load = useCallback(() => {
-    const filters: ProductFilters = {};
-    if (search) filters.search = search;
-    if (categoryId) filters.category_id = Number(categoryId);
-    newest(api.products.getAll(filters), setProducts);
-  }, [newest, search, categoryId]);
-
-  useEffect(load, [load]);
 
   const removal = useConfirmedDelete<Product>(
     (id) => api.products.delete(id),
@@ -77,29 +58,17 @@ export function ProductsList() {
 
   return (
     <Box>
-      <Stack direction={{ xs: 'column', sm: 'row' }} spacing={2} alignItems={{ sm: 'center' }} mb={2}>
-        <SearchField value={search} onChange={setSearch} placeholder="Search products..." />
-        <TextField
-          select
-          size="small"
-          label="Category"
-          value={categoryId}
-          onChange={(e) => setCategoryId(e.target.value)}
-          sx={{ minWidth: 200 }}
-          slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
-        >
-          <MenuItem value="">All Categories</MenuItem>
-          {categories.map((c) => (
-            <MenuItem key={c.id} value={String(c.id)}>
-              {c.name}
-            </MenuItem>
-          ))}
-        </TextField>
-        <Box flexGrow={1} />
-        <Button variant="contained" startIcon={<AddIcon />} onClick={() => form.show(null)}>
-          Add Product
-        </Button>
-      </Stack>
+      <CategoryFilterBar
+        search={list.search}
+        onSearch={list.setSearch}
+        searchPlaceholder="Search products..."
+        categoryId={list.categoryId}
+        onCategory={list.setCategoryId}
+        categories={list.categories}
+        categoryWidth={200}
+        addLabel="Add Product"
+        onAdd={() => form.show(null)}
+      />
 
       <TableContainer component={Paper} variant="outlined">
         <Table size="small">

@@ -16,7 +16,7 @@ import PersonSearchOutlinedIcon from '@mui/icons-material/PersonSearchOutlined';
 import { api, type Party, type PurchaseReturn, type PurchaseSummary, type Sale, type SalesReturnSummary } from '../../api';
 import { amount, listOf, money } from '../dashboard/dashboardFigures';
 import { ReportTable, figureFont } from '../dashboard/parts';
-import { EmptyTableRow } from '../../shell/TableParts';
+import { EmptyTableRow } from '../../widgets/TableParts';
 import { ledgerDate, ledgerEntries, withBalances, type LedgerEntry, type LedgerType } from './reportFigures';
 
 const TYPE_COLOR: Record<LedgerType, ChipProps['color']> = {

@@ -1,8 +1,9 @@
-import { useEffect, useState, type ChangeEvent } from 'react';
+import { useEffect, useState } from 'react';
 import { Grid, MenuItem, TextField } from '@mui/material';
 import { api, type Service, type ServiceCategory } from '../../api';
-import { failureText } from '../../api/failureText';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
+import { SelectField, recordChoices } from '../../widgets/SelectField';
+import { useRecordForm } from '../../widgets/useRecordForm';
 import {
   BLANK_SERVICE_FORM,
   SERVICE_STATUSES,
@@ -10,7 +11,6 @@ import {
   canSaveService,
   formFromService,
   serviceFromForm,
-  type ServiceFormValues,
 } from './serviceForm';
 
 interface Props {
@@ -23,38 +23,24 @@ interface Props {
 const capitalised = (word: string) => word.charAt(0).toUpperCase() + word.slice(1);
 
 export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
-  const [form, setForm] = useState<ServiceFormValues>(BLANK_SERVICE_FORM);
   const [categories, setCategories] = useState<ServiceCategory[]>([]);
-  const [saving, setSaving] = useState(false);
+  const { form, setForm, field, saving, save, canSave } = useRecordForm({
+    open,
+    editing: service,
+    blank: BLANK_SERVICE_FORM,
+    fromRow: formFromService,
+    canSave: canSaveService,
+    toRecord: serviceFromForm,
+    create: (record) => api.services.create(record),
+    update: (id, record) => api.services.update(id, record),
+    failure: 'The service could not be saved.',
+    onSaved,
+    onClose,
+  });
 
   useEffect(() => {
     void api.serviceCategories.getAll().then(setCategories);
   }, []);
-
-  useEffect(() => {
-    if (open) setForm(service ? formFromService(service) : BLANK_SERVICE_FORM);
-  }, [open, service]);
-
-  const field = (key: keyof ServiceFormValues) => ({
-    value: form[key],
-    onChange: (e: ChangeEvent<HTMLInputElement>) => setForm((f) => ({ ...f, [key]: e.target.value })),
-  });
-
-  const save = async () => {
-    if (!canSaveService(form)) return;
-    setSaving(true);
-    try {
-      const record = serviceFromForm(form);
-      if (service) await api.services.update(service.id, record);
-      else await api.services.create(record);
-      onSaved();
-      onClose();
-    } catch (reason) {
-      window.alert(`Error: ${failureText(reason, 'The service could not be saved.')}`);
-    } finally {
-      setSaving(false);
-    }
-  };
 
   // A category deleted since shows as no choice, and is sent back unchanged.
   const categoryKnown = form.categoryId === '' || categories.some((c) => String(c.id) === form.categoryId);
@@ -65,7 +51,7 @@ export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
       title={service ? 'Edit Service' : 'Add Service'}
       maxWidth="md"
       submitLabel={saving ? 'Saving...' : service ? 'Update' : 'Create'}
-      submitDisabled={saving || !canSaveService(form)}
+      submitDisabled={saving || !canSave}
       onSubmit={() => void save()}
       onClose={onClose}
     >
@@ -83,21 +69,14 @@ export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
           />
         </Grid>
         <Grid size={{ xs: 12, sm: 3 }}>
-          <TextField
-            select
+          <SelectField
             label="Category"
             fullWidth
+            none="None"
+            choices={recordChoices(categories, (c) => c.name)}
             value={categoryKnown ? form.categoryId : ''}
             onChange={(e) => setForm((f) => ({ ...f, categoryId: e.target.value }))}
-            slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
-          >
-            <MenuItem value="">None</MenuItem>
-            {categories.map((c) => (
-              <MenuItem key={c.id} value={String(c.id)}>
-                {c.name}
-              </MenuItem>
-            ))}
-          </TextField>
+          />
         </Grid>
 
         <Grid size={{ xs: 6, sm: 3 }}>
@@ -122,13 +101,7 @@ export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
           />
         </Grid>
         <Grid size={{ xs: 6, sm: 3 }}>
-          <TextField select label="Status" fullWidth {...field('status')}>
-            {SERVICE_STATUSES.map((s) => (
-              <MenuItem key={s.value} value={s.value}>
-                {s.label}
-              </MenuItem>
-            ))}
-          </TextField>
+          <SelectField label="Status" fullWidth choices={SERVICE_STATUSES} {...field('status')} />
         </Grid>
 
         <Grid size={12}>

@@ -1,30 +1,23 @@
-import { useCallback, useEffect, useState } from 'react';
 import {
   Box,
-  Button,
   Chip,
-  MenuItem,
   Paper,
-  Stack,
   Table,
   TableBody,
   TableCell,
   TableContainer,
   TableHead,
   TableRow,
-  TextField,
   Typography,
 } from '@mui/material';
-import AddIcon from '@mui/icons-material/Add';
-import { api, type Service, type ServiceCategory, type ServiceFilters } from '../../api';
+import { api, type Service } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { DeleteConfirmation } from '../../shell/DeleteConfirmation';
-import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
-import { SearchField } from '../../shell/SearchField';
-import { EmptyTableRow, RowCount } from '../../shell/TableParts';
-import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
-import { useDialogTarget } from '../../shell/useDialogTarget';
-import { useNewestOnly } from '../../shell/useNewestOnly';
+import { CategoryFilterBar, type SearchAndCategory, useCategoryFilteredList } from '../../widgets/CategoryFilteredList';
+import { DeleteConfirmation } from '../../widgets/DeleteConfirmation';
+import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
+import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
+import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
+import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { ServiceFormDialog } from './ServiceFormDialog';
 
 const mono = { fontFamily: "'Roboto Mono', monospace" };
@@ -34,28 +27,16 @@ function StatusChip({ status }: { status: string }) {
   return <Chip size="small" variant="outlined" color={status === 'inactive' ? 'warning' : 'error'} label={status} />;
 }
 
+const serviceCategories = () => api.serviceCategories.getAll();
+const serviceRows = (filters: SearchAndCategory) => api.services.getAll(filters);
+
 export function ServicesList() {
   const { settings } = useAppSettings();
   const currency = settings.currency_symbol ?? '';
-  const [search, setSearch] = useState('');
-  const [categoryId, setCategoryId] = useState('');
-  const [categories, setCategories] = useState<ServiceCategory[]>([]);
-  const [services, setServices] = useState<Service[]>([]);
+  const list = useCategoryFilteredList(serviceCategories, serviceRows);
+  const services = list.rows;
+  const load = list.load;
   const form = useDialogTarget<Service>();
-  const newest = useNewestOnly();
-
-  useEffect(() => {
-    void api.serviceCategories.getAll().then(setCategories);
-  }, []);
-
-  const load = useCallback(() => {
-    const filters: ServiceFilters = {};
-    if (search) filters.search = search;
-    if (categoryId) filters.category_id = Number.parseInt(categoryId, 10);
-    newest(api.services.getAll(filters), setServices);
-  }, [newest, search, categoryId]);
-
-  useEffect(load, [load]);
 
   const removal = useConfirmedDelete<Service>(
     (id) => api.services.delete(id),
@@ -67,29 +48,17 @@ export function ServicesList() {
 
   return (
     <Box>
-      <Stack direction={{ xs: 'column', sm: 'row' }} spacing={2} alignItems={{ sm: 'center' }} mb={2}>
-        <SearchField value={search} onChange={setSearch} placeholder="Search services..." />
-        <TextField
-          select
-          size="small"
-          label="Category"
-          value={categoryId}
-          onChange={(e) => setCategoryId(e.target.value)}
-          sx={{ minWidth: 160 }}
-          slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
-        >
-          <MenuItem value="">All Categories</MenuItem>
-          {categories.map((c) => (
-            <MenuItem key={c.id} value={String(c.id)}>
-              {c.name}
-            </MenuItem>
-          ))}
-        </TextField>
-        <Box flexGrow={1} />
-        <Button variant="contained" startIcon={<AddIcon />} onClick={() => form.show(null)}>
-          Add Service
-        </Button>
-      </Stack>
+      <CategoryFilterBar
+        search={list.search}
+        onSearch={list.setSearch}
+        searchPlaceholder="Search services..."
+        categoryId={list.categoryId}
+        onCategory={list.setCategoryId}
+        categories={list.categories}
+        categoryWidth={160}
+        addLabel="Add Service"
+        onAdd={() => form.show(null)}
+      />
 
       <TableContainer component={Paper} variant="outlined">
         <Table size="small">

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { Box, Tab, Tabs } from '@mui/material';
-import { PageTitle } from '../../shell/PageTitle';
+import { PageTitle } from '../../widgets/PageTitle';
 import { ServicesList } from './ServicesList';
 import { ServiceCategoriesPanel } from './ServiceCategoriesPanel';
 

@@ -5,8 +5,6 @@ import {
   canSaveService,
   formFromService,
   serviceFromForm,
-  servicesPerCategory,
-  sortOrderFromText,
 } from './serviceForm';
 
 const service: Service = {
@@ -84,24 +82,5 @@ describe('service form', () => {
     [' Visit ', '12.5', true],
   ])('can save with name %j and rate %j: %s', (name, rate, expected) => {
     expect(canSaveService({ ...BLANK_SERVICE_FORM, name, rate })).toBe(expected);
-  });
-});
-
-describe('category panel figures', () => {
-  it('counts services per category, leaving out the uncategorised', () => {
-    const counts = servicesPerCategory([{ category_id: 2 }, { category_id: 0 }, { category_id: 2 }, { category_id: 5 }]);
-    expect([...counts.entries()].sort()).toEqual([
-      [2, 2],
-      [5, 1],
-    ]);
-  });
-
-  it.each([
-    ['2.7', 2],
-    ['', 0],
-    ['x', 0],
-    ['-3', -3],
-  ])('sort order %j reads as %i', (text, value) => {
-    expect(sortOrderFromText(text)).toBe(value);
   });
 });

@@ -68,16 +68,3 @@ export function serviceFromForm(form: ServiceFormValues): CreateService {
     status: form.status,
   };
 }
-
-/** Services per category, counted from the unfiltered list (every status counts). */
-export function servicesPerCategory(services: readonly Pick<Service, 'category_id'>[]): Map<number, number> {
-  const counts = new Map<number, number>();
-  for (const s of services) if (s.category_id) counts.set(s.category_id, (counts.get(s.category_id) ?? 0) + 1);
-  return counts;
-}
-
-/** What the Sort Order field holds: the typed text as a whole number, 0 when it is none. */
-export function sortOrderFromText(text: string): number {
-  const n = Number.parseInt(text, 10);
-  return Number.isNaN(n) ? 0 : n;
-}

@@ -27,7 +27,7 @@ import LockIcon from '@mui/icons-material/Lock';
 import type { SettingsMap } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { PageTitle } from '../../shell/PageTitle';
+import { PageTitle } from '../../widgets/PageTitle';
 import { applyGstin, changedSettings, switchesFrom, type Switches } from './settingsDraft';
 
 const TABS = ['Account', 'GST & Tax', 'Printing', 'Notifications', 'Appearance'];

@@ -1,6 +1,7 @@
-import { Grid, MenuItem, TextField } from '@mui/material';
+import { Grid, TextField } from '@mui/material';
 import type { User } from '../../api';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
+import { SelectField, recordChoices } from '../../widgets/SelectField';
 import { canSaveTask, type TaskForm } from './taskFigures';
 
 export interface TaskFormDialogProps {
@@ -56,39 +57,26 @@ export function TaskFormDialog({ open, editing, form, onChange, users, saving, o
           />
         </Grid>
         <Grid size={{ xs: 12, sm: 6 }}>
-          <TextField select label="Priority" fullWidth value={form.priority} onChange={set('priority')}>
-            {PRIORITIES.map((p) => (
-              <MenuItem key={p.value} value={p.value}>
-                {p.label}
-              </MenuItem>
-            ))}
-          </TextField>
+          <SelectField
+            label="Priority"
+            fullWidth
+            choices={PRIORITIES}
+            value={form.priority}
+            onChange={set('priority')}
+          />
         </Grid>
         <Grid size={{ xs: 12, sm: 6 }}>
-          <TextField select label="Status" fullWidth value={form.status} onChange={set('status')}>
-            {STATUSES.map((s) => (
-              <MenuItem key={s.value} value={s.value}>
-                {s.label}
-              </MenuItem>
-            ))}
-          </TextField>
+          <SelectField label="Status" fullWidth choices={STATUSES} value={form.status} onChange={set('status')} />
         </Grid>
         <Grid size={{ xs: 12, sm: 6 }}>
-          <TextField
-            select
+          <SelectField
             label="Assignee"
             fullWidth
+            none="Unassigned"
+            choices={recordChoices(users, (u) => u.full_name)}
             value={form.assignee_id}
             onChange={set('assignee_id')}
-            slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
-          >
-            <MenuItem value="">Unassigned</MenuItem>
-            {users.map((u) => (
-              <MenuItem key={u.id} value={String(u.id)}>
-                {u.full_name}
-              </MenuItem>
-            ))}
-          </TextField>
+          />
         </Grid>
         <Grid size={{ xs: 12, sm: 6 }}>
           <TextField

@@ -26,15 +26,15 @@ import PlayCircleOutlineIcon from '@mui/icons-material/PlayCircleOutline';
 import SearchIcon from '@mui/icons-material/Search';
 import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import { api, type Task, type User } from '../../api';
-import { failureText } from '../../api/failureText';
 import { useAuth } from '../../contexts/AuthContext';
-import { DeleteConfirmation } from '../../shell/DeleteConfirmation';
-import { EditDeleteButtons } from '../../shell/EditDeleteButtons';
-import { PageTitle } from '../../shell/PageTitle';
-import { EmptyTableRow, RowCount } from '../../shell/TableParts';
-import { useConfirmedDelete } from '../../shell/useConfirmedDelete';
-import { useDialogTarget } from '../../shell/useDialogTarget';
-import { useNewestOnly } from '../../shell/useNewestOnly';
+import { DeleteConfirmation } from '../../widgets/DeleteConfirmation';
+import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
+import { PageTitle } from '../../widgets/PageTitle';
+import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
+import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
+import { useDialogTarget } from '../../widgets/useDialogTarget';
+import { useNewestOnly } from '../../widgets/useNewestOnly';
+import { useRecordForm } from '../../widgets/useRecordForm';
 import { FigureCard } from '../inventory/FigureCard';
 import { TaskFormDialog } from './TaskFormDialog';
 import {
@@ -50,7 +50,6 @@ import {
   utcToday,
   type PriorityFilter,
   type StatusFilter,
-  type TaskForm,
 } from './taskFigures';
 
 const COLUMNS = 7;
@@ -63,8 +62,6 @@ export function TasksPage() {
   const [priorityFilter, setPriorityFilter] = useState<PriorityFilter>('all');
   const [search, setSearch] = useState('');
   const dialog = useDialogTarget<Task>();
-  const [form, setForm] = useState<TaskForm>(EMPTY_TASK);
-  const [saving, setSaving] = useState(false);
   const newest = useNewestOnly();
 
   // A failed load shows an empty list and no message.
@@ -89,27 +86,19 @@ export function TasksPage() {
     [tasks, statusFilter, priorityFilter, search],
   );
 
-  const openDialog = (task: Task | null) => {
-    setForm(task ? formFromTask(task) : EMPTY_TASK);
-    dialog.show(task);
-  };
-
-  const save = () => {
-    if (!canSaveTask(form)) return;
-    const data = taskRecord(form, users, user);
-    const editing = dialog.target;
-    setSaving(true);
-    (editing ? api.tasks.update(editing.id, data) : api.tasks.create(data))
-      .then(() => {
-        dialog.close();
-        loadTasks();
-      })
-      .catch((reason: unknown) => {
-        // The dialog stays open with its values.
-        window.alert(`Error: ${failureText(reason, 'The task could not be saved.')}`);
-      })
-      .finally(() => setSaving(false));
-  };
+  const { form, setForm, saving, save } = useRecordForm({
+    open: dialog.open,
+    editing: dialog.target,
+    blank: EMPTY_TASK,
+    fromRow: formFromTask,
+    canSave: canSaveTask,
+    toRecord: (f) => taskRecord(f, users, user),
+    create: (record) => api.tasks.create(record),
+    update: (id, record) => api.tasks.update(id, record),
+    failure: 'The task could not be saved.',
+    onSaved: loadTasks,
+    onClose: dialog.close,
+  });
 
   const cards = [
     { label: 'Total Tasks', value: counts.total, color: '#1565C0', icon: <AssignmentOutlinedIcon /> },
@@ -193,7 +182,7 @@ export function TasksPage() {
             },
           }}
         />
-        <Button variant="contained" startIcon={<AddIcon />} onClick={() => openDialog(null)} sx={{ ml: 'auto' }}>
+        <Button variant="contained" startIcon={<AddIcon />} onClick={() => dialog.show(null)} sx={{ ml: 'auto' }}>
           Add Task
         </Button>
       </Stack>
@@ -279,7 +268,7 @@ export function TasksPage() {
                   </TableCell>
                   <TableCell>{t.created_by_name || '—'}</TableCell>
                   <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
-                    <EditDeleteButtons name={t.title} onEdit={() => openDialog(t)} onDelete={() => removal.ask(t)} />
+                    <EditDeleteButtons name={t.title} onEdit={() => dialog.show(t)} onDelete={() => removal.ask(t)} />
                   </TableCell>
                 </TableRow>
               );
@@ -301,7 +290,7 @@ export function TasksPage() {
         onChange={setForm}
         users={users}
         saving={saving}
-        onSave={save}
+        onSave={() => void save()}
         onClose={dialog.close}
       />
 

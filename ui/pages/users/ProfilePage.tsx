@@ -18,7 +18,7 @@ import SaveIcon from '@mui/icons-material/Save';
 import dayjs from 'dayjs';
 import { api } from '../../api';
 import { useAuth } from '../../contexts/AuthContext';
-import { PageTitle } from '../../shell/PageTitle';
+import { PageTitle } from '../../widgets/PageTitle';
 import { roleColor } from '../../shell/TopBar';
 import { passwordChangeProblem, roleDescription } from './profileChecks';
 

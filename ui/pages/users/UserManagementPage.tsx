@@ -9,7 +9,6 @@ import {
   DialogContent,
   DialogTitle,
   IconButton,
-  MenuItem,
   Paper,
   Stack,
   Table,
@@ -27,10 +26,11 @@ import EditIcon from '@mui/icons-material/Edit';
 import PersonOffIcon from '@mui/icons-material/PersonOff';
 import { api, type User } from '../../api';
 import { failureText } from '../../api/failureText';
-import { ConfirmDialog } from '../../shell/ConfirmDialog';
-import { PageTitle } from '../../shell/PageTitle';
+import { ConfirmDialog } from '../../widgets/ConfirmDialog';
+import { PageTitle } from '../../widgets/PageTitle';
+import { SelectField } from '../../widgets/SelectField';
 import { roleColor } from '../../shell/TopBar';
-import { useDialogTarget } from '../../shell/useDialogTarget';
+import { useDialogTarget } from '../../widgets/useDialogTarget';
 
 const ROLES = [
   { value: 'admin', label: 'Admin' },
@@ -124,13 +124,7 @@ function UserDialog({ editing, open, onClose, onSaved }: UserDialogProps) {
               onChange={set('password')}
               autoComplete="new-password"
             />
-            <TextField select label="Role" fullWidth value={draft.role} onChange={set('role')}>
-              {ROLES.map((r) => (
-                <MenuItem key={r.value} value={r.value}>
-                  {r.label}
-                </MenuItem>
-              ))}
-            </TextField>
+            <SelectField label="Role" fullWidth choices={ROLES} value={draft.role} onChange={set('role')} />
           </Stack>
         </DialogContent>
         <DialogActions sx={{ px: 3, pb: 2 }}>

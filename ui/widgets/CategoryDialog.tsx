@@ -1,9 +1,8 @@
 import { useEffect, useState, type ChangeEvent } from 'react';
 import { Alert, Box, Stack, TextField, Tooltip, Typography } from '@mui/material';
 import ColorizeIcon from '@mui/icons-material/Colorize';
-import { api, type Category } from '../../api';
-import { failureText } from '../../api/failureText';
-import { FormDialog } from '../../shell/FormDialog';
+import { failureText } from '../api/failureText';
+import { FormDialog } from './FormDialog';
 
 export const CATEGORY_PALETTE = [
   '#1565C0',
@@ -21,15 +20,56 @@ export const CATEGORY_PALETTE = [
 ];
 export const DEFAULT_CATEGORY_COLOR = '#1565C0';
 
-interface Props {
+/** What product and service categories share. */
+export interface CategoryRecord {
+  id: number;
+  name: string;
+  description: string | null;
+  color: string | null;
+  sort_order: number;
+}
+
+export interface CategoryFields {
+  name: string;
+  description: string;
+  color: string;
+  sort_order: number;
+}
+
+/** The commands of one kind of category. */
+export interface CategoryCommands<C extends CategoryRecord> {
+  getAll: () => Promise<C[]>;
+  create: (record: CategoryFields) => Promise<unknown>;
+  update: (id: number, record: CategoryFields) => Promise<unknown>;
+  delete: (id: number) => Promise<unknown>;
+}
+
+/** What the Sort Order field holds: the typed text as a whole number, 0 when it is none. */
+export function sortOrderFromText(text: string): number {
+  const n = Number.parseInt(text, 10);
+  return Number.isNaN(n) ? 0 : n;
+}
+
+interface Props<C extends CategoryRecord> {
   open: boolean;
-  category: Category | null;
+  category: C | null;
   nextSortOrder: number;
+  commands: CategoryCommands<C>;
+  /** The smaller fields and swatches of the services screen. */
+  dense?: boolean;
   onClose: () => void;
   onSaved: () => void;
 }
 
-export function CategoryDialog({ open, category, nextSortOrder, onClose, onSaved }: Props) {
+export function CategoryDialog<C extends CategoryRecord>({
+  open,
+  category,
+  nextSortOrder,
+  commands,
+  dense = false,
+  onClose,
+  onSaved,
+}: Props<C>) {
   const [name, setName] = useState('');
   const [description, setDescription] = useState('');
   const [color, setColor] = useState(DEFAULT_CATEGORY_COLOR);
@@ -41,20 +81,19 @@ export function CategoryDialog({ open, category, nextSortOrder, onClose, onSaved
     if (!open) return;
     setName(category?.name ?? '');
     setDescription(category?.description ?? '');
-    setColor(category?.color ?? DEFAULT_CATEGORY_COLOR);
+    setColor(category?.color || DEFAULT_CATEGORY_COLOR);
     setSortOrder(String(category ? category.sort_order : nextSortOrder));
     setError(null);
   }, [open, category, nextSortOrder]);
 
   const save = async () => {
     if (!name.trim()) return;
-    const parsed = Number.parseInt(sortOrder, 10);
-    const record = { name, description, color, sort_order: Number.isNaN(parsed) ? 0 : parsed };
+    const record = { name, description, color, sort_order: sortOrderFromText(sortOrder) };
     setSaving(true);
     setError(null);
     try {
-      if (category) await api.categories.update(category.id, record);
-      else await api.categories.create(record);
+      if (category) await commands.update(category.id, record);
+      else await commands.create(record);
       onClose();
       onSaved();
     } catch (reason) {
@@ -65,6 +104,7 @@ export function CategoryDialog({ open, category, nextSortOrder, onClose, onSaved
   };
 
   const pickerValue = /^#[0-9a-f]{6}$/i.test(color) ? color : DEFAULT_CATEGORY_COLOR;
+  const size = dense ? 'small' : 'medium';
 
   return (
     <FormDialog
@@ -78,12 +118,20 @@ export function CategoryDialog({ open, category, nextSortOrder, onClose, onSaved
     >
       <Stack spacing={2} sx={{ pt: 1 }}>
         {error && <Alert severity="error">{error}</Alert>}
-        <TextField label="Category Name" autoFocus fullWidth value={name} onChange={(e) => setName(e.target.value)} />
+        <TextField
+          label="Category Name"
+          size={size}
+          autoFocus
+          fullWidth
+          value={name}
+          onChange={(e) => setName(e.target.value)}
+        />
         <TextField
           label="Description"
+          size={size}
           fullWidth
-          multiline
-          minRows={2}
+          multiline={!dense}
+          minRows={dense ? undefined : 2}
           value={description}
           onChange={(e) => setDescription(e.target.value)}
         />
@@ -94,6 +142,19 @@ export function CategoryDialog({ open, category, nextSortOrder, onClose, onSaved
           <Stack direction="row" flexWrap="wrap" gap={1} alignItems="center" mt={0.5}>
             {CATEGORY_PALETTE.map((swatch) => {
               const chosen = swatch.toLowerCase() === color.toLowerCase();
+              const ring = dense
+                ? {
+                    border: chosen ? '3px solid' : '2px solid transparent',
+                    borderColor: chosen ? 'text.primary' : 'transparent',
+                    transition: 'transform 0.15s',
+                    '&:hover': { transform: 'scale(1.2)' },
+                  }
+                : {
+                    border: '2px solid',
+                    borderColor: 'background.paper',
+                    outline: chosen ? `2px solid ${swatch}` : 'none',
+                    outlineOffset: 1,
+                  };
               return (
                 <Box
                   key={swatch}
@@ -102,18 +163,7 @@ export function CategoryDialog({ open, category, nextSortOrder, onClose, onSaved
                   aria-label={swatch}
                   aria-pressed={chosen}
                   onClick={() => setColor(swatch)}
-                  sx={{
-                    width: 28,
-                    height: 28,
-                    borderRadius: '50%',
-                    bgcolor: swatch,
-                    cursor: 'pointer',
-                    border: '2px solid',
-                    borderColor: 'background.paper',
-                    outline: chosen ? `2px solid ${swatch}` : 'none',
-                    outlineOffset: 1,
-                    p: 0,
-                  }}
+                  sx={{ width: 28, height: 28, p: 0, borderRadius: '50%', bgcolor: swatch, cursor: 'pointer', ...ring }}
                 />
               );
             })}
@@ -155,9 +205,11 @@ export function CategoryDialog({ open, category, nextSortOrder, onClose, onSaved
         <TextField
           label="Sort Order"
           type="number"
-          fullWidth
+          size={size}
+          fullWidth={!dense}
           value={sortOrder}
           onChange={(e) => setSortOrder(e.target.value)}
+          sx={dense ? { width: 120 } : undefined}
         />
       </Stack>
     </FormDialog>

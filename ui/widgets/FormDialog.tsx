@@ -1,0 +1,49 @@
+import type { ReactNode } from 'react';
+import Button from '@mui/material/Button';
+import Dialog, { type DialogProps } from '@mui/material/Dialog';
+import DialogActions from '@mui/material/DialogActions';
+import DialogContent from '@mui/material/DialogContent';
+import DialogTitle from '@mui/material/DialogTitle';
+
+export interface FormDialogProps {
+  open: boolean;
+  title: ReactNode;
+  maxWidth: DialogProps['maxWidth'];
+  /** The main button's text ("Create", "Update", "Apply" ...). */
+  submitLabel: ReactNode;
+  submitIcon?: ReactNode;
+  submitDisabled?: boolean;
+  cancelLabel?: string;
+  onSubmit: () => void;
+  onClose: () => void;
+  children: ReactNode;
+}
+
+/** A dialog that edits something: title, fields, then Cancel and one main button. */
+export function FormDialog({
+  open,
+  title,
+  maxWidth,
+  submitLabel,
+  submitIcon,
+  submitDisabled = false,
+  cancelLabel = 'Cancel',
+  onSubmit,
+  onClose,
+  children,
+}: FormDialogProps) {
+  return (
+    <Dialog open={open} onClose={onClose} maxWidth={maxWidth} fullWidth>
+      <DialogTitle>{title}</DialogTitle>
+      <DialogContent>{children}</DialogContent>
+      <DialogActions sx={{ px: 3, pb: 2 }}>
+        <Button onClick={onClose}>{cancelLabel}</Button>
+        <Button variant="contained" startIcon={submitIcon} disabled={submitDisabled} onClick={onSubmit}>
+          {submitLabel}
+        </Button>
+      </DialogActions>
+    </Dialog>
+  );
+}
+
+export default FormDialog;

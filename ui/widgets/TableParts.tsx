@@ -1,0 +1,34 @@
+import type { ReactNode } from 'react';
+import Stack from '@mui/material/Stack';
+import TableCell from '@mui/material/TableCell';
+import TableRow from '@mui/material/TableRow';
+import Typography from '@mui/material/Typography';
+
+/** The one row of a table with nothing to list: a quiet line, or a large icon above it. */
+export function EmptyTableRow({ colSpan, icon, children }: { colSpan: number; icon?: ReactNode; children: ReactNode }) {
+  return (
+    <TableRow>
+      {icon ? (
+        <TableCell colSpan={colSpan}>
+          <Stack alignItems="center" spacing={1} sx={{ py: 6, color: 'text.secondary' }}>
+            {icon}
+            <Typography>{children}</Typography>
+          </Stack>
+        </TableCell>
+      ) : (
+        <TableCell colSpan={colSpan} align="center" sx={{ py: 6, color: 'text.secondary' }}>
+          {children}
+        </TableCell>
+      )}
+    </TableRow>
+  );
+}
+
+/** How many rows a table shows, under it: "1 product", "12 products". */
+export function RowCount({ count, one, many }: { count: number; one: string; many: string }) {
+  return (
+    <Typography variant="caption" color="text.secondary" display="block" mt={1}>
+      {count} {count === 1 ? one : many}
+    </Typography>
+  );
+}
