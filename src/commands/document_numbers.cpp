@@ -17,8 +17,12 @@ std::string local_day(std::time_t now) {
     return buf;
 }
 
+// A failed lookup gives none, unless the engine ended the caller's
+// transaction with it: the caller's next writes would then each commit on
+// their own, so the failure is passed on and the caller rolls back.
 std::optional<std::string> newest_number(db::Connection& conn, std::string_view table, std::string_view column,
                                          const std::string& base) {
+    const bool in_transaction = !sqlite3_get_autocommit(conn.handle());
     try {
         auto stmt = conn.prepare(fmt::format("SELECT {0} FROM {1} WHERE {0} LIKE ?1 ORDER BY id DESC LIMIT 1",
                                              column, table));
@@ -26,6 +30,7 @@ std::optional<std::string> newest_number(db::Connection& conn, std::string_view 
         if (!stmt.step() || stmt.is_null(0)) return std::nullopt;
         return stmt.get<std::string>(0);
     } catch (const std::exception&) {
+        if (in_transaction && sqlite3_get_autocommit(conn.handle())) throw;
         return std::nullopt;
     }
 }
