@@ -98,6 +98,9 @@ protected:
         conn().execute("INSERT INTO parties (name, mobile, gstin, type) VALUES ('Asha Traders', '98450', "
                        "'29ABCDE1234F1Z5', 'both')");
         party = conn().last_insert_rowid();
+        conn().execute("INSERT INTO users (username, password_hash, full_name, role) VALUES ('ravi', 'x', 'Ravi', "
+                       "'cashier')");
+        cashier = conn().last_insert_rowid();
         conn().execute("INSERT INTO tables_restaurant (name, status) VALUES ('T1', 'occupied')");
         table = conn().last_insert_rowid();
 
@@ -194,6 +197,9 @@ protected:
              {{"business", {{"business_name", "Asha Stores"}, {"business_gstin", "29ABCDE1234F1Z5"}}},
               {"admin", {{"username", "owner"}, {"full_name", "Owner"}, {"password", "correct horse"}}}},
              {}},
+            {"users_update",
+             {{"id", cashier}, {"fullName", "Ravi Kumar"}, {"role", "manager"}, {"isActive", true}},
+             {}},
             {"settings_set_multiple",
              {{"settings", {{"currency_symbol", "Rs"}, {"invoice_prefix", "A"}, {"receipt_footer", "Thanks"}}}},
              {}},
@@ -249,7 +255,7 @@ protected:
         EXPECT_GT(failed, 0);
     }
 
-    std::int64_t admin = 0, p1 = 0, p2 = 0, p3 = 0, category = 0, party = 0, table = 0;
+    std::int64_t admin = 0, cashier = 0, p1 = 0, p2 = 0, p3 = 0, category = 0, party = 0, table = 0;
     std::int64_t sale = 0, sale_item1 = 0, sale_item2 = 0, purchase = 0, order = 0, held = 0;
 };
 
