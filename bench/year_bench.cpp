@@ -36,6 +36,7 @@ double scale() {
 
 int g_products = 0;
 std::int64_t g_sales = 0;
+std::int64_t g_bare_sales = 0;  // numbers of the bare side's sales, never reused across runs
 const char* kToken = "year-bench";
 
 std::string day_text(std::time_t t, const char* format) {
@@ -261,7 +262,7 @@ void sale_create(benchmark::State& st) {
         [&](std::size_t i) {
             auto& conn = g_state->conn;
             conn.exec("BEGIN");
-            const std::string base = "BAR-" + day_text(std::time(nullptr), "%Y%m%d") + "-";
+            const std::string base = fmt::format("BAR-{}-", std::time(nullptr));
             bare("SELECT invoice_number FROM sales WHERE invoice_number LIKE ?1 ORDER BY id DESC LIMIT 1",
                  {"INV-" + day_text(std::time(nullptr), "%Y%m%d") + "-%"});
             bare("SELECT name, mobile, email, gstin, billing_address FROM parties WHERE id = ?1",
@@ -269,7 +270,7 @@ void sale_create(benchmark::State& st) {
             bare("SELECT id FROM customers WHERE name = ?1 LIMIT 1", {fmt::format("Party {:04}", 1 + i % 1000)});
             conn.execute("INSERT INTO sales (invoice_number, customer_id, user_id, subtotal, tax_amount, total, "
                          "payment_method) VALUES (?1, ?2, 1, 50, 0, 50, 'cash')",
-                         fmt::format("{}{:06}", base, i), static_cast<std::int64_t>(1 + i % 1000));
+                         fmt::format("{}{:08}", base, ++g_bare_sales), static_cast<std::int64_t>(1 + i % 1000));
             const auto id = conn.last_insert_rowid();
             for (int l = 0; l < 5; ++l) {
                 const auto product = 1 + static_cast<std::int64_t>((i * 5 + l) * 131 % g_products);
@@ -304,7 +305,8 @@ constexpr const char* kSaleHead =
 constexpr const char* kSaleLines =
     "SELECT si.cess_amount, si.cess_rate, si.cgst_amount, si.discount, si.gst_rate, si.hsn_code, si.id, "
     "si.igst_amount, si.item_code, si.line_total, si.notes, si.product_id, si.product_name, si.quantity, "
-    "(SELECT COALESCE(SUM(ri.quantity), 0) FROM return_items ri WHERE ri.sale_item_id = si.id), "
+    "(SELECT COALESCE(SUM(ri.quantity), 0) FROM sales_returns sr JOIN return_items ri ON ri.return_id = sr.id "
+    "WHERE sr.sale_id = si.sale_id AND ri.sale_item_id = si.id), "
     "si.sgst_amount, si.taxable_amount, si.unit_price FROM sale_items si WHERE si.sale_id = ?1 ORDER BY si.id";
 
 // The sales history tab: the 200 newest sales, then each one's detail.
