@@ -328,9 +328,12 @@ void history_page(benchmark::State& st) {
 
 // One load of the dashboard's lists that this build has (the report
 // aggregations are not built yet).
-void dashboard(benchmark::State& st, const char* command, Json args, std::string sql) {
+void dashboard(benchmark::State& st, const char* command, Json args, std::vector<std::string> sqls) {
     paired(
-        st, [&](std::size_t) { dispatch(command, args); }, [&](std::size_t) { bare(sql); });
+        st, [&](std::size_t) { dispatch(command, args); },
+        [&](std::size_t) {
+            for (const auto& sql : sqls) bare(sql);
+        });
 }
 
 void products_all(benchmark::State& st) {
@@ -344,21 +347,23 @@ BENCHMARK(code_search)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sale_create)->Unit(benchmark::kMicrosecond);
 BENCHMARK(history_page)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(dashboard, low_stock, "inventory_get_low_stock", Json::object(),
-                  "SELECT p.id, p.name, p.sku, p.stock_quantity, p.low_stock_threshold, p.unit, c.name, p.price, "
+                  std::vector<std::string>{"SELECT p.id, p.name, p.sku, p.stock_quantity, p.low_stock_threshold, p.unit, c.name, p.price, "
                   "p.cost_price FROM products p LEFT JOIN categories c ON p.category_id = c.id WHERE p.is_active = 1 "
-                  "AND p.track_inventory = 1 AND p.stock_quantity <= p.low_stock_threshold ORDER BY p.name")
+                  "AND p.track_inventory = 1 AND p.stock_quantity <= p.low_stock_threshold ORDER BY p.name"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(dashboard, sales_returns, "sales_returns_get_all", Json::object(),
-                  "SELECT sr.created_at, c.gstin, c.name, sr.id, sr.invoice_number, sr.reason, sr.return_number, "
+                  std::vector<std::string>{"SELECT sr.created_at, c.gstin, c.name, sr.id, sr.invoice_number, sr.reason, sr.return_number, "
                   "sr.sale_id, sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name FROM sales_returns sr "
                   "LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
-                  "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC")
+                  "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC",
+                  "SELECT return_id, line_total, product_id, product_name, quantity, sale_item_id, tax_amount, "
+                  "unit_price FROM return_items ORDER BY id"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(dashboard, parties, "parties_get_all", Json::object(),
-                  "SELECT id, name, COALESCE(mobile,''), COALESCE(email,''), COALESCE(gstin,''), COALESCE(pan,''), "
+                  std::vector<std::string>{"SELECT id, name, COALESCE(mobile,''), COALESCE(email,''), COALESCE(gstin,''), COALESCE(pan,''), "
                   "type, COALESCE(billing_address,''), COALESCE(shipping_address,''), COALESCE(state_code,''), "
                   "opening_balance, total_purchases, total_sales, COALESCE(notes,''), created_at, updated_at FROM "
-                  "parties WHERE is_active = 1 ORDER BY name")
+                  "parties WHERE is_active = 1 ORDER BY name"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(products_all)->Unit(benchmark::kMillisecond);
 
@@ -368,15 +373,16 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            auto& f = figures_[run.benchmark_name()];
-            for (const char* c : {"dispatch_us", "bare_us", "ratio"}) f[c] = run.counters.at(c).value;
+            auto& f = figures_[run.benchmark_name()];  // summed over repetitions
+            for (const char* c : {"dispatch_us", "bare_us", "ratio"}) f[c] += run.counters.at(c).value;
+            f["runs"] += 1;
         }
     }
     void print() const {
         std::printf("\n%-36s %14s %14s %7s\n", "main road after a year", "dispatch_us", "bare_us", "ratio");
         for (const auto& [name, f] : figures_)
-            std::printf("%-36s %14.1f %14.1f %7.2f\n", name.c_str(), f.at("dispatch_us"), f.at("bare_us"),
-                        f.at("ratio"));
+            std::printf("%-36s %14.1f %14.1f %7.2f\n", name.c_str(), f.at("dispatch_us") / f.at("runs"),
+                        f.at("bare_us") / f.at("runs"), f.at("ratio") / f.at("runs"));
     }
 
 private:
