@@ -29,6 +29,8 @@ using namespace corvello;
 using namespace corvello::bench;
 
 constexpr int kProducts = 100'000;
+// The catalogue's commands need a signed-in caller.
+const std::string kToken = "bench-session";
 
 // The statements as the commands run them.
 #define PRODUCT_SELECT                                                                                         \
@@ -127,6 +129,10 @@ void build_catalogue() {
                     0.0, i % 7 == 0 ? "kg" : "pcs", static_cast<double>(i % 60), 10.0, i % 50 != 0, i % 97 != 0);
         st.run();
     }
+    conn.execute("INSERT INTO users (username, password_hash, full_name, role) VALUES ('bench', 'x', 'Bench', "
+                 "'cashier')");
+    conn.execute("INSERT INTO sessions (user_id, token, expires_at) VALUES (?1, ?2, datetime('now', '+1 day'))",
+                 conn.last_insert_rowid(), kToken);
     tx.commit();
     conn.exec("ANALYZE");
 }
@@ -154,7 +160,7 @@ void compare(benchmark::State& st, const char* command, const char* key, const c
     std::vector<CallArgs> args;
     std::vector<std::string> bound;
     for (const auto& v : values) {
-        args.push_back(CallArgs{Json{{key, v}}, false});
+        args.push_back(CallArgs{Json{{key, v}}, false, kToken});
         bound.push_back(v + suffix);
     }
     paired(
@@ -207,7 +213,7 @@ void search_by_code(benchmark::State& st, std::vector<std::string> codes, std::s
 
 // The products screen's search box.
 void get_all_search(benchmark::State& st, std::string text, std::size_t min_rows) {
-    const CallArgs args{Json{{"filters", {{"search", text}}}}, false};
+    const CallArgs args{Json{{"filters", {{"search", text}}}}, false, kToken};
     const std::string pattern = "%" + text + "%";
     paired(
         st,
@@ -225,7 +231,7 @@ void get_all_search(benchmark::State& st, std::string text, std::size_t min_rows
 
 // What the dashboard and the category tiles ask for: every active product.
 void get_all_unfiltered(benchmark::State& st) {
-    const CallArgs args{Json{{"filters", nullptr}}, false};
+    const CallArgs args{Json{{"filters", nullptr}}, false, kToken};
     const std::string sql = std::string(PRODUCT_SELECT) + " WHERE 1=1 AND p.is_active = 1 ORDER BY p.name";
     paired(
         st,

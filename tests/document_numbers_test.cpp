@@ -43,6 +43,14 @@ TEST_F(DocumentNumbersTest, SequenceOfTheNewestRowOfTheDay) {
         {"a successor beyond 64 bits", {"PO-20260314-9223372036854775807"}, "PO-20260314-0001"},
         {"the largest that has a successor", {"PO-20260314-9223372036854775806"},
          "PO-20260314-9223372036854775807"},
+        // The day's newest row need not be the table's newest.
+        {"the day's newest behind other prefixes", {"PO-20260314-0004", "PUR-20260314-0009", "PUR-20260314-0010"},
+         "PO-20260314-0005"},
+        {"the prefix in any case, as LIKE reads it", {"po-20260314-0011", "PUR-20260314-0001"}, "PO-20260314-0012"},
+        {"mixed case, newest by id", {"Po-20260314-0002", "pO-20260314-0001", "PUR-20260314-0001"},
+         "PO-20260314-0002"},
+        {"a later day's row behind", {"PO-20260314-0003", "PO-20260315-0001"}, "PO-20260314-0004"},
+        {"only other days", {"PO-20260313-0003", "PO-20260315-0001"}, "PO-20260314-0001"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -117,6 +117,13 @@ TEST_F(SalesReadsTest, RowsCarryNamesAndKeysInTheirOrder) {
     EXPECT_EQ(detail["items"][0]["taxable_amount"], 120);
     EXPECT_EQ(detail["items"][1]["returned_qty"], 0);  // the other line's return is not counted here
 
+    // A second return of the same line adds to it.
+    ok("sales_returns_create",
+       {{"saleId", id},
+        {"userId", user},
+        {"items", Json::array({Json{{"sale_item_id", line_id}, {"product_id", rice}, {"quantity", 0.5}}})}});
+    EXPECT_EQ(ordered("sales_get_by_id", {{"id", id}})["items"][0]["returned_qty"], 2);
+
     auto bare = ordered("sales_get_by_id", {{"id", walk_in}});
     EXPECT_EQ(bare["is_interstate"], false);
     EXPECT_TRUE(bare["customer_gstin"].is_null());

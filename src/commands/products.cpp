@@ -1,4 +1,5 @@
 // The catalogue: products and their categories. Deletion is soft in both.
+#include "db/json_rows.hpp"
 #include "dispatch/registry.hpp"
 
 #include <algorithm>
@@ -174,7 +175,9 @@ bool register_may_contain(db::Connection& conn) {
                                       nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-std::vector<Product> products_get_all(DbState& state, const std::optional<ProductFilters>& filters) {
+// The whole catalogue goes to the billing grid: its rows are written
+// straight to the answer's text.
+JsonText products_get_all(DbState& state, const std::optional<ProductFilters>& filters) {
     auto db = db::lock(state);
     const ProductFilters f = filters.value_or(ProductFilters{});
     const auto& category = f.category_id;
@@ -218,9 +221,11 @@ std::vector<Product> products_get_all(DbState& state, const std::optional<Produc
         if (category) st.bind(category_param, *category);
         if (search_param) st.bind(search_param, "%" + *search + "%");
         if (needle_param) st.bind(needle_param, needle);
-        return db::collect_rows<Product>(st);
+        JsonText out;
+        db::append_rows_json<Product>(st, out.text);
+        return out;
     } catch (const db::DbError&) {
-        return {};
+        return JsonText{"[]"};
     }
 }
 

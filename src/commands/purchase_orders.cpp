@@ -115,6 +115,19 @@ void insert_purchase_order_items(db::Connection& conn, std::int64_t po_id,
     }
 }
 
+// Every line of the order for receiving it: where the lists leave out a line
+// they cannot read or stop at a failed step, receiving must not bring in part
+// of an order, so either fails the conversion.
+std::vector<PurchaseOrderItem> order_items_to_receive(db::Connection& conn, std::int64_t po_id) {
+    auto st = conn.prepare(
+        "SELECT product_id, product_name, COALESCE(hsn_code,''), quantity, unit_price, gst_rate, gst_amount, "
+        "line_total FROM purchase_order_items WHERE po_id = ?1 ORDER BY id");
+    st.bind(1, po_id);
+    std::vector<PurchaseOrderItem> items;
+    while (st.step()) items.push_back(db::read_record<PurchaseOrderItem>(st));
+    return items;
+}
+
 // The stored status, or none when there is no such order or it cannot be read.
 std::optional<std::string> stored_status(db::Connection& conn, std::int64_t id) {
     try {
@@ -228,7 +241,7 @@ Outcome<std::int64_t> purchase_orders_convert_to_purchase(DbState& state, const 
     if (order->status == "received" || order->converted_purchase_id)
         return fail("This purchase order has already been received");
     if (order->status == "cancelled") return fail("A cancelled purchase order cannot be received");
-    const auto items = load_purchase_order_items(db.conn(), id);
+    const auto items = order_items_to_receive(db.conn(), id);
     if (items.empty()) return fail("This purchase order has no line items");
 
     // Before the transaction: a supplier row made here stays if the rest fails.

@@ -256,6 +256,9 @@ R read_columns(const db::Statement& st) {
     return r;
 }
 
+// A line's returned quantity is summed over the returns of its own sale (as
+// sales_returns_create counts it): found through the index on the returns'
+// sale, so a sale without returns costs no walk through every returned line.
 std::optional<SaleDetail> sales_get_by_id(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
     try {
@@ -272,7 +275,8 @@ std::optional<SaleDetail> sales_get_by_id(DbState& state, std::int64_t id) {
         auto lines = db->prepare(
             "SELECT si.cess_amount, si.cess_rate, si.cgst_amount, si.discount, si.gst_rate, si.hsn_code, si.id, "
             "si.igst_amount, si.item_code, si.line_total, si.notes, si.product_id, si.product_name, si.quantity, "
-            "(SELECT COALESCE(SUM(ri.quantity), 0) FROM return_items ri WHERE ri.sale_item_id = si.id), "
+            "(SELECT COALESCE(SUM(ri.quantity), 0) FROM sales_returns sr JOIN return_items ri ON ri.return_id = sr.id "
+            "WHERE sr.sale_id = si.sale_id AND ri.sale_item_id = si.id), "
             "si.sgst_amount, si.taxable_amount, si.unit_price FROM sale_items si WHERE si.sale_id = ?1 ORDER BY si.id");
         lines.bind(1, id);
         try {

@@ -2,6 +2,44 @@
 
 namespace corvello::db {
 
+namespace fault {
+namespace {
+thread_local std::int64_t countdown = 0;  // 0: not armed
+thread_local std::int64_t counted = 0;
+thread_local bool rolls_back = false;
+thread_local bool did_fire = false;
+}  // namespace
+
+void arm(std::int64_t n, bool ends_transaction) {
+    countdown = n;
+    counted = 0;
+    rolls_back = ends_transaction;
+    did_fire = false;
+}
+void disarm() {
+    countdown = 0;
+    counted = 0;
+}
+bool fired() { return did_fire; }
+std::int64_t calls() { return counted; }
+
+}  // namespace fault
+
+namespace {
+
+// Counts one engine call and throws when it is the armed one.
+inline void engine_call(sqlite3* db) {
+    ++fault::counted;
+    if (fault::countdown == 0 || --fault::countdown != 0) [[likely]]
+        return;
+    fault::did_fire = true;
+    if (fault::rolls_back && db && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw DbError(SQLITE_IOERR, "disk I/O error");
+}
+
+}  // namespace
+
 Connection Connection::open(const std::string& path, int flags) {
     sqlite3* h = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);
@@ -19,6 +57,7 @@ void Connection::close() {
 }
 
 void Connection::exec(const char* sql) {
+    engine_call(h_);
     char* err = nullptr;
     int rc = sqlite3_exec(h_, sql, nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -29,6 +68,7 @@ void Connection::exec(const char* sql) {
 }
 
 Statement Connection::prepare(std::string_view sql) {
+    engine_call(h_);
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(h_, sql.data(), static_cast<int>(sql.size()), &s, nullptr);
     if (rc != SQLITE_OK) throw DbError(rc, sqlite3_errmsg(h_));
@@ -52,6 +92,7 @@ void Statement::bind(int index, std::string_view v) {
 }
 
 bool Statement::step() {
+    engine_call(db_);
     int rc = sqlite3_step(s_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;

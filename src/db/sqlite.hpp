@@ -35,6 +35,21 @@ public:
 
 class Statement;
 
+// Test hook: fail a chosen engine call. Every prepare, every step (each row of
+// a read counts) and every exec on this thread counts as one call; the n-th
+// one from arming throws DbError(SQLITE_IOERR) instead of running. With
+// `ends_transaction` the open transaction is also rolled back first, as the
+// engine itself may do after an I/O or out-of-memory error. Not armed, the
+// cost is one thread-local test per call.
+namespace fault {
+void arm(std::int64_t n, bool ends_transaction = false);
+void disarm();
+// Whether the armed failure was thrown since the last arm().
+bool fired();
+// Engine calls counted since the last arm() or disarm().
+std::int64_t calls();
+}  // namespace fault
+
 class Connection {
 public:
     Connection() = default;
@@ -107,6 +122,7 @@ public:
     void reset();
 
     int column_count() const { return sqlite3_column_count(s_); }
+    sqlite3_stmt* handle() const { return s_; }
     bool is_null(int col) const { return sqlite3_column_type(s_, col) == SQLITE_NULL; }
 
     // Typed reads by position; throw ColumnError when the stored value has

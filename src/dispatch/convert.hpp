@@ -294,6 +294,15 @@ private:
     }
 };
 
+// A result already written as JSON text: it goes out as it is.
+struct JsonText {
+    std::string text;
+};
+template <>
+struct Kind<JsonText> {
+    static void append(std::string& out, const JsonText& v) { out += v.text; }
+};
+
 // A result written as JSON by its kind.
 template <class T>
 OrderedJson to_json(const T& value) {

@@ -57,7 +57,7 @@ std::optional<Reply> Registry::dispatch(DbState& db, std::string_view name, cons
 std::string not_found_text(std::string_view name) { return fmt::format("Command {} not found", name); }
 
 Reply handle_command(DbState& db, std::string_view name, const CallArgs& args) {
-    if (auto reply = dispatch_command(db, name, args)) return *reply;
+    if (auto reply = dispatch_command(db, name, args)) return std::move(*reply);
     return Reply::reject(not_found_text(name));
 }
 

@@ -88,7 +88,9 @@ std::string result_text(const T& value) {
 template <class R>
 Reply settle(R&& result) {
     using T = std::decay_t<R>;
-    if constexpr (is_outcome<T>::value) {
+    if constexpr (std::is_same_v<T, JsonText>) {
+        return Reply::resolve(std::move(result.text));
+    } else if constexpr (is_outcome<T>::value) {
         if (!result.ok()) return Reply::reject(result.error());
         if constexpr (std::is_same_v<T, Outcome<void>>) return Reply::resolve("null");
         else return Reply::resolve(result_text(result.value()));

@@ -1,0 +1,70 @@
+#pragma once
+// A list result written straight from the statement's rows to JSON text,
+// with no record in between: the same bytes as reading the rows into records
+// (collect_rows) and writing the list, for lists too long to hold twice.
+#include "db/sqlite.hpp"
+#include "dispatch/convert.hpp"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace corvello::db {
+
+namespace detail {
+
+// One column as the record member of type M would read and write it; throws
+// ColumnError where reading the member would.
+template <class M>
+void append_column(std::string& out, sqlite3_stmt* s, int col) {
+    if constexpr (is_optional<M>::value) {
+        if (sqlite3_column_type(s, col) == SQLITE_NULL) out += "null";
+        else append_column<typename M::value_type>(out, s, col);
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        if (sqlite3_column_type(s, col) != SQLITE_TEXT) throw ColumnError("Invalid column type");
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
+        append_json_string(out, std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(s, col))));
+    } else {
+        append_json(out, ColumnReader<M>::read(s, col));
+    }
+}
+
+}  // namespace detail
+
+// Appends every row of a prepared, bound statement as a JSON array of R
+// objects. As in collect_rows, a row that cannot be read as R is left out
+// and a failure while stepping ends the list with the rows written so far.
+template <Record R>
+void append_rows_json(Statement& st, std::string& out) {
+    out += '[';
+    bool first = true;
+    try {
+        while (st.step()) {
+            // A long list is copied as it grows: growing fourfold instead of
+            // twofold copies (and faults in) a third as much.
+            if (out.capacity() - out.size() < 4096) out.reserve(std::max<std::size_t>(out.capacity() * 4, 1 << 16));
+            const std::size_t mark = out.size();
+            try {
+                if (!first) out += ',';
+                out += '{';
+                int col = 0;
+                for_each_field<R>([&](const auto& f) {
+                    using M = typename std::decay_t<decltype(f)>::type;
+                    if (col) out += ',';
+                    out += '"';
+                    out.append(f.name);  // a C++ name: nothing to escape
+                    out += "\":";
+                    detail::append_column<M>(out, st.handle(), col++);
+                });
+                out += '}';
+                first = false;
+            } catch (const ColumnError&) {
+                out.resize(mark);
+            }
+        }
+    } catch (const DbError&) {
+    }
+    out += ']';
+}
+
+}  // namespace corvello::db
