@@ -189,7 +189,7 @@ JsonText products_get_all(DbState& state, const std::optional<ProductFilters>& f
         // is worth reading.
         const std::size_t pattern_bytes = search->size() + 2;
         if (pattern_bytes > static_cast<std::size_t>(sqlite3_limit(db->handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)))
-            return {};
+            return JsonText{"[]"};
         needle = literal_prefix(*search);
         for (char& c : needle)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);

@@ -118,13 +118,13 @@ void insert_purchase_order_items(db::Connection& conn, std::int64_t po_id,
 // Every line of the order for receiving it: where the lists leave out a line
 // they cannot read or stop at a failed step, receiving must not bring in part
 // of an order, so either fails the conversion.
-std::vector<PurchaseOrderItem> order_items_to_receive(db::Connection& conn, std::int64_t po_id) {
+std::vector<StoredLine> order_items_to_receive(db::Connection& conn, std::int64_t po_id) {
     auto st = conn.prepare(
         "SELECT product_id, product_name, COALESCE(hsn_code,''), quantity, unit_price, gst_rate, gst_amount, "
         "line_total FROM purchase_order_items WHERE po_id = ?1 ORDER BY id");
     st.bind(1, po_id);
-    std::vector<PurchaseOrderItem> items;
-    while (st.step()) items.push_back(db::read_record<PurchaseOrderItem>(st));
+    std::vector<StoredLine> items;
+    while (st.step()) items.push_back(db::read_record<StoredLine>(st));
     return items;
 }
 
