@@ -255,6 +255,8 @@ void sale_create(benchmark::State& st, std::int64_t history) {
         bare.push_back(bill(i));
         calls.push_back(CallArgs{Json{{"data", bare.back()}}, false, g_token});
     }
+    // Warm the dispatcher up on a call that does not touch the sales.
+    if (!handle_command(*g_state, "tables_get_all", CallArgs{Json::object(), false, g_token}).ok) std::abort();
     const double first_ns = timed([&] {
         Reply r = handle_command(*g_state, "sales_create", calls[0]);
         if (!r.ok) std::abort();

@@ -2,7 +2,7 @@
 // sign-in, navigation by role and mode, guards, reload and sign-out.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, screenshot, startApp, submitSignIn, type App } from './harness';
+import { invokeInPage, launchBrowser, openPage, screenshot, startApp, submitSignIn, type App } from './harness';
 
 let app: App;
 let browser: Browser;
@@ -109,6 +109,7 @@ test('a new business is set up, signs in by role and signs out', async () => {
     default_tax_rate: '18',
     sample_data_loaded: 'true',
   });
+  await app.signIn('priya', 'tandoor-2024');
   expect(await app.invoke<unknown[]>('customers_get_all', { search: null })).toHaveLength(5);
   await shot(page, 'login-light');
 
@@ -136,6 +137,7 @@ test('a new business is set up, signs in by role and signs out', async () => {
   await page.getByText('Sign in to continue').waitFor();
 
   // A cashier sees only the cashier's entries and is refused admin pages.
+  await app.signIn('priya', 'tandoor-2024');
   await app.invoke('users_create', {
     data: { username: 'ravi', password: 'counter-one', full_name: 'Ravi Kumar', role: 'cashier' },
   });
@@ -147,6 +149,14 @@ test('a new business is set up, signs in by role and signs out', async () => {
     .waitFor();
   expect(await navigation(page)).toEqual(CASHIER_RESTAURANT);
   await shot(page, 'layout-cashier-denied');
+
+  // The back end refuses the cashier too, whatever the page's script sends.
+  const refusal = await invokeInPage(page, 'users_create', {
+    data: { username: 'intruder', password: 'taken-over', full_name: 'X', role: 'admin' },
+  });
+  expect(refusal).toEqual({ status: 400, body: 'Not allowed' });
+  const accounts = await app.invoke<{ username: string }[]>('users_get_all');
+  expect(accounts.map((u) => u.username)).toEqual(['priya', 'ravi']);
 
   await page.goto(`${app.url}#/no-such-page`);
   await page.getByText('Page not found').waitFor();

@@ -19,8 +19,13 @@ export interface App {
   token: string;
   /** The folder that holds corvello.db. */
   dataDir: string;
-  /** Calls a command as the page does: resolves with the result, rejects with the plain failure text. */
+  /**
+   * Calls a command as the page does: resolves with the result, rejects with the plain failure text.
+   * The call carries the harness's own session, once `signIn` or `provision` has opened one.
+   */
   invoke<T = unknown>(command: string, args?: unknown): Promise<T>;
+  /** Signs the harness in (its own session, apart from any page's). */
+  signIn(username: string, password: string): Promise<void>;
   /** Ends the back end and removes its folders. */
   stop(): Promise<void>;
 }
@@ -59,21 +64,32 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
   const token = parsed.searchParams.get('token') ?? '';
   const origin = parsed.origin;
 
-  return {
+  let session: string | null = null;
+  const app: App = {
     url,
     origin,
     token,
     dataDir: path.join(xdg.XDG_DATA_HOME, 'com.corvello.desktop'),
     async invoke<T>(command: string, args?: unknown): Promise<T> {
+      const headers: Record<string, string> = { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' };
+      if (session) headers['X-Session-Token'] = session;
       const res = await fetch(`${origin}/invoke/${encodeURIComponent(command)}`, {
         method: 'POST',
-        headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+        headers,
         body: args === undefined ? '' : JSON.stringify(args),
       });
       const body = await res.text();
       if (res.status === 200) return JSON.parse(body) as T;
       if (res.status === 400) throw JSON.parse(body) as string;
       throw new Error(`invoke ${command}: HTTP ${res.status} ${body}`);
+    },
+    async signIn(username: string, password: string) {
+      const answer = await app.invoke<{ success: boolean; token: string | null; error: string | null }>('auth_login', {
+        username,
+        password,
+      });
+      if (!answer.success || !answer.token) throw new Error(`harness sign-in as ${username}: ${answer.error}`);
+      session = answer.token;
     },
     async stop() {
       if (child.exitCode === null && child.signalCode === null) {
@@ -84,6 +100,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       await rm(home, { recursive: true, force: true });
     },
   };
+  return app;
 }
 
 function firstLine(child: ChildProcess, timeoutMs: number): Promise<string> {
@@ -156,14 +173,51 @@ export async function screenshot(page: Page, name: string): Promise<string> {
   return file;
 }
 
-/** Sets the business and its administrator up through the back end, as the wizard's Get Started does. */
+/**
+ * The harness's own account. A page that signs in as the business's administrator ends that account's
+ * earlier sessions, so the harness keeps a session of an account no page uses. It is a manager, so the
+ * business's administrator stays its only one; for admin commands, `signIn` as the administrator while
+ * no page is signed in as them, or call through the page with `invokeInPage`.
+ */
+export const HARNESS_USER = { username: 'e2e_harness', password: 'harness-pass', full_name: 'Test Harness' };
+
+/**
+ * Sets the business and its administrator up through the back end, as the wizard's Get Started does,
+ * and signs the harness in as its own manager (HARNESS_USER) for later `invoke`s.
+ */
 export async function provision(
   app: App,
   business: Record<string, string>,
   admin: { username: string; full_name: string; password: string },
 ): Promise<void> {
   await app.invoke('setup_provision', { business, admin });
+  await app.signIn(admin.username, admin.password);
+  await app.invoke('users_create', { data: { ...HARNESS_USER, role: 'manager' } });
+  await app.signIn(HARNESS_USER.username, HARNESS_USER.password);
   await app.invoke('settings_set', { key: 'setup_completed', value: 'true' });
+}
+
+/** Calls a command from inside the page, with the page's own bridge token and session, as its script could. */
+export async function invokeInPage<T = unknown>(
+  page: Page,
+  command: string,
+  args: unknown = {},
+): Promise<{ status: number; body: T }> {
+  return page.evaluate(
+    async ([cmd, body]) => {
+      const res = await fetch(`/invoke/${encodeURIComponent(cmd)}`, {
+        method: 'POST',
+        headers: {
+          Authorization: `Bearer ${sessionStorage.getItem('corvello_bridge_token')}`,
+          'X-Session-Token': sessionStorage.getItem('pos_token') ?? '',
+          'Content-Type': 'application/json',
+        },
+        body: JSON.stringify(body),
+      });
+      return { status: res.status, body: await res.json() };
+    },
+    [command, args] as const,
+  );
 }
 
 /** Fills the sign-in form on the page and presses Sign In. */

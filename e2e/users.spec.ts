@@ -4,7 +4,7 @@
 // toggles a connection.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
+import { invokeInPage, launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
 
 const LAST_ADMIN = 'The last active administrator cannot be deactivated or demoted.';
 
@@ -159,7 +159,10 @@ describe('apps', () => {
     await page.getByRole('button', { name: 'Connected (1)' }).click();
     await page.getByText('1 app', { exact: true }).waitFor();
     await screenshot(page, 'apps-connected');
-    const apps = await app.invoke<{ id: string; is_connected: boolean; connected_at: string | null }[]>('apps_get_all');
+    const { body: apps } = await invokeInPage<{ id: string; is_connected: boolean; connected_at: string | null }[]>(
+      page,
+      'apps_get_all',
+    );
     const stored = apps.find((a) => a.id === 'stripe')!;
     expect(stored.is_connected).toBe(true);
     expect(stored.connected_at).toMatch(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/);

@@ -5,7 +5,13 @@
 namespace corvello::testing {
 namespace {
 
-using AppsTest = DbTest;
+class AppsTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        sign_in_as("admin");
+    }
+};
 
 std::vector<std::string> ids(const Json& list) {
     std::vector<std::string> out;

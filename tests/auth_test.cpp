@@ -109,15 +109,20 @@ TEST_F(AuthTest, SessionsStopRestoringWhenExpiredOrTheirUserIsDeactivated) {
     EXPECT_EQ(session(""), Json());
 }
 
-TEST_F(AuthTest, LogoutEndsEverySessionOfEveryUser) {
+TEST_F(AuthTest, LogoutEndsOnlyTheCallersSession) {
     add_user("a", "password1");
     add_user("b", "password1");
     std::string ta = login_token("a", "password1");
     std::string tb = login_token("b", "password1");
+    EXPECT_EQ(err("auth_logout"), "Not signed in");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sessions WHERE is_active = 1"), 2);
+
+    session_token = ta;
     EXPECT_EQ(ok("auth_logout"), Json());
     EXPECT_EQ(session(ta), Json());
-    EXPECT_EQ(session(tb), Json());
-    EXPECT_EQ(count("SELECT COUNT(*) FROM sessions WHERE is_active = 1"), 0);
+    EXPECT_EQ(session(tb)["token"], tb);
+    EXPECT_EQ(err("auth_logout"), "Not signed in") << "an ended session signs nobody out";
+    EXPECT_EQ(session(tb)["token"], tb);
 }
 
 TEST_F(AuthTest, PasswordsSharingTheirFirst72BytesAreInterchangeable) {

@@ -12,6 +12,7 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         user = add_user("asha", "Asha Rao");
+        sign_in_as("admin", "asha");
     }
     std::int64_t add_user(const std::string& username, const std::string& full_name) {
         conn().execute("INSERT INTO users (username, password_hash, full_name, role) VALUES (?1, 'x', ?2, 'admin')",
@@ -129,7 +130,7 @@ TEST_F(InventoryTest, FailedAdjustLeavesStockAndLogUntouched) {
         {"a type outside the eight", adjustment(id, 5, "lost"), "CHECK constraint failed"},
         {"types compare exactly", adjustment(id, 5, "Sale"), "CHECK constraint failed"},
         {"unknown product", adjustment(id + 50, 5), "FOREIGN KEY constraint failed"},
-        {"unknown user", bad_user, "FOREIGN KEY constraint failed"},
+        {"another user's name", bad_user, "Not allowed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

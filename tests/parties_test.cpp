@@ -19,6 +19,10 @@ const char* const kPartyKeys[] = {
 
 class PartiesTest : public DbTest {
 protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        sign_in_as("admin");
+    }
     std::int64_t add(const Json& data) {
         Json id = ok("parties_create", {{"data", data}});
         return id.is_number_integer() ? id.get<std::int64_t>() : -1;

@@ -10,6 +10,10 @@ namespace {
 
 class ProductsTest : public DbTest {
 protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        sign_in_as("admin");
+    }
     std::int64_t product(const Json& data) {
         Json id = ok("products_create", {{"data", data}});
         return id.is_number_integer() ? id.get<std::int64_t>() : 0;

@@ -5,28 +5,34 @@
 namespace corvello::testing {
 namespace {
 
-using ReadsTest = DbTest;
+class ReadsTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        sign_in_as("admin");
+    }
+};
 
 TEST_F(ReadsTest, ListsAndLookupsAnswerEmptyWhenTheirStatementCannotRun) {
     struct Case {
         const char* command;
         Json args;
-        const char* table;
+        const char* breaking;  // a statement after which the command's own statement cannot run
         Json empty;
     };
     const Case cases[] = {
-        {"apps_get_all", Json::object(), "app_integrations", Json::array()},
-        {"categories_get_all", Json::object(), "categories", Json::array()},
-        {"suppliers_get_all", Json::object(), "suppliers", Json::array()},
-        {"users_get_all", Json::object(), "users", Json::array()},
-        {"parties_get_all", Json::object(), "parties", Json::array()},
-        {"parties_get_by_id", {{"id", 1}}, "parties", Json()},
-        {"products_get_by_id", {{"id", 1}}, "products", Json()},
-        {"products_get_by_barcode", {{"barcode", "890"}}, "products", Json()},
-        {"inventory_get_levels", Json::object(), "products", Json::array()},
+        {"apps_get_all", Json::object(), "DROP TABLE IF EXISTS app_integrations", Json::array()},
+        {"categories_get_all", Json::object(), "DROP TABLE IF EXISTS categories", Json::array()},
+        {"suppliers_get_all", Json::object(), "DROP TABLE IF EXISTS suppliers", Json::array()},
+        {"users_get_all", Json::object(), "ALTER TABLE users DROP COLUMN created_at", Json::array()},
+        {"parties_get_all", Json::object(), "DROP TABLE IF EXISTS parties", Json::array()},
+        {"parties_get_by_id", {{"id", 1}}, "DROP TABLE IF EXISTS parties", Json()},
+        {"products_get_by_id", {{"id", 1}}, "DROP TABLE IF EXISTS products", Json()},
+        {"products_get_by_barcode", {{"barcode", "890"}}, "DROP TABLE IF EXISTS products", Json()},
+        {"inventory_get_levels", Json::object(), "DROP TABLE IF EXISTS products", Json::array()},
     };
     for (const auto& c : cases) {
-        conn().exec((std::string("DROP TABLE IF EXISTS ") + c.table).c_str());
+        conn().exec(c.breaking);
         EXPECT_EQ(ok(c.command, c.args), c.empty) << c.command;
     }
 }

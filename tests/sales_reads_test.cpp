@@ -70,7 +70,7 @@ TEST_F(SalesReadsTest, DateBoundsStatusAndLimit) {
 TEST_F(SalesReadsTest, RowsCarryNamesAndKeysInTheirOrder) {
     const auto rice = product("Rice", 10);
     const auto meera = party("Meera", "29OLD");
-    Json data = sale({line(rice, "Rice", 3, 40)}, 120);
+    Json data = sale({line(rice, "Rice", 3, 40), line(rice, "Rice", 1, 40)}, 160);
     data.update({{"customer_id", meera}, {"is_interstate", true}, {"igst_amount", 6}, {"cess_amount", 1}});
     const auto id = create(data).at("id").get<std::int64_t>();
     const auto walk_in = create(sale(Json::array(), 5)).at("id").get<std::int64_t>();
@@ -90,11 +90,11 @@ TEST_F(SalesReadsTest, RowsCarryNamesAndKeysInTheirOrder) {
     EXPECT_EQ(list[1]["user_name"], "Test cashier");
 
     // A return shows on its line as returned_qty.
-    const auto line_id = value<std::int64_t>("SELECT id FROM sale_items WHERE sale_id = ?1", id);
+    const auto line_id = value<std::int64_t>("SELECT MIN(id) FROM sale_items WHERE sale_id = ?1", id);
     ok("sales_returns_create",
        {{"saleId", id},
         {"userId", user},
-        {"items", {{{"sale_item_id", line_id}, {"product_id", rice}, {"quantity", 1.5}}}}});
+        {"items", Json::array({Json{{"sale_item_id", line_id}, {"product_id", rice}, {"quantity", 1.5}}})}});
 
     auto detail = ordered("sales_get_by_id", {{"id", id}});
     EXPECT_EQ(keys(detail),
@@ -107,7 +107,7 @@ TEST_F(SalesReadsTest, RowsCarryNamesAndKeysInTheirOrder) {
     EXPECT_EQ(detail["is_interstate"], true);
     EXPECT_EQ(detail["igst_amount"], 6);
     EXPECT_EQ(detail["cess_amount"], 1);
-    ASSERT_EQ(detail["items"].size(), 1u);
+    ASSERT_EQ(detail["items"].size(), 2u);
     EXPECT_EQ(keys(detail["items"][0]),
               (std::vector<std::string>{"cess_amount", "cess_rate", "cgst_amount", "discount", "gst_rate", "hsn_code",
                                         "id", "igst_amount", "item_code", "line_total", "notes", "product_id",
@@ -115,6 +115,7 @@ TEST_F(SalesReadsTest, RowsCarryNamesAndKeysInTheirOrder) {
                                         "unit_price"}));
     EXPECT_EQ(detail["items"][0]["returned_qty"], 1.5);
     EXPECT_EQ(detail["items"][0]["taxable_amount"], 120);
+    EXPECT_EQ(detail["items"][1]["returned_qty"], 0);  // the other line's return is not counted here
 
     auto bare = ordered("sales_get_by_id", {{"id", walk_in}});
     EXPECT_EQ(bare["is_interstate"], false);

@@ -25,7 +25,7 @@ protected:
                 {"quantity", quantity}};
     }
     Json args(std::int64_t sale_id, const Json& items) const {
-        return {{"saleId", sale_id}, {"userId", user}, {"reason", "Damaged"}, {"items", items}};
+        return {{"saleId", sale_id}, {"userId", user}, {"reason", "Damaged"}, {"items", list(items)}};
     }
     Json give_back(std::int64_t sale_id, const Json& items) { return ok("sales_returns_create", args(sale_id, items)); }
     std::int64_t return_moves() {

@@ -36,13 +36,15 @@ protected:
         return {{"product_id", product_id}, {"product_name", name}, {"quantity", quantity},
                 {"unit_price", price},      {"discount", 0},        {"line_total", quantity * price}};
     }
+    // A braced list of one object reaches a Json parameter as that object.
+    static Json list(const Json& items) { return items.is_array() ? items : Json::array({items}); }
     Json sale(const Json& items, double total = 100) const {
         return {{"user_id", user},
                 {"subtotal", total},
                 {"tax_amount", 0},
                 {"total", total},
                 {"payment_method", "cash"},
-                {"items", items}};
+                {"items", list(items)}};
     }
     Json create(const Json& data) { return ok("sales_create", {{"data", data}}); }
 

@@ -48,6 +48,7 @@ TEST_F(SettingsTest, ArgumentsAreCheckedBeforeAnythingIsWritten) {
 }
 
 TEST_F(SettingsTest, SetMultipleIsAllOrNothing) {
+    sign_in_as("admin");
     EXPECT_EQ(ok("settings_set_multiple", {{"settings", Json::object()}}), Json());
     EXPECT_EQ(ok("settings_set_multiple", {{"settings", {{"theme_mode", "dark"}, {"extra", "1"}}}}), Json());
     EXPECT_EQ(stored("theme_mode"), "dark");

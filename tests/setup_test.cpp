@@ -160,6 +160,10 @@ TEST_F(SetupTest, ProvisioningTwiceKeepsOneAccountWithAFreshHash) {
 TEST_F(SetupTest, AfterSetupNoAccountCanBeCreatedOrChanged) {
     ok("setup_provision", {{"business", {{"business_name", "B"}}}, {"admin", kAdmin}});
     ok("settings_set", {{"key", "setup_completed"}, {"value", "true"}});
+    // After setup only an administrator may call it at all.
+    EXPECT_EQ(err("setup_provision", {{"business", {{"business_name", "Changed"}}}, {"admin", nullptr}}),
+              "Not signed in");
+    sign_in_as("admin");
     Json users_before = users();
 
     for (const auto& name : {"owner", "intruder"}) {

@@ -44,24 +44,30 @@ protected:
         return call(command, Json::parse(args_json));
     }
     Reply call(std::string_view command, const Json& args) {
-        return handle_command(*state, command, CallArgs{args, false, session});
+        return handle_command(*state, command, CallArgs{args, false, session_token});
     }
 
     // A user of the role with an open session, made straight in the
     // database; later calls carry its token. Returns the user's id.
     std::int64_t sign_in_as(const std::string& role, const std::string& username = "") {
         const std::string name = username.empty() ? "test_" + role : username;
-        conn().execute(
-            "INSERT OR IGNORE INTO users (username, password_hash, full_name, role) VALUES (?1, 'x', ?2, ?3)", name,
-            "Test " + role, role);
-        auto id = *db::query_value<std::int64_t>(conn(), "SELECT id FROM users WHERE username = ?1", name);
-        session = "session-" + name;
+        auto id = db::query_value<std::int64_t>(conn(), "SELECT id FROM users WHERE username = ?1", name);
+        if (!id) {
+            conn().execute("INSERT INTO users (username, password_hash, full_name, role) VALUES (?1, 'x', ?2, ?3)",
+                           name, "Test " + role, role);
+            id = conn().last_insert_rowid();
+        }
+        sign_in_user(*id);
+        return *id;
+    }
+    // An open session for an existing account; later calls carry its token.
+    void sign_in_user(std::int64_t id) {
+        session_token = "session-" + std::to_string(id);
         conn().execute(
             "INSERT OR REPLACE INTO sessions (user_id, token, expires_at) VALUES (?1, ?2, datetime('now', '+1 day'))",
-            id, *session);
-        return id;
+            id, *session_token);
     }
-    void sign_out() { session.reset(); }
+    void sign_out() { session_token.reset(); }
     // The resolved result parsed, failing the test on a rejection.
     Json ok(std::string_view command, const Json& args = Json::object()) {
         Reply r = call(command, args);
@@ -78,7 +84,7 @@ protected:
 
     TempDir dir;
     std::unique_ptr<DbState> state;
-    std::optional<std::string> session;
+    std::optional<std::string> session_token;
 };
 
 }  // namespace corvello::testing

@@ -9,6 +9,20 @@ constexpr const char* kOldStamp = "2000-01-01 00:00:00";
 
 class UsersTest : public DbTest {
 protected:
+    // A bootstrap administrator makes the first accounts; become() hands
+    // over to one of them and removes it, so counts and the last-admin guard
+    // see only each test's own accounts.
+    void SetUp() override {
+        DbTest::SetUp();
+        root = sign_in_as("admin", "root");
+    }
+    void become(std::int64_t id) {
+        sign_in_user(id);
+        conn().execute("DELETE FROM sessions WHERE user_id = ?1", root);
+        conn().execute("DELETE FROM users WHERE id = ?1", root);
+    }
+    std::int64_t root = 0;
+
     std::int64_t create(const std::string& username, const std::string& password, const std::string& role,
                         const std::string& full_name = "Someone") {
         return ok("users_create", {{"data",
@@ -42,6 +56,7 @@ TEST_F(UsersTest, CreateAndListInIdOrderWithoutHashes) {
     auto a = create("boss", "admin-pass", "admin", "Asha Boss");
     auto c = create("till", "till-pass", "cashier", "Ravi Till");
     EXPECT_EQ(c, a + 1);
+    become(a);
     conn().execute("UPDATE users SET is_active = 0 WHERE id = ?1", c);
 
     Json list = ok("users_get_all");
@@ -63,7 +78,7 @@ TEST_F(UsersTest, CreateAndListInIdOrderWithoutHashes) {
 }
 
 TEST_F(UsersTest, CreateFailuresReportTheEngineAndStoreNothing) {
-    create("boss", "pw1", "admin");
+    become(create("boss", "pw1", "admin"));
     EXPECT_EQ(err("users_create",
                   {{"data", {{"username", "boss"}, {"password", "x"}, {"full_name", "Other"}, {"role", "cashier"}}}}),
               "UNIQUE constraint failed: users.username");
@@ -132,6 +147,7 @@ TEST_F(UsersTest, UpdateCases) {
     // One pair of accounts for all cases, reset between them.
     const auto admin = create("boss", "admin-pass", "admin", "Asha");
     const auto cashier = create("till", "old-pass", "cashier", "Ravi");
+    become(admin);
     const auto admin_hash = row(admin).password_hash;
     const auto cashier_hash = row(cashier).password_hash;
 
@@ -171,8 +187,9 @@ TEST_F(UsersTest, AdminGuardCountsOnlyActiveAdmins) {
     const auto first = create("boss", "pw", "admin");
     const auto second = create("boss2", "pw", "admin");
     const auto manager = create("mgr", "pw", "manager");
+    become(second);
 
-    // With another active administrator, an admin may deactivate their own account.
+    // With another active administrator, an admin may deactivate another's or their own account.
     EXPECT_EQ(ok("users_delete", {{"id", first}}), Json());
     EXPECT_EQ(err("users_delete", {{"id", second}}), kLastAdmin);
     EXPECT_EQ(err("users_update", {{"id", second}, {"role", "cashier"}}), kLastAdmin);
@@ -180,6 +197,7 @@ TEST_F(UsersTest, AdminGuardCountsOnlyActiveAdmins) {
 
     // Promoting someone else frees the former last one.
     EXPECT_EQ(ok("users_update", {{"id", manager}, {"role", "admin"}}), Json());
+    sign_in_user(manager);
     EXPECT_EQ(ok("users_update", {{"id", second}, {"role", "cashier"}}), Json());
     EXPECT_EQ(err("users_delete", {{"id", manager}}), kLastAdmin);
 
@@ -196,7 +214,7 @@ TEST_F(UsersTest, AdminGuardCountsOnlyActiveAdmins) {
 }
 
 TEST_F(UsersTest, DeactivationKeepsTheRowAndEndsSignInAndSession) {
-    create("boss", "admin-pass", "admin");
+    become(create("boss", "admin-pass", "admin"));
     const auto cashier = create("till", "till-pass", "cashier");
     Json login = ok("auth_login", {{"username", "till"}, {"password", "till-pass"}});
     ASSERT_EQ(login["success"], true);
@@ -213,6 +231,7 @@ TEST_F(UsersTest, DeactivationKeepsTheRowAndEndsSignInAndSession) {
 
 TEST_F(UsersTest, PasswordWithANulByteIsRefusedAndNothingChanges) {
     using namespace std::string_literals;
+    become(create("boss", "admin-pass", "admin"));
     const auto id = create("till", "old-pass", "cashier", "Ravi");
     age_rows();
     EXPECT_EQ(err("users_update", {{"id", id}, {"fullName", "R K"}, {"password", "new\0pass"s}}),
@@ -229,7 +248,7 @@ TEST_F(UsersTest, PasswordWithANulByteIsRefusedAndNothingChanges) {
                                      {"full_name", "N"},
                                      {"role", "cashier"}}}}),
               "Password must not contain a NUL character");
-    EXPECT_EQ(ok("users_get_all").size(), 1u);
+    EXPECT_EQ(ok("users_get_all").size(), 2u);
 }
 
 TEST_F(UsersTest, MalformedCallsAreRejectedBeforeRunning) {

@@ -12,11 +12,16 @@ void register_purchases(Registry& r);
 void register_setup(Registry& r);
 void register_products(Registry& r);
 void register_inventory(Registry& r);
-// Sales and billing.
 void register_sales(Registry& r);
 void register_sales_returns(Registry& r);
 void register_held_bills(Registry& r);
 void register_tables(Registry& r);
+void register_tasks(Registry& r);
+void register_chats(Registry& r);
+void register_services(Registry& r);
+void register_amc(Registry& r);
+void register_purchase_orders(Registry& r);
+void register_purchase_returns(Registry& r);
 }  // namespace corvello::commands
 
 namespace corvello {
@@ -32,11 +37,16 @@ void register_all_commands(Registry& r) {
     commands::register_setup(r);
     commands::register_products(r);
     commands::register_inventory(r);
-    // Sales and billing.
     commands::register_sales(r);
     commands::register_sales_returns(r);
     commands::register_held_bills(r);
     commands::register_tables(r);
+    commands::register_tasks(r);
+    commands::register_chats(r);
+    commands::register_services(r);
+    commands::register_amc(r);
+    commands::register_purchase_orders(r);
+    commands::register_purchase_returns(r);
 }
 
 }  // namespace corvello

@@ -51,6 +51,17 @@ describe('HTTP transport', () => {
     expect(sessionStorage.getItem(BRIDGE_TOKEN_KEY)).toBe('abc123');
   });
 
+  it('sends the signed-in session beside the arguments, and none before sign-in', async () => {
+    const fetchMock = fakeFetch(200, 'null');
+    await api.settings.getAll();
+    expect((fetchMock.mock.calls[0][1].headers as Record<string, string>)['X-Session-Token']).toBeUndefined();
+    sessionStorage.setItem('pos_token', 'session-1');
+    await api.parties.getAll('ra');
+    const init = fetchMock.mock.calls[1][1];
+    expect((init.headers as Record<string, string>)['X-Session-Token']).toBe('session-1');
+    expect(JSON.parse(init.body as string)).toEqual({ search: 'ra', partyType: null });
+  });
+
   it('keeps the token for reloads whose address no longer carries it', async () => {
     sessionStorage.setItem(BRIDGE_TOKEN_KEY, 'kept');
     const fetchMock = fakeFetch(200, 'null');
@@ -96,6 +107,13 @@ describe('native window transport', () => {
     await expect(api.sales.getNextInvoice()).resolves.toBe('INV-20260105-0001');
     expect(JSON.parse(postMessage.mock.calls[0][0])).toEqual({ cmd: 'sales_get_next_invoice', args: {} });
     expect(fetchMock).not.toHaveBeenCalled();
+  });
+
+  it('carries the signed-in session in the message', async () => {
+    sessionStorage.setItem('pos_token', 'session-2');
+    const postMessage = installHandler(JSON.stringify({ ok: true, result: null }));
+    await api.auth.logout();
+    expect(JSON.parse(postMessage.mock.calls[0][0])).toEqual({ cmd: 'auth_logout', args: {}, token: 'session-2' });
   });
 
   it('resolves null results as null', async () => {

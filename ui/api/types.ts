@@ -722,6 +722,9 @@ export interface CreateTask {
   due_date?: string | null;
   assignee_id?: number | null;
   created_by?: number | null;
+  /** Sent by the tasks page beside the ids; the back end reads neither. */
+  assignee_name?: string;
+  created_by_name?: string;
 }
 
 export interface Task {

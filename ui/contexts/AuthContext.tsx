@@ -14,6 +14,9 @@ export interface AuthContextValue {
   logout: () => Promise<void>;
 }
 
+/** The back end's refusal of a call without a live session. */
+export const NOT_SIGNED_IN = 'Not signed in';
+
 const AuthContext = createContext<AuthContextValue | null>(null);
 
 function readToken(): string | null {
@@ -95,13 +98,13 @@ export function AuthProvider({ children, restored }: AuthProviderProps) {
     return response;
   }, []);
 
-  // Signing out always ends the page's sign-in, even when the back end has
-  // already ended the session and refuses the call.
+  // A failed sign-out keeps the user signed in, except when the back end no
+  // longer knows the session: then it has ended already.
   const logout = useCallback(async () => {
     try {
       await api.auth.logout();
-    } catch {
-      // the session had ended already
+    } catch (e) {
+      if (e !== NOT_SIGNED_IN) throw e;
     }
     setUser(null);
     setToken(null);

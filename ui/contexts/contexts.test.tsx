@@ -88,6 +88,23 @@ describe('settings context', () => {
     expect(ctx.current!.settings.theme_mode).toBe('dark');
   });
 
+  it('signs out when the back end has already ended the session', async () => {
+    sessionStorage.setItem('pos_token', 'tok');
+    backend = installFakeBackend({
+      auth_get_session: ({ token }) => ({ success: true, user: admin, token, error: null }),
+      auth_logout: () => {
+        throw 'Not signed in';
+      },
+    });
+    const ctx = captureAuth();
+    await screen.findByText('Asha Rao');
+    await act(async () => {
+      await ctx.current!.logout();
+    });
+    expect(ctx.current!.user).toBeNull();
+    expect(sessionStorage.getItem('pos_token')).toBeNull();
+  });
+
   it('throws outside its provider', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     function Lost() {

@@ -11,6 +11,10 @@ import { PartyDetailPage } from '../pages/parties/PartyDetailPage';
 import { ProductsPage } from '../pages/products/ProductsPage';
 import { InventoryPage } from '../pages/inventory/InventoryPage';
 import { BillingPage } from '../pages/billing/BillingPage';
+import { TasksPage } from '../pages/tasks/TasksPage';
+import { ChatsPage } from '../pages/chats/ChatsPage';
+import { ServicesPage } from '../pages/services/ServicesPage';
+import { AmcPage } from '../pages/amc/AmcPage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the
@@ -37,15 +41,15 @@ export const pageRoutes: PageRoute[] = [
   { path: '/products', page: <ProductsPage />, roles: MANAGERS },
   { path: '/products/:productId', page: null, roles: MANAGERS },
   { path: '/inventory', page: <InventoryPage />, roles: MANAGERS },
-  { path: '/services', page: null, roles: MANAGERS },
-  { path: '/amc', page: null, roles: MANAGERS },
+  { path: '/services', page: <ServicesPage />, roles: MANAGERS },
+  { path: '/amc', page: <AmcPage />, roles: MANAGERS },
   { path: '/parties', page: <PartiesPage /> },
   { path: '/parties/:partyId', page: <PartyDetailPage /> },
   { path: '/purchases', page: null, roles: MANAGERS },
   { path: '/sales-history', page: null },
   { path: '/reports', page: null, roles: MANAGERS },
-  { path: '/tasks', page: null, roles: MANAGERS },
-  { path: '/chats', page: null },
+  { path: '/tasks', page: <TasksPage />, roles: MANAGERS },
+  { path: '/chats', page: <ChatsPage /> },
   { path: '/apps', page: <AppsPage />, roles: ADMIN },
   { path: '/users', page: <UserManagementPage />, roles: ADMIN },
   { path: '/settings', page: <SettingsPage />, roles: ADMIN },

@@ -1,0 +1,303 @@
+// Purchase returns (debit notes): goods of one purchase sent back to its
+// vendor, within what remains returnable; and the lookup of one purchase
+// with its lines, which the return wizard reads.
+#include "commands/document_numbers.hpp"
+#include "commands/stock.hpp"
+#include "dispatch/registry.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace corvello::commands {
+
+namespace {
+
+struct PurchaseReturnItemIn {
+    std::int64_t product_id = 0;
+    std::string product_name;
+    std::optional<std::string> hsn_code;
+    double quantity = 0;
+    double unit_price = 0;
+    std::optional<double> gst_rate;
+    std::optional<double> gst_amount;
+};
+FIELDS(PurchaseReturnItemIn, product_id, product_name, hsn_code, quantity, unit_price, gst_rate, gst_amount)
+
+struct PurchaseReturnItem {
+    std::int64_t product_id = 0;
+    std::string product_name;
+    std::string hsn_code;
+    double quantity = 0;
+    double unit_price = 0;
+    double gst_rate = 0;
+    double gst_amount = 0;
+    double line_total = 0;
+};
+FIELDS(PurchaseReturnItem, product_id, product_name, hsn_code, quantity, unit_price, gst_rate, gst_amount, line_total)
+
+struct PurchaseReturn {
+    std::int64_t id = 0;
+    std::string return_number;
+    std::int64_t purchase_id = 0;
+    std::string purchase_number;
+    std::int64_t party_id = 0;
+    std::string party_name;
+    std::int64_t user_id = 0;
+    std::string user_name;
+    std::string reason;
+    std::vector<PurchaseReturnItem> items;
+    double subtotal = 0;
+    double tax_amount = 0;
+    double total = 0;
+    std::string status;
+    std::string created_at;
+};
+FIELDS(PurchaseReturn, id, return_number, purchase_id, purchase_number, party_id, party_name, user_id, user_name,
+       reason, items, subtotal, tax_amount, total, status, created_at)
+
+// Returned quantities are compared with this slack, so that 0.1 + 0.2 of a
+// product bought as 0.3 can all go back.
+constexpr double kQuantityTolerance = 1e-9;
+
+// A quantity as a user reads it: the shortest decimal that reads back as the
+// value, never an exponent, no fraction for a whole value.
+std::string plain_number(double value) {
+    if (value == 0) value = 0;  // no "-0"
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    return std::string(buf, res.ptr);
+}
+
+// A difference of sums, cut back to the tolerance's precision so that
+// 1 - (0.7 + 0.2) reads 0.1, not 0.10000000000000009.
+std::string plain_difference(double value) { return plain_number(std::round(value * 1e9) / 1e9); }
+
+#define PURCHASE_RETURN_SELECT                                                                              \
+    "SELECT r.id, r.return_number, r.purchase_id, COALESCE(r.purchase_number,''), COALESCE(r.party_id,0), " \
+    "COALESCE(s.name,''), r.user_id, COALESCE(u.full_name,''), COALESCE(r.reason,''), r.subtotal, "         \
+    "r.tax_amount, r.total, r.status, r.created_at FROM purchase_returns r "                                \
+    "LEFT JOIN users u ON r.user_id = u.id LEFT JOIN purchases p ON r.purchase_id = p.id "                  \
+    "LEFT JOIN suppliers s ON p.supplier_id = s.id"
+
+// Throws db::ColumnError for a row that cannot be read; items stay empty.
+PurchaseReturn map_purchase_return_row(const db::Statement& st) {
+    PurchaseReturn r;
+    r.id = st.get<std::int64_t>(0);
+    r.return_number = st.get<std::string>(1);
+    r.purchase_id = st.get<std::int64_t>(2);
+    r.purchase_number = st.get<std::string>(3);
+    r.party_id = st.get<std::int64_t>(4);
+    r.party_name = st.get<std::string>(5);
+    r.user_id = st.get<std::int64_t>(6);
+    r.user_name = st.get<std::string>(7);
+    r.reason = st.get<std::string>(8);
+    r.subtotal = st.get<double>(9);
+    r.tax_amount = st.get<double>(10);
+    r.total = st.get<double>(11);
+    r.status = st.get<std::string>(12);
+    r.created_at = st.get<std::string>(13);
+    return r;
+}
+
+std::vector<PurchaseReturnItem> load_purchase_return_items(db::Connection& conn, std::int64_t return_id) {
+    return db::query_list_or_empty<PurchaseReturnItem>(
+        conn,
+        "SELECT product_id, product_name, COALESCE(hsn_code,''), quantity, unit_price, gst_rate, gst_amount, "
+        "line_total FROM purchase_return_items WHERE return_id = ?1 ORDER BY id",
+        return_id);
+}
+
+std::vector<PurchaseReturn> purchase_returns_get_all(DbState& state) {
+    auto db = db::lock(state);
+    std::vector<PurchaseReturn> returns;
+    try {
+        auto st = db->prepare(PURCHASE_RETURN_SELECT " ORDER BY r.created_at DESC, r.id DESC");
+        while (st.step()) {
+            try {
+                returns.push_back(map_purchase_return_row(st));
+            } catch (const db::ColumnError&) {
+            }
+        }
+    } catch (const db::DbError&) {
+        // A failed step keeps the returns read so far.
+    }
+    for (auto& r : returns) r.items = load_purchase_return_items(db.conn(), r.id);
+    return returns;
+}
+
+std::optional<PurchaseReturn> purchase_returns_get_by_id(DbState& state, std::int64_t id) {
+    auto db = db::lock(state);
+    std::optional<PurchaseReturn> result;
+    try {
+        auto st = db->prepare(PURCHASE_RETURN_SELECT " WHERE r.id = ?1");
+        st.bind(1, id);
+        if (!st.step()) return std::nullopt;
+        result = map_purchase_return_row(st);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    result->items = load_purchase_return_items(db.conn(), id);
+    return result;
+}
+
+struct ReturnedPurchase {
+    std::string purchase_number;
+    std::optional<std::int64_t> supplier_id;
+};
+FIELDS(ReturnedPurchase, purchase_number, supplier_id)
+
+// Each line may take back at most what the purchase bought of its product
+// less what earlier returns and earlier lines of this request took. Every
+// check comes before the first write. The result is built key by key, so
+// its keys come out in alphabetical order.
+Outcome<Json> purchase_returns_create(DbState& state, const Caller& caller, std::int64_t purchase_id,
+                                      std::int64_t user_id, const std::optional<std::string>& reason,
+                                      const std::vector<PurchaseReturnItemIn>& items) {
+    if (auto refused = acting_user_refusal(caller, user_id)) return fail(*refused);
+    if (items.empty()) return fail("Select at least one item to return");
+    auto db = db::lock(state);
+    const auto purchase = db::query_one_or_none<ReturnedPurchase>(
+        db.conn(), "SELECT purchase_number, supplier_id FROM purchases WHERE id = ?1", purchase_id);
+    if (!purchase) return fail("Purchase not found");
+
+    auto purchased_st =
+        db->prepare("SELECT COALESCE(SUM(quantity),0) FROM purchase_items WHERE purchase_id = ?1 AND product_id = ?2");
+    auto returned_st = db->prepare(
+        "SELECT COALESCE(SUM(ri.quantity),0) FROM purchase_return_items ri "
+        "JOIN purchase_returns r ON ri.return_id = r.id WHERE r.purchase_id = ?1 AND ri.product_id = ?2");
+    auto sum_for = [&](db::Statement& st, std::int64_t product_id) {
+        st.reset();
+        st.bind_all(purchase_id, product_id);
+        return st.step() ? st.get<double>(0) : 0.0;
+    };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& line = items[i];
+        if (!(line.quantity > 0)) return fail(fmt::format("Quantity for {} must be positive", line.product_name));
+        const double purchased = sum_for(purchased_st, line.product_id);
+        double already = sum_for(returned_st, line.product_id);
+        for (std::size_t k = 0; k < i; ++k)
+            if (items[k].product_id == line.product_id) already += items[k].quantity;
+        if (line.quantity + already > purchased + kQuantityTolerance)
+            return fail(fmt::format("Cannot return {} of {} \u2014 only {} remain on this purchase",
+                                    plain_number(line.quantity), line.product_name,
+                                    plain_difference(purchased - already)));
+    }
+
+    const auto number = documents::next_document_number(db.conn(), "purchase_returns", "return_number", "DN");
+    db::Transaction tx(db.conn());
+    db->execute(
+        "INSERT INTO purchase_returns (return_number, purchase_id, purchase_number, party_id, user_id, reason, "
+        "subtotal, tax_amount, total, status) VALUES (?1,?2,?3,?4,?5,?6,0,0,0,'completed')",
+        number, purchase_id, purchase->purchase_number, purchase->supplier_id, user_id, reason);
+    const std::int64_t return_id = db->last_insert_rowid();
+
+    double subtotal = 0;
+    double tax = 0;
+    auto insert = db->prepare(
+        "INSERT INTO purchase_return_items (return_id, product_id, product_name, hsn_code, quantity, unit_price, "
+        "gst_rate, gst_amount, line_total) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+    for (const auto& line : items) {
+        const double amount = line.unit_price * line.quantity;
+        const double rate = line.gst_rate.value_or(0.0);
+        const double line_tax = line.gst_amount ? *line.gst_amount : rate * amount / 100;
+        subtotal += amount;
+        tax += line_tax;
+        insert.reset();
+        insert.bind_all(return_id, line.product_id, line.product_name, line.hsn_code, line.quantity, line.unit_price,
+                        rate, line_tax, amount);
+        insert.run();
+        stock::record_movement(db.conn(), {.product_id = line.product_id,
+                                           .type = stock::kPurchaseReturn,
+                                           .quantity_change = -line.quantity,
+                                           .reference_id = return_id,
+                                           .user_id = user_id,
+                                           .tracked_only = true});
+    }
+    const double total = subtotal + tax;
+    db->execute("UPDATE purchase_returns SET subtotal=?1, tax_amount=?2, total=?3 WHERE id=?4", subtotal, tax, total,
+                return_id);
+    tx.commit();
+
+    Json created = Json::object();
+    created["id"] = return_id;
+    created["return_number"] = number;
+    created["purchase_number"] = purchase->purchase_number;
+    created["subtotal"] = subtotal;
+    created["tax_amount"] = tax;
+    created["total"] = total;
+    return created;
+}
+
+// One purchase with its lines, built key by key (keys in alphabetical order).
+// Null when it is missing or cannot be read.
+std::optional<Json> purchases_get_by_id(DbState& state, std::int64_t id) {
+    auto db = db::lock(state);
+    try {
+        auto head = db->prepare(
+            "SELECT p.id, p.purchase_number, p.supplier_id, COALESCE(s.name,''), p.user_id, p.subtotal, "
+            "p.tax_amount, p.total, p.status, COALESCE(p.notes,''), p.purchase_date FROM purchases p "
+            "LEFT JOIN suppliers s ON p.supplier_id = s.id WHERE p.id = ?1");
+        head.bind(1, id);
+        if (!head.step()) return std::nullopt;
+        Json detail = Json::object();
+        detail["id"] = head.get<std::int64_t>(0);
+        detail["purchase_number"] = head.get<std::string>(1);
+        const auto supplier_id = head.get<std::optional<std::int64_t>>(2);
+        detail["supplier_id"] = supplier_id ? Json(*supplier_id) : Json(nullptr);
+        detail["party_id"] = detail["supplier_id"];
+        detail["supplier_name"] = head.get<std::string>(3);
+        detail["party_name"] = detail["supplier_name"];
+        detail["user_id"] = head.get<std::int64_t>(4);
+        detail["subtotal"] = head.get<double>(5);
+        detail["tax_amount"] = head.get<double>(6);
+        detail["total"] = head.get<double>(7);
+        detail["status"] = head.get<std::string>(8);
+        detail["notes"] = head.get<std::string>(9);
+        detail["purchase_date"] = head.get<std::string>(10);
+
+        auto lines = db->prepare(
+            "SELECT product_id, product_name, COALESCE(hsn_code,''), quantity, unit_price, gst_rate, tax_amount, "
+            "line_total FROM purchase_items WHERE purchase_id = ?1 ORDER BY id");
+        lines.bind(1, id);
+        Json items = Json::array();
+        try {
+            while (lines.step()) {
+                try {
+                    Json item = Json::object();
+                    item["product_id"] = lines.get<std::int64_t>(0);
+                    item["product_name"] = lines.get<std::string>(1);
+                    item["hsn_code"] = lines.get<std::string>(2);
+                    item["quantity"] = lines.get<double>(3);
+                    item["unit_price"] = lines.get<double>(4);
+                    item["gst_rate"] = lines.get<double>(5);
+                    item["gst_amount"] = lines.get<double>(6);
+                    item["line_total"] = lines.get<double>(7);
+                    items.push_back(std::move(item));
+                } catch (const db::ColumnError&) {
+                }
+            }
+        } catch (const db::DbError&) {
+            // A failed step keeps the lines read so far.
+        }
+        detail["items"] = std::move(items);
+        return detail;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+#undef PURCHASE_RETURN_SELECT
+
+}  // namespace
+
+void register_purchase_returns(Registry& r) {
+    r.add("purchases_get_by_id", Access::manager, purchases_get_by_id, "id");
+    r.add("purchase_returns_get_all", Access::manager, purchase_returns_get_all);
+    r.add("purchase_returns_get_by_id", Access::manager, purchase_returns_get_by_id, "id");
+    r.add("purchase_returns_create", Access::manager, purchase_returns_create, "purchaseId", "userId", "reason",
+          "items");
+}
+
+}  // namespace corvello::commands

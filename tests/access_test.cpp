@@ -1,0 +1,195 @@
+// Who may call what: every registered command against four callers, and the
+// per-call rules (acting users, own accounts, settings keys, sessions).
+#include "commands/passwords.hpp"
+#include "support.hpp"
+
+namespace corvello::testing {
+namespace {
+
+class AccessTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        cashier = sign_in_as("cashier");
+        manager = sign_in_as("manager");
+        admin = sign_in_as("admin");
+        sign_out();
+        conn().execute("UPDATE settings SET value = 'true' WHERE key = 'setup_completed'");
+    }
+    void as(std::int64_t id) {
+        if (id) sign_in_user(id);
+        else sign_out();
+    }
+    std::int64_t cashier = 0, manager = 0, admin = 0;
+};
+
+bool refused(const Reply& r) { return !r.ok && (r.text == kNotSignedIn || r.text == kNotAllowed); }
+
+// The roles each level lets through, nobody (0) first.
+bool lets_through(Access level, const std::string& role) {
+    switch (level) {
+        case Access::anyone: return true;
+        case Access::first_run:  // setup is complete in these tests
+        case Access::admin: return role == "admin";
+        case Access::manager: return role == "admin" || role == "manager";
+        case Access::signed_in: return !role.empty();
+    }
+    return false;
+}
+
+TEST_F(AccessTest, EveryCommandRefusesOrLetsThroughAsItsLevelSays) {
+    const Registry& registry = command_registry();
+    const std::pair<std::int64_t, std::string> callers[] = {{0, ""}, {cashier, "cashier"}, {manager, "manager"},
+                                                            {admin, "admin"}};
+    for (const auto& name : registry.names()) {
+        const Access level = *registry.level(name);
+        for (const auto& [id, role] : callers) {
+            SCOPED_TRACE(fmt::format("{} ({}) called by {}", name, access_name(level), role.empty() ? "nobody" : role));
+            as(id);
+            // Arguments that no command accepts: a call let through fails on
+            // them (or runs a no-argument read) but is never refused.
+            Reply r = call(name, Json{{"key", 1}, {"id", "x"}, {"data", 1}});
+            if (lets_through(level, role)) {
+                EXPECT_FALSE(refused(r)) << r.text;
+            } else {
+                EXPECT_TRUE(refused(r)) << r.text;
+                EXPECT_EQ(r.text, role.empty() ? kNotSignedIn : kNotAllowed);
+            }
+        }
+    }
+}
+
+TEST_F(AccessTest, LevelsOfTheAccountAndCatalogueCommands) {
+    const std::pair<const char*, Access> expected[] = {
+        {"auth_login", Access::anyone},        {"auth_get_session", Access::anyone},
+        {"setup_has_users", Access::anyone},   {"settings_get_all", Access::anyone},
+        {"setup_provision", Access::first_run}, {"setup_load_sample_data", Access::first_run},
+        {"auth_logout", Access::signed_in},    {"users_update", Access::signed_in},
+        {"products_get_all", Access::signed_in}, {"products_get_by_barcode", Access::signed_in},
+        {"parties_create", Access::signed_in}, {"inventory_get_low_stock", Access::signed_in},
+        {"products_create", Access::manager},  {"inventory_adjust", Access::manager},
+        {"users_get_all", Access::manager},    {"users_create", Access::admin},
+        {"users_delete", Access::admin},       {"apps_connect", Access::admin},
+    };
+    for (const auto& [name, level] : expected) EXPECT_EQ(command_registry().level(name), level) << name;
+}
+
+TEST_F(AccessTest, SessionsThatNoLongerCount) {
+    as(cashier);
+    EXPECT_FALSE(refused(call("products_get_all")));
+    conn().execute("UPDATE sessions SET expires_at = datetime('now', '-1 second') WHERE user_id = ?1", cashier);
+    EXPECT_EQ(call("products_get_all").text, kNotSignedIn);
+
+    as(manager);
+    conn().execute("UPDATE users SET is_active = 0 WHERE id = ?1", manager);
+    EXPECT_EQ(call("products_get_all").text, kNotSignedIn);
+
+    session_token = "made-up";
+    EXPECT_EQ(call("products_get_all").text, kNotSignedIn);
+}
+
+TEST_F(AccessTest, FirstRunCommandsAreOpenOnlyUntilSetupIsComplete) {
+    conn().execute("UPDATE settings SET value = 'false' WHERE key = 'setup_completed'");
+    EXPECT_EQ(ok("setup_provision", {{"business", {{"business_name", "Shop"}}}}), Json());
+    EXPECT_EQ(ok("settings_set_multiple", {{"settings", {{"business_mode", "retail"}}}}), Json());
+    EXPECT_EQ(ok("settings_set", {{"key", "setup_completed"}, {"value", "true"}}), Json());
+
+    EXPECT_EQ(err("setup_provision", {{"business", {{"business_name", "Taken"}}}}), kNotSignedIn);
+    EXPECT_EQ(err("settings_set", {{"key", "business_name"}, {"value", "Taken"}}), kNotSignedIn);
+    as(manager);
+    EXPECT_EQ(err("setup_load_sample_data"), kNotAllowed);
+    EXPECT_EQ(*db::query_value<std::string>(conn(), "SELECT value FROM settings WHERE key = 'business_name'"),
+              "Shop");
+}
+
+TEST_F(AccessTest, SettingsKeysDecideWhoMayWriteThem) {
+    struct Case {
+        const char* key;
+        std::int64_t caller;
+        const char* refusal;  // nullptr: written
+    };
+    const Case cases[] = {
+        {"last_frontend_error", 0, nullptr},       {"theme_mode", 0, kNotSignedIn},
+        {"theme_mode", cashier, nullptr},          {"business_name", cashier, kNotAllowed},
+        {"gst_enabled", manager, kNotAllowed},     {"business_name", admin, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} by user {}", c.key, c.caller));
+        as(c.caller);
+        conn().execute("DELETE FROM settings WHERE key = ?1", c.key);
+        for (const Json& args : {Json{{"key", c.key}, {"value", "v"}}}) {
+            Reply single = call("settings_set", args);
+            Reply multiple = call("settings_set_multiple", Json{{"settings", {{c.key, "v"}}}});
+            if (c.refusal) {
+                EXPECT_EQ(single.text, c.refusal);
+                EXPECT_EQ(multiple.text, c.refusal);
+                EXPECT_FALSE(db::query_value<std::string>(conn(), "SELECT value FROM settings WHERE key = ?1", c.key));
+            } else {
+                EXPECT_TRUE(single.ok && multiple.ok) << single.text << multiple.text;
+            }
+        }
+    }
+    // One refused key keeps the whole batch out.
+    as(cashier);
+    EXPECT_EQ(err("settings_set_multiple", {{"settings", {{"theme_mode", "dark"}, {"business_name", "X"}}}}),
+              kNotAllowed);
+    EXPECT_NE(db::query_value<std::string>(conn(), "SELECT value FROM settings WHERE key = 'theme_mode'"), "dark");
+}
+
+TEST_F(AccessTest, ActingUserArgumentsMustNameTheCaller) {
+    conn().execute("INSERT INTO products (name, price, stock_quantity) VALUES ('Tea', 10, 5)");
+    const auto product = conn().last_insert_rowid();
+    auto adjust = [&](std::int64_t user) {
+        return call("inventory_adjust", Json{{"data",
+                                              {{"product_id", product},
+                                               {"adjustment_type", "adjustment"},
+                                               {"quantity_change", 2},
+                                               {"user_id", user}}}});
+    };
+    as(manager);
+    EXPECT_EQ(adjust(admin).text, kNotAllowed);
+    as(cashier);
+    EXPECT_EQ(adjust(cashier).text, kNotAllowed) << "a cashier may not adjust stock at all";
+    EXPECT_EQ(*db::query_value<double>(conn(), "SELECT stock_quantity FROM products WHERE id = ?1", product), 5);
+    EXPECT_EQ(*db::query_value<std::int64_t>(conn(), "SELECT COUNT(*) FROM inventory_movements"), 0);
+    as(manager);
+    EXPECT_TRUE(adjust(manager).ok);
+}
+
+TEST_F(AccessTest, OwnAccountsAndOtherUsersAccounts) {
+    conn().execute("UPDATE users SET password_hash = ?1 WHERE id = ?2", commands::hash_password("old-pass").value(), cashier);
+    struct Case {
+        const char* what;
+        std::int64_t caller;
+        Json args;  // id added
+        std::int64_t target;
+        const char* error;  // nullptr: resolves
+    };
+    const Case cases[] = {
+        {"own name", cashier, {{"fullName", "Ravi"}}, cashier, nullptr},
+        {"own password with the current one", cashier, {{"password", "new-pass"}, {"currentPassword", "old-pass"}},
+         cashier, nullptr},
+        {"own password without the current one", cashier, {{"password", "x-pass"}}, cashier, "Invalid password"},
+        {"own role", cashier, {{"role", "admin"}}, cashier, kNotAllowed},
+        {"own active flag", manager, {{"isActive", true}}, manager, kNotAllowed},
+        {"another user's name", manager, {{"fullName", "Boss"}}, admin, kNotAllowed},
+        {"another user's password", manager, {{"password", "x-pass"}}, cashier, kNotAllowed},
+        {"an admin resets another's password", admin, {{"password", "reset-pass"}}, cashier, nullptr},
+        {"an admin's own password without the current one", admin, {{"password", "x-pass"}}, admin,
+         "Invalid password"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        as(c.caller);
+        Json args = c.args;
+        args["id"] = c.target;
+        Reply r = call("users_update", args);
+        if (c.error) EXPECT_EQ(r.text, c.error);
+        else EXPECT_TRUE(r.ok) << r.text;
+    }
+    EXPECT_EQ(*db::query_value<std::string>(conn(), "SELECT role FROM users WHERE id = ?1", cashier), "cashier");
+    EXPECT_EQ(*db::query_value<std::string>(conn(), "SELECT full_name FROM users WHERE id = ?1", admin), "Test admin");
+}
+
+}  // namespace
+}  // namespace corvello::testing

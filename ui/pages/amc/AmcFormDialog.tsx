@@ -1,0 +1,230 @@
+import { useEffect, useMemo, useState, type ChangeEvent } from 'react';
+import {
+  Autocomplete,
+  Box,
+  FormControlLabel,
+  Grid,
+  InputAdornment,
+  MenuItem,
+  Switch,
+  TextField,
+  Typography,
+} from '@mui/material';
+import { api, type AmcContract, type Party, type Service } from '../../api';
+import { failureText } from '../../api/failureText';
+import { FormDialog } from '../../shell/FormDialog';
+import { todayUtc } from './amcFigures';
+import {
+  BLANK_AMC_FORM,
+  END_BEFORE_START,
+  canSaveContract,
+  contractFromForm,
+  formFromContract,
+  previewRows,
+  rateFromText,
+  withDate,
+  withEscalation,
+  withParty,
+  withYears,
+  type AmcFormValues,
+} from './amcForm';
+import { ScheduleTable } from './ScheduleTable';
+
+interface Props {
+  open: boolean;
+  contract: AmcContract | null;
+  parties: Party[];
+  services: Service[];
+  onClose: () => void;
+  onSaved: () => void;
+}
+
+const dateLabel = { inputLabel: { shrink: true } };
+
+export function AmcFormDialog({ open, contract, parties, services, onClose, onSaved }: Props) {
+  const [form, setForm] = useState<AmcFormValues>(BLANK_AMC_FORM);
+  const [saving, setSaving] = useState(false);
+
+  useEffect(() => {
+    if (open) setForm(contract ? formFromContract(contract) : BLANK_AMC_FORM);
+  }, [open, contract]);
+
+  const text = (key: 'productServiceName' | 'contactNumber' | 'amount' | 'notes' | 'renewalDate') => ({
+    value: form[key],
+    onChange: (e: ChangeEvent<HTMLInputElement>) => {
+      const value = e.target.value;
+      setForm((f) => ({ ...f, [key]: value }));
+    },
+  });
+
+  const preview = useMemo(() => previewRows(form), [form]);
+  // A party deleted since shows an empty picker; its id is still sent.
+  const party = parties.find((p) => String(p.id) === form.partyId) ?? null;
+
+  const save = async () => {
+    if (!canSaveContract(form)) return;
+    if (!(form.endDate > form.startDate)) {
+      window.alert(END_BEFORE_START);
+      return;
+    }
+    setSaving(true);
+    try {
+      const record = contractFromForm(form, todayUtc());
+      if (contract) await api.amc.update(contract.id, record);
+      else await api.amc.create(record);
+      onSaved();
+      onClose();
+    } catch (reason) {
+      window.alert(`Error: ${failureText(reason, 'The contract could not be saved.')}`);
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  return (
+    <FormDialog
+      open={open}
+      title={contract ? 'Edit AMC' : 'Add AMC'}
+      maxWidth="md"
+      submitLabel={saving ? 'Saving...' : contract ? 'Update' : 'Create'}
+      submitDisabled={saving || !canSaveContract(form)}
+      onSubmit={() => void save()}
+      onClose={onClose}
+    >
+      <Grid container spacing={2} sx={{ pt: 1 }}>
+        <Grid size={{ xs: 12, sm: 6 }}>
+          <Autocomplete
+            options={parties}
+            value={party}
+            getOptionLabel={(p) => p.name}
+            isOptionEqualToValue={(a, b) => a.id === b.id}
+            onChange={(_, chosen) => setForm((f) => withParty(f, chosen))}
+            renderInput={(params) => <TextField {...params} label="Party *" />}
+          />
+        </Grid>
+        <Grid size={{ xs: 12, sm: 6 }}>
+          <TextField label="Product / Service Name" required fullWidth {...text('productServiceName')} />
+        </Grid>
+
+        <Grid size={{ xs: 12, sm: 4 }}>
+          <TextField
+            select
+            label="Service (optional)"
+            fullWidth
+            value={form.serviceId}
+            onChange={(e) => setForm((f) => ({ ...f, serviceId: e.target.value }))}
+            slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
+          >
+            <MenuItem value="">None</MenuItem>
+            {services.map((s) => (
+              <MenuItem key={s.id} value={String(s.id)}>
+                {s.name}
+              </MenuItem>
+            ))}
+          </TextField>
+        </Grid>
+        <Grid size={{ xs: 12, sm: 4 }}>
+          <TextField label="Contact Number" fullWidth {...text('contactNumber')} />
+        </Grid>
+        <Grid size={{ xs: 12, sm: 4 }}>
+          <TextField label="Amount" type="number" required fullWidth {...text('amount')} />
+        </Grid>
+
+        <Grid size={12}>
+          <FormControlLabel
+            label="Enable Annual Escalation"
+            control={
+              <Switch checked={form.escalation} onChange={(e) => setForm((f) => withEscalation(f, e.target.checked))} />
+            }
+          />
+        </Grid>
+
+        {form.escalation && (
+          <>
+            <Grid size={{ xs: 12, sm: 4 }}>
+              <TextField
+                label="Escalation Rate"
+                type="number"
+                fullWidth
+                value={form.rate}
+                onChange={(e) => {
+                  const rate = rateFromText(e.target.value);
+                  setForm((f) => ({ ...f, rate }));
+                }}
+                slotProps={{
+                  htmlInput: { min: 0, max: 100, step: 0.5 },
+                  input: { endAdornment: <InputAdornment position="end">%</InputAdornment> },
+                }}
+              />
+            </Grid>
+            <Grid size={{ xs: 12, sm: 4 }}>
+              <TextField
+                label="Contract Duration"
+                type="number"
+                fullWidth
+                value={form.years}
+                onChange={(e) => {
+                  const value = e.target.value;
+                  setForm((f) => withYears(f, value));
+                }}
+                slotProps={{
+                  htmlInput: { min: 1, max: 20 },
+                  input: { endAdornment: <InputAdornment position="end">years</InputAdornment> },
+                }}
+              />
+            </Grid>
+            <Grid size={{ xs: 12, sm: 4 }} />
+          </>
+        )}
+
+        <Grid size={{ xs: 12, sm: 4 }}>
+          <TextField
+            label="Start Date"
+            type="date"
+            required
+            fullWidth
+            value={form.startDate}
+            onChange={(e) => {
+              const value = e.target.value;
+              setForm((f) => withDate(f, 'startDate', value));
+            }}
+            slotProps={dateLabel}
+          />
+        </Grid>
+        <Grid size={{ xs: 12, sm: 4 }}>
+          <TextField
+            label="End Date"
+            type="date"
+            required
+            fullWidth
+            value={form.endDate}
+            onChange={(e) => {
+              const value = e.target.value;
+              setForm((f) => withDate(f, 'endDate', value));
+            }}
+            slotProps={dateLabel}
+          />
+        </Grid>
+        <Grid size={{ xs: 12, sm: 4 }}>
+          <TextField label="Renewal Date" type="date" fullWidth {...text('renewalDate')} slotProps={dateLabel} />
+        </Grid>
+
+        {form.escalation && preview.length > 0 && (
+          <Grid size={12}>
+            <Typography variant="subtitle2" fontWeight={600} gutterBottom>
+              Yearly Breakdown Preview
+            </Typography>
+            <Box sx={{ maxHeight: 250, overflow: 'auto', border: 1, borderColor: 'divider', borderRadius: 1 }}>
+              {/* The preview's total is its last running sum, not the once-rounded value. */}
+              <ScheduleTable rows={preview} total={preview[preview.length - 1]?.cumulative ?? 0} />
+            </Box>
+          </Grid>
+        )}
+
+        <Grid size={12}>
+          <TextField label="Notes" fullWidth multiline rows={2} {...text('notes')} />
+        </Grid>
+      </Grid>
+    </FormDialog>
+  );
+}
