@@ -289,16 +289,16 @@ export function ProductDetailPage() {
                 Product Information
               </Typography>
               <InfoRow label="Product Name">{product.name}</InfoRow>
-              <InfoRow label="Item Code" monospace>
+              <InfoRow label="Item Code" monospace={Boolean(product.item_code)}>
                 {product.item_code || '--'}
               </InfoRow>
-              <InfoRow label="SKU" monospace>
+              <InfoRow label="SKU" monospace={Boolean(product.sku)}>
                 {product.sku || '--'}
               </InfoRow>
-              <InfoRow label="Barcode" monospace>
+              <InfoRow label="Barcode" monospace={Boolean(product.barcode)}>
                 {product.barcode || '--'}
               </InfoRow>
-              <InfoRow label="HSN Code" monospace>
+              <InfoRow label="HSN Code" monospace={Boolean(product.hsn_code)}>
                 {product.hsn_code || '--'}
               </InfoRow>
               <InfoRow label="Category">{product.category_name || '--'}</InfoRow>

@@ -236,7 +236,7 @@ export function SalesHistoryPage() {
             </Button>
           </Stack>
           <TableContainer component={Paper} variant="outlined">
-            <Table size="small">
+            <Table size="small" sx={{ '& .MuiTableCell-root': { px: 1 }, '& th': { whiteSpace: 'normal' } }}>
               <TableHead>
                 <TableRow>
                   <HeadCell>Return #</HeadCell>
@@ -253,8 +253,8 @@ export function SalesHistoryPage() {
               <TableBody>
                 {returns.map((r) => (
                   <TableRow key={r.id} hover data-testid="return-row">
-                    <TableCell sx={{ ...mono, fontWeight: 700 }}>{r.return_number}</TableCell>
-                    <TableCell sx={mono}>{r.invoice_number}</TableCell>
+                    <TableCell sx={{ ...mono, fontWeight: 700, whiteSpace: 'nowrap' }}>{r.return_number}</TableCell>
+                    <TableCell sx={{ ...mono, whiteSpace: 'nowrap' }}>{r.invoice_number}</TableCell>
                     <TableCell sx={{ whiteSpace: 'nowrap' }}>{minuteOf(r.created_at)}</TableCell>
                     <TableCell>{r.customer_name || 'Walk-in'}</TableCell>
                     <TableCell align="right" sx={{ ...figure, color: 'error.main' }}>
@@ -299,8 +299,8 @@ export function SalesHistoryPage() {
             <TableBody>
               {returns.map((r) => (
                 <TableRow key={r.id} hover data-testid="credit-note-row">
-                  <TableCell sx={{ ...mono, fontWeight: 700 }}>{r.return_number}</TableCell>
-                  <TableCell sx={mono}>{r.invoice_number}</TableCell>
+                  <TableCell sx={{ ...mono, fontWeight: 700, whiteSpace: 'nowrap' }}>{r.return_number}</TableCell>
+                  <TableCell sx={{ ...mono, whiteSpace: 'nowrap' }}>{r.invoice_number}</TableCell>
                   <TableCell sx={{ whiteSpace: 'nowrap' }}>{minuteOf(r.created_at)}</TableCell>
                   <TableCell align="right" sx={{ ...figure, color: 'error.main' }}>
                     {refund(r.total)}

@@ -87,7 +87,7 @@ export function SalesReturnDetailDialog({ open, onClose, returnData, onPrintCred
         </Typography>
         <TableContainer component={Paper} variant="outlined">
           <Table size="small">
-            <TableHead>
+            <TableHead sx={{ '& th': { whiteSpace: 'nowrap' } }}>
               <TableRow>
                 <TableCell>Item</TableCell>
                 <TableCell>HSN</TableCell>

@@ -206,7 +206,7 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
             ) : (
               <TableContainer component={Paper} variant="outlined" sx={{ maxHeight: 350 }}>
                 <Table size="small" stickyHeader>
-                  <TableHead>
+                  <TableHead sx={{ '& th': { whiteSpace: 'nowrap' } }}>
                     <TableRow>
                       <TableCell>Invoice #</TableCell>
                       <TableCell>Date</TableCell>
@@ -266,7 +266,7 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
             </Alert>
             <TableContainer component={Paper} variant="outlined">
               <Table size="small">
-                <TableHead>
+                <TableHead sx={{ '& th': { whiteSpace: 'nowrap' } }}>
                   <TableRow>
                     <TableCell padding="checkbox" />
                     <TableCell>Item</TableCell>
@@ -382,7 +382,7 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
             </Paper>
             <TableContainer component={Paper} variant="outlined">
               <Table size="small">
-                <TableHead>
+                <TableHead sx={{ '& th': { whiteSpace: 'nowrap' } }}>
                   <TableRow>
                     <TableCell>Item</TableCell>
                     <TableCell>HSN</TableCell>
