@@ -202,12 +202,25 @@ test('cash with change records the sale, then the receipt and the A4 invoice pri
   await dialogSettled(page);
   await shot('receipt-light');
 
-  const receiptWindow = page.waitForEvent('popup');
+  // The print window closes itself right after printing: keep what it held instead.
+  await page.evaluate(() => {
+    const w = window as unknown as { printed: { title: string; text: string }[] };
+    w.printed = [];
+    const open = window.open.bind(window);
+    window.open = (...args: Parameters<typeof window.open>) => {
+      const win = open(...args);
+      if (win) win.close = () => w.printed.push({ title: win.document.title, text: win.document.body.innerText });
+      return win;
+    };
+  });
+  const printedDocuments = () =>
+    page.evaluate(() => (window as unknown as { printed: { title: string; text: string }[] }).printed);
   await page.getByRole('dialog').getByRole('button', { name: 'Print Receipt' }).last().click();
-  const printed = await receiptWindow;
-  await printed.waitForLoadState();
-  expect(await printed.title()).toBe(`Receipt - ${number}`);
-  expect(await printed.locator('body').innerText()).toContain('TOTAL');
+  await expect.poll(async () => (await printedDocuments()).length).toBe(1);
+  const [printedReceipt] = await printedDocuments();
+  expect(printedReceipt.title).toBe(`Receipt - ${number}`);
+  expect(printedReceipt.text).toContain('TOTAL');
+  expect(printedReceipt.text).toContain('Customer: Meena Traders');
 
   await page.getByRole('button', { name: 'Print Invoice (A4/A5)' }).click();
   const invoice = page.getByTestId('invoice-page');
@@ -219,12 +232,11 @@ test('cash with change records the sale, then the receipt and the A4 invoice pri
   }
   await dialogSettled(page);
   await shot('invoice-a4-light');
-  const invoiceWindow = page.waitForEvent('popup');
   await page.getByRole('dialog').getByRole('button', { name: 'Print' }).last().click();
-  const printedInvoice = await invoiceWindow;
-  await printedInvoice.waitForLoadState();
-  expect(await printedInvoice.title()).toBe('Invoice');
-  expect(await printedInvoice.locator('body').innerText()).toContain('Five Hundred and Nineteen Rupees Only');
+  await expect.poll(async () => (await printedDocuments()).length).toBe(2);
+  const printedInvoice = (await printedDocuments())[1];
+  expect(printedInvoice.title).toBe('Invoice');
+  expect(printedInvoice.text).toContain('Five Hundred and Nineteen Rupees Only');
   await page.getByRole('button', { name: 'Close' }).click();
 
   // What the sale left behind.

@@ -22,6 +22,7 @@ import { api, type Party } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useCart } from '../../contexts/CartContext';
 import { FormDialog } from '../../shell/FormDialog';
+import { useNewestOnly } from '../../shell/useNewestOnly';
 import { validateGstin } from '../../tax';
 import { customerFromParty, customerIsInterstate } from './billing';
 
@@ -59,15 +60,18 @@ export function PartyPicker({ filterType = 'customer' }: PartyPickerProps) {
   const [popupOpen, setPopupOpen] = useState(false);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [form, setForm] = useState<QuickForm>(emptyForm(filterType));
+  const newest = useNewestOnly();
 
   const changeSearch = (text: string) => {
     setSearch(text);
     if (text.length < 2) {
+      // Also drops the answer of a search still on its way.
+      newest(Promise.resolve(null), () => {});
       setResults([]);
       setPopupOpen(false);
       return;
     }
-    void api.parties.getAll(text, filterType).then((rows) => {
+    newest(api.parties.getAll(text, filterType), (rows) => {
       setResults(rows ?? []);
       setPopupOpen(true);
     });

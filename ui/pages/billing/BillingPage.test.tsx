@@ -1,0 +1,97 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it } from 'vitest';
+import type { HeldBill } from '../../api';
+import { AppSettingsProvider, defaultSettings } from '../../contexts/AppSettingsContext';
+import { AuthProvider } from '../../contexts/AuthContext';
+import { CartProvider, useCart, type CartContextValue } from '../../contexts/CartContext';
+import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
+import { BillingPage } from './BillingPage';
+
+let backend: FakeBackend;
+afterEach(() => backend.remove());
+
+const user = { id: 3, username: 'asha', full_name: 'Asha', role: 'cashier', is_active: true };
+const tea = { product_id: 1, item_code: 'T1', product_name: 'Tea', hsn_code: '', unit_price: 10, gst_rate: 0, cess_rate: 0 };
+const savedSugar = JSON.stringify({
+  items: [{ ...tea, product_id: 2, product_name: 'Sugar', quantity: 4, discount: 0, notes: '' }],
+  discountAmount: 5,
+  discountType: 'flat',
+  notes: '',
+});
+
+function mountPage(held: HeldBill[]) {
+  const store = { held: [...held], nextId: 50 };
+  backend = installFakeBackend({
+    held_bills_get_all: () => store.held,
+    held_bills_create: ({ data }) => {
+      const d = data as { label: string; user_id: number; items_json: string };
+      store.held.unshift({ id: store.nextId, ...d, table_id: null, customer_id: null, discount_amount: 0,
+        discount_type: null, notes: null, created_at: '2026-03-14 10:00:00' });
+      return store.nextId++;
+    },
+    held_bills_delete: ({ id }) => {
+      store.held = store.held.filter((b) => b.id !== id);
+    },
+    products_get_all: () => [],
+    categories_get_all: () => [],
+  });
+  const cart: { current: CartContextValue } = { current: null as unknown as CartContextValue };
+  function Probe() {
+    cart.current = useCart();
+    return null;
+  }
+  render(
+    <AppSettingsProvider loaded={defaultSettings}>
+      <AuthProvider restored={{ user, token: 't' }}>
+        <CartProvider>
+          <Probe />
+          <BillingPage />
+        </CartProvider>
+      </AuthProvider>
+    </AppSettingsProvider>,
+  );
+  return cart;
+}
+
+const heldBill = (id: number, label: string, items_json: string): HeldBill => ({
+  id, label, user_id: 9, table_id: null, customer_id: null, items_json, discount_amount: 0, discount_type: null,
+  notes: null, created_at: '2026-03-14 09:30:00',
+});
+
+describe('held bills on the billing screen', { timeout: 20_000 }, () => {
+  it('holds under a time label when the label is emptied, with only the three fields', async () => {
+    const cart = mountPage([heldBill(1, 'Bill #1', savedSugar)]);
+    await screen.findByText('Bill #1');
+    act(() => cart.current.addItem(tea, 2));
+    fireEvent.click(screen.getByRole('button', { name: 'Hold' }));
+    const label = (await screen.findByLabelText('Bill Label')) as HTMLInputElement;
+    expect(label.value).toBe('Bill #2');
+    fireEvent.change(label, { target: { value: '' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Hold Bill' }));
+    await screen.findByText('Bill held successfully');
+    const sent = backend.callsOf('held_bills_create')[0].data as Record<string, unknown>;
+    expect(Object.keys(sent)).toEqual(['label', 'user_id', 'items_json']);
+    expect(sent.label).toMatch(/^Bill #\d{13}$/);
+    expect(sent.user_id).toBe(3);
+    expect(JSON.parse(sent.items_json as string).items[0].quantity).toBe(2);
+    expect(cart.current.items).toEqual([]);
+  });
+
+  it('resumes onto an empty cart without parking anything, and deletes the bill', async () => {
+    const cart = mountPage([heldBill(1, 'Sugar bill', savedSugar)]);
+    fireEvent.click(await screen.findByText('Sugar bill'));
+    await waitFor(() => expect(backend.callsOf('held_bills_delete')).toEqual([{ id: 1 }]));
+    expect(backend.callsOf('held_bills_create')).toEqual([]);
+    expect(cart.current.items.map((l) => [l.product_name, l.quantity])).toEqual([['Sugar', 4]]);
+    expect(cart.current.discountAmount).toBe(5);
+    await waitFor(() => expect(screen.queryByText('Sugar bill')).toBeNull());
+  });
+
+  it('lists every held bill with its line count and time, an unreadable one counting none', async () => {
+    mountPage([heldBill(1, 'Sugar bill', savedSugar), heldBill(2, 'Broken', 'not json')]);
+    fireEvent.click(await screen.findByRole('button', { name: 'Held Bills' }));
+    await screen.findByText('Held Bills (2)');
+    expect(screen.getByText('1 items — 2026-03-14 09:30')).toBeTruthy();
+    expect(screen.getByText('0 items — 2026-03-14 09:30')).toBeTruthy();
+  });
+});

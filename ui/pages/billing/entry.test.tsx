@@ -1,0 +1,135 @@
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { Party, Product } from '../../api';
+import { AppSettingsProvider, defaultSettings } from '../../contexts/AppSettingsContext';
+import { CartProvider, useCart, type CartContextValue } from '../../contexts/CartContext';
+import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
+import { ItemCodeEntry } from './ItemCodeEntry';
+import { PartyPicker } from './PartyPicker';
+
+let backend: FakeBackend;
+afterEach(() => backend.remove());
+
+const product = (id: number, item_code: string, barcode: string | null): Product => ({
+  id, item_code, name: `Item ${item_code}`, sku: null, barcode, hsn_code: null, category_id: null, category_name: null,
+  price: 25, cost_price: 0, gst_rate: 5, cess_rate: 0, unit: 'pcs', stock_quantity: 5, low_stock_threshold: 1,
+  track_inventory: true, is_active: true,
+});
+
+describe('item code entry', { timeout: 20_000 }, () => {
+  function mountEntry(rows: Product[], byBarcode: Product | null = null) {
+    backend = installFakeBackend({
+      products_search_by_code: () => rows,
+      products_get_by_barcode: () => byBarcode,
+    });
+    const select = vi.fn();
+    render(<ItemCodeEntry onProductSelect={select} />);
+    return {
+      select,
+      code: screen.getByLabelText('Item Code / Barcode') as HTMLInputElement,
+      qty: screen.getByLabelText('Qty') as HTMLInputElement,
+    };
+  }
+
+  it('upper-cases and searches, takes an exact code at once, and adds the typed units in one call', async () => {
+    const tea = product(1, 'TEA1', '890');
+    const { select, code, qty } = mountEntry([tea, product(2, 'TEA10', null)]);
+    fireEvent.change(code, { target: { value: 'tea1' } });
+    expect(code.value).toBe('TEA1');
+    expect(backend.callsOf('products_search_by_code')).toEqual([{ code: 'TEA1' }]);
+    await screen.findByText('Item TEA1 — ₹25.00');
+    fireEvent.keyDown(code, { key: 'Enter' });
+    expect(document.activeElement).toBe(qty);
+    fireEvent.change(qty, { target: { value: '2.5' } });
+    fireEvent.keyDown(qty, { key: 'Enter' });
+    expect(select.mock.calls).toEqual([[tea, 3]]);
+    expect([code.value, qty.value, document.activeElement]).toEqual(['', '1', code]);
+  });
+
+  it('falls back to the barcode lookup when several suggestions match none exactly', async () => {
+    const found = product(3, 'RICE1', '8901');
+    const { code, qty } = mountEntry([product(4, 'RICE10', null), product(5, 'RICE11', null)], found);
+    fireEvent.change(code, { target: { value: 'ric' } });
+    await screen.findAllByRole('option');
+    fireEvent.keyDown(code, { key: 'Enter' });
+    await waitFor(() => expect(document.activeElement).toBe(qty));
+    expect(backend.callsOf('products_get_by_barcode')).toEqual([{ barcode: 'RIC' }]);
+    await screen.findByText('Item RICE1 — ₹25.00');
+  });
+
+  it('keeps the entry on a negative quantity and clears it on Escape', async () => {
+    const tea = product(1, 'TEA1', null);
+    const { select, code, qty } = mountEntry([tea]);
+    fireEvent.change(code, { target: { value: 'TEA1' } });
+    await screen.findByText('Item TEA1 — ₹25.00');
+    fireEvent.change(qty, { target: { value: '-1' } });
+    fireEvent.keyDown(qty, { key: 'Enter' });
+    expect(select).not.toHaveBeenCalled();
+    expect([code.value, qty.value]).toEqual(['TEA1', '-1']);
+    fireEvent.keyDown(qty, { key: 'Escape' });
+    expect([code.value, qty.value, document.activeElement]).toEqual(['', '1', code]);
+    expect(screen.getByText('Enter code → Tab → Qty → Enter')).toBeTruthy();
+  });
+});
+
+const party = (id: number, name: string, gstin: string, state_code: string): Party => ({
+  id, name, mobile: '98450', email: '', gstin, pan: '', type: 'customer', billing_address: '', shipping_address: '',
+  state_code, opening_balance: 0, total_purchases: 0, total_sales: 0, notes: '', created_at: '', updated_at: '',
+});
+
+describe('customer picker', { timeout: 20_000 }, () => {
+  function mountPicker(handlers: Parameters<typeof installFakeBackend>[0]) {
+    backend = installFakeBackend(handlers);
+    const cart: { current: CartContextValue } = { current: null as unknown as CartContextValue };
+    function Probe() {
+      cart.current = useCart();
+      return null;
+    }
+    render(
+      <AppSettingsProvider loaded={{ ...defaultSettings, business_state_code: '27' }}>
+        <CartProvider>
+          <Probe />
+          <PartyPicker />
+        </CartProvider>
+      </AppSettingsProvider>,
+    );
+    return { cart, field: screen.getByPlaceholderText('Customer name or phone...') };
+  }
+
+  it('searches from two characters and makes a party from another state inter-state', async () => {
+    const { cart, field } = mountPicker({ parties_get_all: () => [party(8, 'Meena', '29ABCDE1234F1Z5', '')] });
+    fireEvent.change(field, { target: { value: 'M' } });
+    expect(backend.callsOf('parties_get_all')).toEqual([]);
+    fireEvent.change(field, { target: { value: 'Me' } });
+    fireEvent.click(await screen.findByText('Meena'));
+    expect([cart.current.customer?.id, cart.current.isInterstate]).toEqual([8, true]);
+    expect(backend.callsOf('parties_get_all')).toEqual([{ search: 'Me', partyType: 'customer' }]);
+    act(() => fireEvent.click(screen.getByRole('button', { name: 'Remove customer' })));
+    expect([cart.current.customer, cart.current.isInterstate]).toEqual([null, false]);
+  });
+
+  it('offers to create a missing customer and takes the state from a short GSTIN', async () => {
+    let created: Record<string, unknown> | null = null;
+    const { cart, field } = mountPicker({
+      parties_get_all: () => (created ? [party(12, 'Ravi', '29AB', '29')] : []),
+      parties_create: ({ data }) => {
+        created = data as Record<string, unknown>;
+        return 12;
+      },
+    });
+    fireEvent.change(field, { target: { value: 'Ravi' } });
+    await screen.findByText('No customer found');
+    fireEvent.click(screen.getByRole('button', { name: 'Create "Ravi"' }));
+    const dialog = await screen.findByRole('dialog');
+    expect((screen.getByLabelText(/^Name/) as HTMLInputElement).value).toBe('Ravi');
+    fireEvent.change(screen.getByLabelText('GSTIN (optional)'), { target: { value: '29ab' } });
+    expect(dialog.textContent).toContain('For B2B invoices');
+    fireEvent.click(screen.getByRole('button', { name: 'Create & Select' }));
+    await waitFor(() => expect(cart.current.customer?.id).toBe(12));
+    expect(created).toEqual({
+      name: 'Ravi', mobile: '', email: '', gstin: '29AB', pan: '', type: 'customer', billing_address: '',
+      shipping_address: '', state_code: '29', opening_balance: 0, notes: '',
+    });
+    expect(cart.current.isInterstate).toBe(true);
+  });
+});
