@@ -82,6 +82,26 @@ afterAll(async () => {
   await app?.stop();
 });
 
+/** Keeps what each print window held when it closes itself after printing, so a slow machine cannot race it. */
+async function capturePrints() {
+  await page.evaluate(() => {
+    const w = window as unknown as { printed: { title: string; text: string }[] };
+    w.printed = [];
+    const open = window.open.bind(window);
+    window.open = (...args: Parameters<typeof window.open>) => {
+      const win = open(...args);
+      if (win) win.close = () => w.printed.push({ title: win.document.title, text: win.document.body.innerText });
+      return win;
+    };
+  });
+}
+
+async function nextPrint(count: number): Promise<{ title: string; text: string }> {
+  const printed = () => page.evaluate(() => (window as unknown as { printed: { title: string; text: string }[] }).printed);
+  await expect.poll(async () => (await printed()).length).toBe(count);
+  return (await printed())[count - 1];
+}
+
 async function shot(name: string) {
   await page.mouse.move(0, 0);
   await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
@@ -138,6 +158,7 @@ test('the sales history reprints, returns part of a sale with a credit note, and
   await page.goto(`${app.url}#/sales-history`);
   await page.getByText('3 invoices').waitFor();
   await page.getByText('Total: ₹378.00').waitFor();
+  await capturePrints();
   const dosaRow = page.getByTestId('sale-row').filter({ hasText: dosaSale.invoice_number });
   expect(await dosaRow.innerText()).toContain('Walk-in');
   await shot('list-light');
@@ -147,9 +168,10 @@ test('the sales history reprints, returns part of a sale with a credit note, and
   const receipt = page.getByTestId('receipt-preview');
   await receipt.waitFor();
   expect(await receipt.innerText()).toContain(dosaSale.created_at);
-  const receiptWindow = page.waitForEvent('popup');
   await page.getByRole('dialog').getByRole('button', { name: 'Print Receipt' }).last().click();
-  expect(await (await receiptWindow).title()).toBe(`Receipt - ${dosaSale.invoice_number}`);
+  const printedReceipt = await nextPrint(1);
+  expect(printedReceipt.title).toBe(`Receipt - ${dosaSale.invoice_number}`);
+  expect(printedReceipt.text).toContain('Thank you for your purchase!');
   await page.getByRole('button', { name: 'New Sale' }).click();
   await dosaRow.getByRole('button', { name: 'View Invoice' }).click();
   const invoice = page.getByTestId('invoice-page');
@@ -160,9 +182,10 @@ test('the sales history reprints, returns part of a sale with a credit note, and
     expect(invoiceText).toContain(part);
   }
   expect(invoiceText).not.toContain('Round Off');
-  const invoiceWindow = page.waitForEvent('popup');
   await page.getByRole('dialog').getByRole('button', { name: 'Print' }).last().click();
-  expect(await (await invoiceWindow).title()).toBe('Invoice');
+  const printedInvoice = await nextPrint(2);
+  expect(printedInvoice.title).toBe('Invoice');
+  expect(printedInvoice.text).toContain('Place of Supply: Karnataka');
   await page.getByRole('button', { name: 'Close' }).click();
 
   // One of the two dosas goes back; a typed 5 is held to what remains.
@@ -194,11 +217,10 @@ test('the sales history reprints, returns part of a sale with a credit note, and
   expect(noteText).toContain('₹105.00');
   await dialogSettled(page);
   await shot('credit-note-light');
-  const noteWindow = page.waitForEvent('popup');
   await page.getByRole('dialog').getByRole('button', { name: 'Print' }).last().click();
-  const printedNote = await noteWindow;
-  expect(await printedNote.title()).toBe(`Credit Note - ${cn}`);
-  expect(await printedNote.locator('body').innerText()).toContain('This is a computer generated credit note.');
+  const printedNote = await nextPrint(3);
+  expect(printedNote.title).toBe(`Credit Note - ${cn}`);
+  expect(printedNote.text).toContain('This is a computer generated credit note.');
   await page.getByRole('button', { name: 'Close' }).click();
 
   await page.getByText('Returns: ₹105.00').waitFor();
