@@ -38,10 +38,14 @@ std::vector<RestaurantTable> tables_get_all(DbState& state) {
         "WHERE is_active = 1 ORDER BY floor, name");
 }
 
+// A table seats someone: a capacity of 0 or less is stored as the default 4.
+constexpr std::int64_t kDefaultCapacity = 4;
+
 Outcome<std::int64_t> tables_create(DbState& state, const CreateTable& t) {
     auto db = db::lock(state);
+    const std::int64_t capacity = t.capacity > 0 ? t.capacity : kDefaultCapacity;
     db->execute("INSERT INTO tables_restaurant (name, capacity, position_x, position_y, floor) VALUES (?1,?2,?3,?4,?5)",
-                t.name, t.capacity, t.position_x.value_or(0), t.position_y.value_or(0), t.floor.value_or("Main"));
+                t.name, capacity, t.position_x.value_or(0), t.position_y.value_or(0), t.floor.value_or("Main"));
     return db->last_insert_rowid();
 }
 

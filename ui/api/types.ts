@@ -329,6 +329,8 @@ export interface SaleDetailItem {
   product_id: number;
   product_name: string;
   quantity: number;
+  /** What earlier returns took back of this line. */
+  returned_qty: number | null;
   sgst_amount: number | null;
   taxable_amount: number | null;
   unit_price: number;
@@ -401,8 +403,11 @@ export interface SalesReturnCreated {
 
 export interface SalesReturnSummary {
   created_at: string;
+  customer_gstin: string | null;
+  customer_name: string | null;
   id: number;
   invoice_number: string;
+  items: SalesReturnItem[];
   reason: string | null;
   return_number: string;
   sale_id: number;
@@ -411,6 +416,17 @@ export interface SalesReturnSummary {
   tax_amount: number;
   total: number;
   user_name: string | null;
+}
+
+/** One returned line as stored: its amount (`line_total`) is its share of the sale line's taxable value. */
+export interface SalesReturnItem {
+  line_total: number;
+  product_id: number;
+  product_name: string;
+  quantity: number;
+  sale_item_id: number;
+  tax_amount: number;
+  unit_price: number;
 }
 
 export interface CreateHeldBill {

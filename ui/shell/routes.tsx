@@ -18,6 +18,10 @@ import { ServicesPage } from '../pages/services/ServicesPage';
 import { AmcPage } from '../pages/amc/AmcPage';
 import { BillingPage } from '../pages/billing/BillingPage';
 import { PurchasesPage } from '../pages/purchases/PurchasesPage';
+import { TablesPage } from '../pages/tables/TablesPage';
+import { TableOrderPage } from '../pages/tables/TableOrderPage';
+import { SalesHistoryPage } from '../pages/sales/SalesHistoryPage';
+import { ProductDetailPage } from '../pages/products/ProductDetailPage';
 
 // The pages inside the signed-in layout: one line per route.
 // `page: null` marks a page that is not built yet; its address shows the
@@ -36,17 +40,17 @@ export interface PageRoute {
 export const pageRoutes: PageRoute[] = [
   { path: '/', page: <DashboardPage /> },
   { path: '/billing', page: <BillingPage /> },
-  { path: '/tables', page: null },
-  { path: '/orders', page: null },
+  { path: '/tables', page: <TablesPage /> },
+  { path: '/orders', page: <TableOrderPage /> },
   { path: '/products', page: <ProductsPage />, roles: MANAGERS },
-  { path: '/products/:productId', page: null, roles: MANAGERS },
+  { path: '/products/:productId', page: <ProductDetailPage />, roles: MANAGERS },
   { path: '/inventory', page: <InventoryPage />, roles: MANAGERS },
   { path: '/services', page: <ServicesPage />, roles: MANAGERS },
   { path: '/amc', page: <AmcPage />, roles: MANAGERS },
   { path: '/parties', page: <PartiesPage /> },
   { path: '/parties/:partyId', page: <PartyDetailPage /> },
   { path: '/purchases', page: <PurchasesPage />, roles: MANAGERS },
-  { path: '/sales-history', page: null },
+  { path: '/sales-history', page: <SalesHistoryPage /> },
   { path: '/reports', page: <ReportsPage />, roles: MANAGERS },
   { path: '/tasks', page: <TasksPage />, roles: MANAGERS },
   { path: '/chats', page: <ChatsPage /> },
