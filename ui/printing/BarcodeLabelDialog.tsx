@@ -3,7 +3,7 @@ import { Box, Button, Divider, Stack, TextField, Typography } from '@mui/materia
 import PrintIcon from '@mui/icons-material/Print';
 import type { Product } from '../api';
 import { useAppSettings } from '../contexts/AppSettingsContext';
-import { FormDialog } from '../shell/FormDialog';
+import { FormDialog } from '../widgets/FormDialog';
 import {
   MAX_LABEL_COPIES,
   barcodeMarkup,

@@ -7,7 +7,7 @@ import { useCart } from '../../contexts/CartContext';
 import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
 import { InvoiceDialog } from '../../printing/InvoiceDialog';
 import { ReceiptDialog } from '../../printing/ReceiptDialog';
-import { useNewestOnly } from '../../shell/useNewestOnly';
+import { useNewestOnly } from '../../widgets/useNewestOnly';
 import {
   buildReceiptData,
   buildSalesInvoiceData,

@@ -20,7 +20,7 @@ import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
 import PauseCircleOutlineIcon from '@mui/icons-material/PauseCircleOutline';
 import ReceiptLongIcon from '@mui/icons-material/ReceiptLong';
 import type { HeldBill } from '../../api';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
 
 /** Lines in a held bill's text; a text that cannot be read counts none. */
 export function heldLineCount(itemsJson: string): number {

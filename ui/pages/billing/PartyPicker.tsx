@@ -21,8 +21,8 @@ import SearchIcon from '@mui/icons-material/Search';
 import { api, type Party } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useCart } from '../../contexts/CartContext';
-import { FormDialog } from '../../shell/FormDialog';
-import { useNewestOnly } from '../../shell/useNewestOnly';
+import { FormDialog } from '../../widgets/FormDialog';
+import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { validateGstin } from '../../tax';
 import { customerFromParty, customerIsInterstate } from './billing';
 

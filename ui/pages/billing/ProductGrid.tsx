@@ -2,8 +2,8 @@ import { memo, useEffect, useRef, useState } from 'react';
 import { Box, Card, CardActionArea, Chip, Grid, Stack, Tab, Tabs, Typography } from '@mui/material';
 import { api, type Category, type Product, type ProductFilters } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { SearchField } from '../../shell/SearchField';
-import { useNewestOnly } from '../../shell/useNewestOnly';
+import { SearchField } from '../../widgets/SearchField';
+import { useNewestOnly } from '../../widgets/useNewestOnly';
 
 export interface ProductGridProps {
   onProductSelect: (product: Product) => void;

@@ -1,7 +1,7 @@
 import { Alert, Grid, MenuItem, TextField } from '@mui/material';
 import SaveIcon from '@mui/icons-material/Save';
 import type { Party, Product } from '../../api';
-import { FormDialog } from '../../shell/FormDialog';
+import { FormDialog } from '../../widgets/FormDialog';
 import { LineItemsTable } from './LineItemsTable';
 import { chosenLines, emptyPurchaseLine, type PurchaseLine } from './purchaseFigures';
 

@@ -26,7 +26,7 @@ import SearchIcon from '@mui/icons-material/Search';
 import VisibilityOutlinedIcon from '@mui/icons-material/VisibilityOutlined';
 import ThumbUpAltOutlinedIcon from '@mui/icons-material/ThumbUpAltOutlined';
 import type { PurchaseOrder } from '../../api';
-import { EmptyTableRow } from '../../shell/TableParts';
+import { EmptyTableRow } from '../../widgets/TableParts';
 import { FigureCard } from '../inventory/FigureCard';
 import { canEditOrder, orderCounters, statusColour } from './purchaseFigures';
 

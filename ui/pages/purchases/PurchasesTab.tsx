@@ -16,7 +16,7 @@ import AddIcon from '@mui/icons-material/Add';
 import ReceiptLongIcon from '@mui/icons-material/ReceiptLong';
 import ShoppingBagOutlinedIcon from '@mui/icons-material/ShoppingBagOutlined';
 import type { PurchaseSummary } from '../../api';
-import { EmptyTableRow } from '../../shell/TableParts';
+import { EmptyTableRow } from '../../widgets/TableParts';
 
 interface Props {
   purchases: PurchaseSummary[];

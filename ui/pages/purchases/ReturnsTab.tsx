@@ -15,7 +15,7 @@ import AssignmentReturnOutlinedIcon from '@mui/icons-material/AssignmentReturnOu
 import PrintIcon from '@mui/icons-material/Print';
 import UndoIcon from '@mui/icons-material/Undo';
 import type { PurchaseReturn } from '../../api';
-import { EmptyTableRow } from '../../shell/TableParts';
+import { EmptyTableRow } from '../../widgets/TableParts';
 
 interface Props {
   returns: PurchaseReturn[];

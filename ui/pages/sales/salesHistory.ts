@@ -4,7 +4,7 @@
 import type { Sale, SaleDetail, SaleExportRow, SalesReturnSummary, SettingsMap } from '../../api';
 import type { CreditNoteData } from '../../printing/creditNote';
 import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
-import { buildCsv } from '../../shell/csv';
+import { buildCsv } from '../../lib/csv';
 import { stateName, type HsnSummaryRow } from '../../tax';
 import { localDate } from '../billing/billing';
 

@@ -20,9 +20,9 @@ import PersonOutlineIcon from '@mui/icons-material/PersonOutline';
 import TableRestaurantIcon from '@mui/icons-material/TableRestaurant';
 import { api, type RestaurantTable } from '../../api';
 import { failureText } from '../../api/failureText';
-import { FormDialog } from '../../shell/FormDialog';
-import { PageTitle } from '../../shell/PageTitle';
-import { useNewestOnly } from '../../shell/useNewestOnly';
+import { FormDialog } from '../../widgets/FormDialog';
+import { PageTitle } from '../../widgets/PageTitle';
+import { useNewestOnly } from '../../widgets/useNewestOnly';
 import {
   capacityFromText,
   cardAction,

@@ -1,2 +1,0 @@
-// Moved to ui/widgets; this stays while branches in flight still import from here.
-export * from '../widgets/useConfirmedDelete';
