@@ -1,12 +1,11 @@
-import type { CSSProperties, Ref } from 'react';
-import { stateName } from '../tax';
-import { amountInWords } from './amountInWords';
+import type { Ref } from 'react';
 import { money, type PaperSize } from './documents';
 import type { PurchaseInvoiceData } from './purchaseDocuments';
+import { AmountInWordsBox, INVOICE_SIZES, InvoicePage, SignatureFooter, invoiceStyles, stateLine } from './invoiceParts';
 
 const SIZES = {
-  A4: { base: '11px', name: '18px', small: '9px', title: '13px', pad: '4px 6px', width: '210mm', totals: '35%' },
-  A5: { base: '9px', name: '14px', small: '7.5px', title: '11px', pad: '2px 4px', width: '148mm', totals: '45%' },
+  A4: { ...INVOICE_SIZES.A4, totals: '35%' },
+  A5: { ...INVOICE_SIZES.A5, totals: '45%' },
 } as const;
 
 export interface PurchaseInvoiceProps {
@@ -16,43 +15,16 @@ export interface PurchaseInvoiceProps {
   ref?: Ref<HTMLDivElement>;
 }
 
-function stateLine(code: string | undefined): string | null {
-  const name = stateName(code);
-  return name && code ? `State: ${name} (${code})` : null;
-}
-
 /** The A4 or A5 purchase invoice; its tax columns always print. Inline styles only, so the printed copy matches. */
 export function PurchaseInvoice({ data, paperSize = 'A4', ref }: PurchaseInvoiceProps) {
   const s = SIZES[paperSize];
   const c = data.currencySymbol;
-  const border = '1px solid #333';
-  const th: CSSProperties = { border, padding: s.pad, fontWeight: 700, textAlign: 'center', background: '#f5f5f5' };
-  const td: CSSProperties = { border, padding: s.pad };
-  const num: CSSProperties = { ...td, textAlign: 'right' };
-  const mid: CSSProperties = { ...td, textAlign: 'center' };
-  const rule = <hr style={{ border: 'none', borderTop: border, margin: '8px 0' }} />;
-  const small: CSSProperties = { fontSize: s.small };
+  const { th, td, num, mid, rule, small } = invoiceStyles(s);
   const vendorState = stateLine(data.vendorStateCode);
   const businessState = stateLine(data.businessStateCode);
 
   return (
-    <div
-      ref={ref}
-      className="purchase-invoice"
-      style={{
-        fontFamily: "'Segoe UI', Arial, sans-serif",
-        fontSize: s.base,
-        color: '#000',
-        background: '#fff',
-        width: '100%',
-        maxWidth: s.width,
-        lineHeight: 1.4,
-      }}
-    >
-      <div style={{ textAlign: 'center', fontWeight: 700, fontSize: s.title, textTransform: 'uppercase', letterSpacing: 1 }}>
-        Purchase Invoice / Bill of Supply
-      </div>
-      {rule}
+    <InvoicePage s={s} className="purchase-invoice" title="Purchase Invoice / Bill of Supply" ref={ref}>
       <div style={{ display: 'flex', justifyContent: 'space-between', gap: 16 }}>
         <div>
           <div style={{ fontWeight: 700 }}>Supplier / Seller:</div>
@@ -123,23 +95,18 @@ export function PurchaseInvoice({ data, paperSize = 'A4', ref }: PurchaseInvoice
           </tbody>
         </table>
       </div>
-      <div style={{ border, background: '#fafafa', padding: s.pad, marginTop: 8, fontWeight: 600 }}>
-        Amount in Words: {amountInWords(data.total)}
-      </div>
+      <AmountInWordsBox s={s} amount={data.total} />
       {data.notes && (
         <div style={{ marginTop: 8, ...small }}>
           <b>Notes:</b> {data.notes}
         </div>
       )}
-      <div style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'flex-end', marginTop: 16, gap: 16 }}>
-        <div style={{ ...small, color: '#999' }}>This is a computer-generated purchase record.</div>
-        <div style={{ textAlign: 'center', minWidth: 150 }}>
-          <div style={{ height: 40 }} />
-          <div style={{ borderTop: border }} />
-          <div style={{ ...small, fontWeight: 600 }}>Received By</div>
-        </div>
-      </div>
-    </div>
+      <SignatureFooter
+        s={s}
+        note={<div style={{ ...small, color: '#999' }}>This is a computer-generated purchase record.</div>}
+        caption="Received By"
+      />
+    </InvoicePage>
   );
 }
 

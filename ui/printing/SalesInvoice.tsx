@@ -1,11 +1,10 @@
 import type { CSSProperties, ReactNode, Ref } from 'react';
-import { stateName } from '../tax';
-import { amountInWords } from './amountInWords';
 import { money, signedMoney, textLines, type PaperSize, type SalesInvoiceData } from './documents';
+import { AmountInWordsBox, INVOICE_SIZES, InvoicePage, SignatureFooter, invoiceStyles, stateLine } from './invoiceParts';
 
 const SIZES = {
-  A4: { base: '11px', name: '18px', small: '9px', title: '13px', pad: '4px 6px', width: '210mm', totals: '40%' },
-  A5: { base: '9px', name: '14px', small: '7.5px', title: '11px', pad: '2px 4px', width: '148mm', totals: '50%' },
+  A4: { ...INVOICE_SIZES.A4, totals: '40%' },
+  A5: { ...INVOICE_SIZES.A5, totals: '50%' },
 } as const;
 
 export interface SalesInvoiceProps {
@@ -13,11 +12,6 @@ export interface SalesInvoiceProps {
   paperSize?: PaperSize;
   /** The outermost element: its markup is what gets printed. */
   ref?: Ref<HTMLDivElement>;
-}
-
-function stateLine(code: string | undefined): string | null {
-  const name = stateName(code);
-  return name && code ? `State: ${name} (${code})` : null;
 }
 
 /** The A4 or A5 sales invoice. Inline styles only, so the printed copy matches. */
@@ -29,13 +23,7 @@ export function SalesInvoice({ data, paperSize = 'A4', ref }: SalesInvoiceProps)
   const showCess = gst && data.cessTotal > 0;
   const inter = data.isInterstate;
 
-  const border = '1px solid #333';
-  const th: CSSProperties = { border, padding: s.pad, fontWeight: 700, textAlign: 'center', background: '#f5f5f5' };
-  const td: CSSProperties = { border, padding: s.pad };
-  const num: CSSProperties = { ...td, textAlign: 'right' };
-  const mid: CSSProperties = { ...td, textAlign: 'center' };
-  const rule = <hr style={{ border: 'none', borderTop: border, margin: '8px 0' }} />;
-  const small: CSSProperties = { fontSize: s.small };
+  const { th, td, num, mid, rule, small } = invoiceStyles(s);
 
   const customerStateLine = gst ? stateLine(data.customerStateCode) : null;
   const showBuyer = Boolean(data.customerName) || (gst && Boolean(data.customerGstin));
@@ -48,23 +36,7 @@ export function SalesInvoice({ data, paperSize = 'A4', ref }: SalesInvoiceProps)
   );
 
   return (
-    <div
-      ref={ref}
-      className="sales-invoice"
-      style={{
-        fontFamily: "'Segoe UI', Arial, sans-serif",
-        fontSize: s.base,
-        color: '#000',
-        background: '#fff',
-        width: '100%',
-        maxWidth: s.width,
-        lineHeight: 1.4,
-      }}
-    >
-      <div style={{ textAlign: 'center', fontWeight: 700, fontSize: s.title, textTransform: 'uppercase', letterSpacing: 1 }}>
-        {gst ? 'Tax Invoice' : 'Invoice'}
-      </div>
-      {rule}
+    <InvoicePage s={s} className="sales-invoice" title={gst ? 'Tax Invoice' : 'Invoice'} ref={ref}>
       <div style={{ display: 'flex', justifyContent: 'space-between', gap: 16 }}>
         <div>
           <div style={{ fontWeight: 700, fontSize: s.name }}>{data.businessName}</div>
@@ -171,9 +143,7 @@ export function SalesInvoice({ data, paperSize = 'A4', ref }: SalesInvoiceProps)
           </tbody>
         </table>
       </div>
-      <div style={{ border, background: '#fafafa', padding: s.pad, marginTop: 8, fontWeight: 600 }}>
-        Amount in Words: {amountInWords(data.grandTotal)}
-      </div>
+      <AmountInWordsBox s={s} amount={data.grandTotal} />
       {gst && data.hsnSummary.length > 0 && (
         <div style={{ marginTop: 8 }}>
           <div style={{ fontWeight: 700 }}>HSN/SAC-wise Tax Summary</div>
@@ -246,20 +216,20 @@ export function SalesInvoice({ data, paperSize = 'A4', ref }: SalesInvoiceProps)
           ))}
         </div>
       )}
-      <div style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'flex-end', marginTop: 16, gap: 16 }}>
-        <div style={small}>
-          {data.footerNote && <div style={{ color: '#666' }}>{data.footerNote}</div>}
-          <div style={{ color: '#999' }}>
-            This is a computer-generated invoice and does not require a physical signature.
+      <SignatureFooter
+        s={s}
+        note={
+          <div style={small}>
+            {data.footerNote && <div style={{ color: '#666' }}>{data.footerNote}</div>}
+            <div style={{ color: '#999' }}>
+              This is a computer-generated invoice and does not require a physical signature.
+            </div>
           </div>
-        </div>
-        <div style={{ textAlign: 'center', minWidth: 150 }}>
-          <div style={{ height: 40 }} />
-          <div style={{ borderTop: border }} />
-          <div style={{ ...small, fontWeight: 600 }}>Authorized Signatory</div>
-          <div style={small}>{data.businessName}</div>
-        </div>
-      </div>
-    </div>
+        }
+        caption="Authorized Signatory"
+      >
+        <div style={small}>{data.businessName}</div>
+      </SignatureFooter>
+    </InvoicePage>
   );
 }
