@@ -1,10 +1,9 @@
 import { useRef, type CSSProperties, type ReactNode } from 'react';
-import { Box, Button, Dialog, DialogActions, DialogContent, DialogTitle } from '@mui/material';
+import { Button } from '@mui/material';
 import CloseIcon from '@mui/icons-material/Close';
-import PrintIcon from '@mui/icons-material/Print';
 import { money } from './documents';
 import { DEBIT_NOTE_STYLE, type DebitNoteData } from './purchaseDocuments';
-import { printElement } from './printWindow';
+import { SlipDialog, printSlip } from './SlipDialog';
 
 export interface DebitNoteDialogProps {
   open: boolean;
@@ -95,53 +94,33 @@ export function DebitNoteDialog({ open, onClose, data }: DebitNoteDialogProps) {
   const preview = useRef<HTMLDivElement>(null);
   if (!data) return null;
 
-  const print = () => {
-    if (!preview.current) return;
-    printElement({
-      title: `Debit Note - ${data.returnNumber}`,
-      styleSheet: DEBIT_NOTE_STYLE,
-      source: preview.current,
-      width: 500,
-      height: 700,
-      delayMs: 250,
-    });
-  };
+  const print = () =>
+    printSlip(preview, { title: `Debit Note - ${data.returnNumber}`, styleSheet: DEBIT_NOTE_STYLE, width: 500, height: 700 });
 
   return (
-    <Dialog open={open} onClose={onClose} maxWidth="sm" fullWidth>
-      <DialogTitle sx={{ display: 'flex', alignItems: 'center', justifyContent: 'space-between', gap: 1 }}>
-        Debit Note — {data.returnNumber}
-        <Button size="small" variant="contained" startIcon={<PrintIcon />} onClick={print}>
-          Print
-        </Button>
-      </DialogTitle>
-      <DialogContent>
-        <Box
-          ref={preview}
-          data-testid="debit-note-preview"
-          sx={{
-            maxWidth: 420,
-            mx: 'auto',
-            p: 2,
-            border: '1px dashed',
-            borderColor: 'divider',
-            bgcolor: 'background.paper',
-            fontFamily: "'Roboto Mono', 'Courier New', monospace",
-            fontSize: 12,
-          }}
-        >
-          <DebitNote data={data} />
-        </Box>
-      </DialogContent>
-      <DialogActions sx={{ px: 3, pb: 2 }}>
+    <SlipDialog
+      open={open}
+      onClose={onClose}
+      title={<>Debit Note — {data.returnNumber}</>}
+      onPrint={print}
+      titlePrintVariant="contained"
+      previewTestId="debit-note-preview"
+      previewRef={preview}
+      previewSx={{
+        maxWidth: 420,
+        p: 2,
+        borderColor: 'divider',
+        bgcolor: 'background.paper',
+        fontFamily: "'Roboto Mono', 'Courier New', monospace",
+      }}
+      actions={
         <Button startIcon={<CloseIcon />} onClick={onClose}>
           Close
         </Button>
-        <Button variant="contained" startIcon={<PrintIcon />} onClick={print}>
-          Print
-        </Button>
-      </DialogActions>
-    </Dialog>
+      }
+    >
+      <DebitNote data={data} />
+    </SlipDialog>
   );
 }
 

@@ -1,7 +1,8 @@
-import { render, screen } from '@testing-library/react';
+import { fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { ReceiptData, SalesInvoiceData } from './documents';
 import { Receipt } from './Receipt';
+import { ReceiptDialog } from './ReceiptDialog';
 import { SalesInvoice } from './SalesInvoice';
 import { printElement } from './printWindow';
 
@@ -122,5 +123,38 @@ describe('print window', () => {
     const { container } = render(<Receipt data={receipt} gstEnabled />);
     expect(printElement({ title: 't', styleSheet: '', source: container.firstElementChild!, width: 1, height: 1,
       delayMs: 1 })).toBe(false);
+  });
+});
+
+vi.mock('../contexts/AppSettingsContext', () => ({ useAppSettings: () => ({ gstEnabled: true }) }));
+
+describe('receipt dialog', () => {
+  afterEach(() => vi.restoreAllMocks());
+
+  it('prints the receipt in a 400 x 600 window titled after the invoice number', () => {
+    const doc = document.implementation.createHTMLDocument('');
+    const win = { document: doc, focus: vi.fn(), print: vi.fn(), close: vi.fn() };
+    const open = vi.spyOn(window, 'open').mockReturnValue(win as unknown as Window);
+    render(<ReceiptDialog open onClose={() => {}} data={receipt} />);
+    const buttons = screen.getAllByRole('button', { name: 'Print Receipt' });
+    expect(buttons).toHaveLength(2);
+    fireEvent.click(buttons[1]);
+    expect(open).toHaveBeenCalledWith('', '_blank', 'width=400,height=600');
+    expect(doc.title).toBe('Receipt - INV-20260314-0003');
+    expect(doc.body.textContent).toContain('Tea');
+  });
+
+  it('offers the full invoice only when there is a handler for it, and closes with New Sale', () => {
+    const onClose = vi.fn();
+    const { unmount } = render(<ReceiptDialog open onClose={onClose} data={receipt} />);
+    expect(screen.queryByRole('button', { name: 'Print Invoice (A4/A5)' })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: 'New Sale' }));
+    expect(onClose).toHaveBeenCalledTimes(1);
+    unmount();
+
+    const onPrintInvoice = vi.fn();
+    render(<ReceiptDialog open onClose={() => {}} data={receipt} onPrintInvoice={onPrintInvoice} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Print Invoice (A4/A5)' }));
+    expect(onPrintInvoice).toHaveBeenCalledTimes(1);
   });
 });
