@@ -29,6 +29,7 @@ import type { PurchaseOrder } from '../../api';
 import { EmptyTableRow } from '../../widgets/TableParts';
 import { FigureCard } from '../inventory/FigureCard';
 import { canEditOrder, orderCounters, statusColour } from './purchaseFigures';
+import { AmountCells, figure } from './figureCells';
 
 export const ORDER_FILTERS = ['all', 'draft', 'sent', 'confirmed', 'received', 'cancelled'] as const;
 export type OrderFilter = (typeof ORDER_FILTERS)[number];
@@ -45,8 +46,6 @@ interface Props {
   onView: (order: PurchaseOrder) => void;
   onEdit: (order: PurchaseOrder) => void;
 }
-
-const figure = { fontFamily: "'Roboto Mono', monospace", whiteSpace: 'nowrap' } as const;
 
 export function OrdersTab({ orders, shown, currency, filter, onFilter, search, onSearch, onNew, onView, onEdit }: Props) {
   const counts = orderCounters(orders);
@@ -121,15 +120,7 @@ export function OrdersTab({ orders, shown, currency, filter, onFilter, search, o
                 <TableCell sx={{ whiteSpace: 'nowrap' }}>{o.purchase_date.slice(0, 10)}</TableCell>
                 <TableCell>{o.party_name || '—'}</TableCell>
                 <TableCell align="right">{o.items.length}</TableCell>
-                <TableCell align="right" sx={figure}>
-                  {o.subtotal.toFixed(2)}
-                </TableCell>
-                <TableCell align="right" sx={figure}>
-                  {o.tax_amount.toFixed(2)}
-                </TableCell>
-                <TableCell align="right" sx={{ ...figure, fontWeight: 700 }}>
-                  {o.total.toFixed(2)}
-                </TableCell>
+                <AmountCells subtotal={o.subtotal} tax={o.tax_amount} total={o.total} />
                 <TableCell>
                   <Chip size="small" label={o.status.toUpperCase()} color={statusColour(o.status)} />
                 </TableCell>

@@ -17,6 +17,7 @@ import ReceiptLongIcon from '@mui/icons-material/ReceiptLong';
 import ShoppingBagOutlinedIcon from '@mui/icons-material/ShoppingBagOutlined';
 import type { PurchaseSummary } from '../../api';
 import { EmptyTableRow } from '../../widgets/TableParts';
+import { AmountCells, figure } from './figureCells';
 
 interface Props {
   purchases: PurchaseSummary[];
@@ -29,7 +30,6 @@ interface Props {
   onView: (purchase: PurchaseSummary) => void;
 }
 
-const figure = { fontFamily: "'Roboto Mono', monospace", whiteSpace: 'nowrap' } as const;
 const dateLabel = { inputLabel: { shrink: true } };
 
 export function PurchasesTab({ purchases, currency, from, to, onFrom, onTo, onNew, onView }: Props) {
@@ -77,15 +77,7 @@ export function PurchasesTab({ purchases, currency, from, to, onFrom, onTo, onNe
                 <TableCell sx={{ ...figure, fontWeight: 700 }}>{p.purchase_number}</TableCell>
                 <TableCell sx={{ whiteSpace: 'nowrap' }}>{p.purchase_date.slice(0, 10)}</TableCell>
                 <TableCell>{p.supplier_name || '—'}</TableCell>
-                <TableCell align="right" sx={figure}>
-                  {p.subtotal.toFixed(2)}
-                </TableCell>
-                <TableCell align="right" sx={figure}>
-                  {p.tax_amount.toFixed(2)}
-                </TableCell>
-                <TableCell align="right" sx={{ ...figure, fontWeight: 700 }}>
-                  {p.total.toFixed(2)}
-                </TableCell>
+                <AmountCells subtotal={p.subtotal} tax={p.tax_amount} total={p.total} />
                 <TableCell>
                   <Chip size="small" color="success" label={p.status} />
                 </TableCell>

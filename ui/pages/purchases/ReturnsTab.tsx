@@ -16,6 +16,7 @@ import PrintIcon from '@mui/icons-material/Print';
 import UndoIcon from '@mui/icons-material/Undo';
 import type { PurchaseReturn } from '../../api';
 import { EmptyTableRow } from '../../widgets/TableParts';
+import { figure } from './figureCells';
 
 interface Props {
   returns: PurchaseReturn[];
@@ -23,8 +24,6 @@ interface Props {
   onNew: () => void;
   onPrint: (ret: PurchaseReturn) => void;
 }
-
-const figure = { fontFamily: "'Roboto Mono', monospace", whiteSpace: 'nowrap' } as const;
 
 export function ReturnsTab({ returns, currency, onNew, onPrint }: Props) {
   return (
