@@ -9,9 +9,6 @@ import {
   DialogContent,
   DialogTitle,
   MenuItem,
-  Step,
-  StepLabel,
-  Stepper,
   Table,
   TableBody,
   TableCell,
@@ -33,6 +30,7 @@ import {
   returnQuantity,
   type ReturnLine,
 } from './purchaseFigures';
+import { WizardSteps } from '../../widgets/WizardSteps';
 
 const STEPS = ['Select Purchase', 'Select Items', 'Reason & Confirm'];
 const mono = { fontFamily: "'Roboto Mono', monospace" };
@@ -124,13 +122,7 @@ export function PurchaseReturnWizard({ open, onClose, onSaved }: Props) {
     <Dialog open={open} onClose={onClose} maxWidth="md" fullWidth>
       <DialogTitle>New Purchase Return (Debit Note)</DialogTitle>
       <DialogContent>
-        <Stepper activeStep={step} alternativeLabel sx={{ mb: 3, mt: 1 }}>
-          {STEPS.map((label) => (
-            <Step key={label}>
-              <StepLabel>{label}</StepLabel>
-            </Step>
-          ))}
-        </Stepper>
+        <WizardSteps steps={STEPS} active={step} sx={{ mb: 3, mt: 1 }} />
         {failure && (
           <Alert severity="error" sx={{ mb: 2 }} onClose={() => setFailure(null)}>
             {failure}

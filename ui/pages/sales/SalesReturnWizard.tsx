@@ -16,9 +16,6 @@ import {
   ListItemText,
   Paper,
   Stack,
-  Step,
-  StepLabel,
-  Stepper,
   Table,
   TableBody,
   TableCell,
@@ -45,6 +42,7 @@ import {
   type SalesReturnLine,
 } from './returnLines';
 import type { ReturnCompletion } from './salesHistory';
+import { WizardSteps } from '../../widgets/WizardSteps';
 
 export interface SalesReturnWizardProps {
   open: boolean;
@@ -173,13 +171,7 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
             {error}
           </Alert>
         )}
-        <Stepper activeStep={step} alternativeLabel sx={{ mb: 3 }}>
-          {STEPS.map((label) => (
-            <Step key={label}>
-              <StepLabel>{label}</StepLabel>
-            </Step>
-          ))}
-        </Stepper>
+        <WizardSteps steps={STEPS} active={step} />
 
         {step === 0 && (
           <Box>
