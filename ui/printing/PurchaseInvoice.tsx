@@ -1,19 +1,21 @@
-import type { Ref } from 'react';
-import { money, type PaperSize } from './documents';
+import { money } from './documents';
 import type { PurchaseInvoiceData } from './purchaseDocuments';
-import { AmountInWordsBox, INVOICE_SIZES, InvoicePage, SignatureFooter, invoiceStyles, stateLine } from './invoiceParts';
+import {
+  AmountInWordsBox,
+  INVOICE_SIZES,
+  InvoicePage,
+  type InvoiceProps,
+  SignatureFooter,
+  invoiceStyles,
+  stateLine,
+} from './invoiceParts';
 
 const SIZES = {
   A4: { ...INVOICE_SIZES.A4, totals: '35%' },
   A5: { ...INVOICE_SIZES.A5, totals: '45%' },
 } as const;
 
-export interface PurchaseInvoiceProps {
-  data: PurchaseInvoiceData;
-  paperSize?: PaperSize;
-  /** The outermost element: its markup is what gets printed. */
-  ref?: Ref<HTMLDivElement>;
-}
+export type PurchaseInvoiceProps = InvoiceProps<PurchaseInvoiceData>;
 
 /** The A4 or A5 purchase invoice; its tax columns always print. Inline styles only, so the printed copy matches. */
 export function PurchaseInvoice({ data, paperSize = 'A4', ref }: PurchaseInvoiceProps) {

@@ -1,18 +1,21 @@
-import type { CSSProperties, ReactNode, Ref } from 'react';
-import { money, signedMoney, textLines, type PaperSize, type SalesInvoiceData } from './documents';
-import { AmountInWordsBox, INVOICE_SIZES, InvoicePage, SignatureFooter, invoiceStyles, stateLine } from './invoiceParts';
+import type { CSSProperties, ReactNode } from 'react';
+import { money, signedMoney, textLines, type SalesInvoiceData } from './documents';
+import {
+  AmountInWordsBox,
+  INVOICE_SIZES,
+  InvoicePage,
+  type InvoiceProps,
+  SignatureFooter,
+  invoiceStyles,
+  stateLine,
+} from './invoiceParts';
 
 const SIZES = {
   A4: { ...INVOICE_SIZES.A4, totals: '40%' },
   A5: { ...INVOICE_SIZES.A5, totals: '50%' },
 } as const;
 
-export interface SalesInvoiceProps {
-  data: SalesInvoiceData;
-  paperSize?: PaperSize;
-  /** The outermost element: its markup is what gets printed. */
-  ref?: Ref<HTMLDivElement>;
-}
+export type SalesInvoiceProps = InvoiceProps<SalesInvoiceData>;
 
 /** The A4 or A5 sales invoice. Inline styles only, so the printed copy matches. */
 export function SalesInvoice({ data, paperSize = 'A4', ref }: SalesInvoiceProps) {

@@ -11,6 +11,13 @@ export const INVOICE_SIZES = {
 
 export type InvoiceSize = (typeof INVOICE_SIZES)[PaperSize];
 
+export interface InvoiceProps<Data> {
+  data: Data;
+  paperSize?: PaperSize;
+  /** The outermost element: its markup is what gets printed. */
+  ref?: Ref<HTMLDivElement>;
+}
+
 export const invoiceBorder = '1px solid #333';
 
 /** Cell and text styles for one paper size; inline so the printed copy matches the preview. */
