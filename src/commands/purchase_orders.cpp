@@ -63,31 +63,11 @@ FIELDS(PurchaseOrder, id, po_number, party_id, party_name, user_id, items, subto
 
 constexpr std::array<std::string_view, 5> kStatuses = {"draft", "sent", "confirmed", "received", "cancelled"};
 
+// The columns of PurchaseOrder in field order (its lines come from a second query).
 #define PURCHASE_ORDER_SELECT                                                                             \
     "SELECT po.id, po.po_number, COALESCE(po.party_id,0), COALESCE(p.name,''), po.user_id, po.subtotal, " \
     "po.tax_amount, po.total, po.status, COALESCE(po.notes,''), po.expected_date, po.purchase_date, "     \
     "po.created_at, po.updated_at FROM purchase_orders po LEFT JOIN parties p ON po.party_id = p.id"
-
-// The fourteen columns of PURCHASE_ORDER_SELECT by position; items stay
-// empty. Throws db::ColumnError for a row that cannot be read.
-PurchaseOrder map_purchase_order_row(const db::Statement& st) {
-    PurchaseOrder o;
-    o.id = st.get<std::int64_t>(0);
-    o.po_number = st.get<std::string>(1);
-    o.party_id = st.get<std::int64_t>(2);
-    o.party_name = st.get<std::string>(3);
-    o.user_id = st.get<std::int64_t>(4);
-    o.subtotal = st.get<double>(5);
-    o.tax_amount = st.get<double>(6);
-    o.total = st.get<double>(7);
-    o.status = st.get<std::string>(8);
-    o.notes = st.get<std::string>(9);
-    o.expected_date = st.get<std::optional<std::string>>(10);
-    o.purchase_date = st.get<std::string>(11);
-    o.created_at = st.get<std::string>(12);
-    o.updated_at = st.get<std::string>(13);
-    return o;
-}
 
 // Never fails: an unreadable line is left out, a statement that cannot run
 // gives none.
@@ -142,14 +122,14 @@ std::vector<PurchaseOrder> purchase_orders_get_all(DbState& state, const std::op
     auto orders = map_rows(db.conn(),
                            PURCHASE_ORDER_SELECT
                            " WHERE (?1 = '' OR po.status = ?1) ORDER BY po.created_at DESC, po.id DESC",
-                           map_purchase_order_row, status.value_or(""));
+                           db::read_record<PurchaseOrder>, status.value_or(""));
     for (auto& order : orders) order.items = load_purchase_order_items(db.conn(), order.id);
     return orders;
 }
 
 std::optional<PurchaseOrder> purchase_orders_get_by_id(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
-    auto order = map_one(db.conn(), PURCHASE_ORDER_SELECT " WHERE po.id = ?1", map_purchase_order_row, id);
+    auto order = map_one(db.conn(), PURCHASE_ORDER_SELECT " WHERE po.id = ?1", db::read_record<PurchaseOrder>, id);
     if (order) order->items = load_purchase_order_items(db.conn(), id);
     return order;
 }

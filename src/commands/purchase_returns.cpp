@@ -64,32 +64,13 @@ std::string plain_number(double value) {
 // 1 - (0.7 + 0.2) reads 0.1, not 0.10000000000000009.
 std::string plain_difference(double value) { return plain_number(std::round(value * 1e9) / 1e9); }
 
+// The columns of PurchaseReturn in field order (its lines come from a second query).
 #define PURCHASE_RETURN_SELECT                                                                              \
     "SELECT r.id, r.return_number, r.purchase_id, COALESCE(r.purchase_number,''), COALESCE(r.party_id,0), " \
     "COALESCE(s.name,''), r.user_id, COALESCE(u.full_name,''), COALESCE(r.reason,''), r.subtotal, "         \
     "r.tax_amount, r.total, r.status, r.created_at FROM purchase_returns r "                                \
     "LEFT JOIN users u ON r.user_id = u.id LEFT JOIN purchases p ON r.purchase_id = p.id "                  \
     "LEFT JOIN suppliers s ON p.supplier_id = s.id"
-
-// Throws db::ColumnError for a row that cannot be read; items stay empty.
-PurchaseReturn map_purchase_return_row(const db::Statement& st) {
-    PurchaseReturn r;
-    r.id = st.get<std::int64_t>(0);
-    r.return_number = st.get<std::string>(1);
-    r.purchase_id = st.get<std::int64_t>(2);
-    r.purchase_number = st.get<std::string>(3);
-    r.party_id = st.get<std::int64_t>(4);
-    r.party_name = st.get<std::string>(5);
-    r.user_id = st.get<std::int64_t>(6);
-    r.user_name = st.get<std::string>(7);
-    r.reason = st.get<std::string>(8);
-    r.subtotal = st.get<double>(9);
-    r.tax_amount = st.get<double>(10);
-    r.total = st.get<double>(11);
-    r.status = st.get<std::string>(12);
-    r.created_at = st.get<std::string>(13);
-    return r;
-}
 
 std::vector<StoredLine> load_purchase_return_items(db::Connection& conn, std::int64_t return_id) {
     return db::query_list_or_empty<StoredLine>(
@@ -102,14 +83,14 @@ std::vector<StoredLine> load_purchase_return_items(db::Connection& conn, std::in
 std::vector<PurchaseReturn> purchase_returns_get_all(DbState& state) {
     auto db = db::lock(state);
     auto returns = map_rows(db.conn(), PURCHASE_RETURN_SELECT " ORDER BY r.created_at DESC, r.id DESC",
-                            map_purchase_return_row);
+                            db::read_record<PurchaseReturn>);
     for (auto& r : returns) r.items = load_purchase_return_items(db.conn(), r.id);
     return returns;
 }
 
 std::optional<PurchaseReturn> purchase_returns_get_by_id(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
-    auto result = map_one(db.conn(), PURCHASE_RETURN_SELECT " WHERE r.id = ?1", map_purchase_return_row, id);
+    auto result = map_one(db.conn(), PURCHASE_RETURN_SELECT " WHERE r.id = ?1", db::read_record<PurchaseReturn>, id);
     if (result) result->items = load_purchase_return_items(db.conn(), id);
     return result;
 }

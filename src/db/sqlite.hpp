@@ -183,13 +183,20 @@ T Statement::get(int col) const {
 
 // Reads a record from the current row, its fields taken from the columns in
 // declaration order.
+template <class T>
+struct is_list : std::false_type {};
+template <class T, class A>
+struct is_list<std::vector<T, A>> : std::true_type {};
+
 template <Record R>
 R read_record(const Statement& st) {
     R r{};
     int col = 0;
     for_each_field<R>([&](const auto& f) {
         using M = typename std::decay_t<decltype(f)>::type;
-        r.*(f.member) = st.get<M>(col++);
+        // A list field (a document's lines) has no column: it is filled by a
+        // second query, so the row's columns are the other fields in order.
+        if constexpr (!is_list<M>::value) r.*(f.member) = st.get<M>(col++);
     });
     return r;
 }
