@@ -1,11 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { formatStored, localClock, localDate, localDateTime, localDay, localMinute, shiftDay, storedInstant } from './localTime';
 
-// The zone is read when a Date is formatted, so each case sets TZ before it runs.
-const originalZone = process.env.TZ;
+// Node reads TZ again whenever it changes, so each case sets the zone before it formats.
+const inZone = (zone: string) => vi.stubEnv('TZ', zone);
 afterEach(() => {
-  process.env.TZ = originalZone;
-  vi.useRealTimers();
+  vi.unstubAllEnvs();
 });
 
 describe('stored UTC text shown as local time', () => {
@@ -19,7 +18,7 @@ describe('stored UTC text shown as local time', () => {
     ['Asia/Kolkata', '2026-03-31T20:00:00.000Z', '2026-04-01 01:30:00'],
     ['Asia/Kolkata', '2026-03-31T20:00:00Z', '2026-04-01 01:30:00'],
   ])('%s: %s', (zone, stored, local) => {
-    process.env.TZ = zone;
+    inZone(zone);
     expect(localDateTime(stored)).toBe(local);
     expect(localMinute(stored)).toBe(local.slice(0, 16));
     expect(localDate(stored)).toBe(local.slice(0, 10));
@@ -27,7 +26,7 @@ describe('stored UTC text shown as local time', () => {
   });
 
   it('keeps a calendar day and unreadable text as they are', () => {
-    process.env.TZ = 'America/New_York';
+    inZone('America/New_York');
     expect(localDate('2026-03-01')).toBe('2026-03-01');
     expect(formatStored('2026-03-01', 'DD MMM YYYY')).toBe('01 Mar 2026');
     expect(localDateTime('not a time')).toBe('not a time');
@@ -38,7 +37,7 @@ describe('stored UTC text shown as local time', () => {
 
   it('names the same instant whatever the zone', () => {
     for (const zone of ['Asia/Kolkata', 'America/New_York', 'UTC']) {
-      process.env.TZ = zone;
+      inZone(zone);
       expect(storedInstant('2026-03-31 20:00:00')?.toISOString()).toBe('2026-03-31T20:00:00.000Z');
     }
   });
@@ -46,9 +45,9 @@ describe('stored UTC text shown as local time', () => {
 
 describe('local days', () => {
   it('today is the local day, not the UTC one', () => {
-    process.env.TZ = 'Asia/Kolkata';
+    inZone('Asia/Kolkata');
     expect(localDay(new Date('2026-03-31T20:00:00Z'))).toBe('2026-04-01');
-    process.env.TZ = 'America/New_York';
+    inZone('America/New_York');
     expect(localDay(new Date('2026-04-01T02:00:00Z'))).toBe('2026-03-31');
   });
 
