@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
+import { MemoryRouter } from 'react-router-dom';
 import type { HeldBill } from '../../api';
 import { AppSettingsProvider, defaultSettings } from '../../contexts/AppSettingsContext';
 import { AuthProvider } from '../../contexts/AuthContext';
@@ -44,8 +45,10 @@ function mountPage(held: HeldBill[]) {
     <AppSettingsProvider loaded={defaultSettings}>
       <AuthProvider restored={{ user, token: 't' }}>
         <CartProvider>
-          <Probe />
-          <BillingPage />
+          <MemoryRouter>
+            <Probe />
+            <BillingPage />
+          </MemoryRouter>
         </CartProvider>
       </AuthProvider>
     </AppSettingsProvider>,
