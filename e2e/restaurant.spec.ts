@@ -5,6 +5,7 @@
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
+import { till } from './till';
 
 interface Table {
   id: number;
@@ -56,24 +57,8 @@ afterAll(async () => {
   await app?.stop();
 });
 
-const codeField = () => page.getByLabel('Item Code / Barcode');
-const qtyField = () => page.getByLabel('Qty');
+const { codeField, qtyField, cartLines, scan } = till(() => page);
 const codeFocused = () => codeField().evaluate((el) => el === document.activeElement);
-
-async function cartLines(): Promise<string[]> {
-  const names = await page.getByTestId('cart-line').locator('p:first-child').allInnerTexts();
-  const quantities = await page.getByTestId('line-quantity').allInnerTexts();
-  return names.map((name, i) => `${name.trim()} x${quantities[i]}`);
-}
-
-async function scan(code: string, quantity?: string) {
-  await codeField().fill(code);
-  await codeField().press('Enter');
-  await expect.poll(() => qtyField().evaluate((el) => el === document.activeElement)).toBe(true);
-  if (quantity !== undefined) await qtyField().fill(quantity);
-  await qtyField().press('Enter');
-  await expect.poll(() => codeField().inputValue()).toBe('');
-}
 
 const statuses = async () =>
   Object.fromEntries((await app.invoke<Table[]>('tables_get_all')).map((t) => [t.name, t.status]));
