@@ -196,7 +196,7 @@ TEST_F(SalesReadsTest, TableKeepsOneBillThatEachKeepReplaces) {
     EXPECT_TRUE(keep(t1, "T1", std::nullopt).is_null());
     EXPECT_EQ(kept(t1), "0:");
     EXPECT_EQ(kept(t2), "1:T2=B1");
-    EXPECT_EQ(value<std::int64_t>("SELECT count(*) FROM held_bills WHERE table_id IS NULL"), 1);
+    EXPECT_EQ(count("held_bills WHERE table_id IS NULL"), 1);
 
     EXPECT_EQ(err("held_bills_keep_for_table",
                   {{"data", {{"table_id", t2}, {"label", "T2"}, {"user_id", user + 3}, {"items_json", "X"}}}}),

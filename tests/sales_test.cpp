@@ -131,7 +131,7 @@ TEST_F(SalesTest, PayingATableRemovesOnlyItsKeptBill) {
 
     EXPECT_EQ(value<std::int64_t>("SELECT count(*) FROM held_bills WHERE table_id = ?1", t1), 0);
     EXPECT_EQ(value<std::int64_t>("SELECT count(*) FROM held_bills WHERE table_id = ?1", t2), 1);
-    EXPECT_EQ(value<std::int64_t>("SELECT count(*) FROM held_bills WHERE table_id IS NULL"), 1);
+    EXPECT_EQ(count("held_bills WHERE table_id IS NULL"), 1);
 }
 
 TEST_F(SalesTest, PartyResolvesToACustomerRowWhoseTotalRises) {
