@@ -41,7 +41,6 @@ beforeAll(async () => {
     { business_name: 'Udupi Corner', business_mode: 'restaurant', business_state_code: '29' },
     { username: 'chef', password: 'masala-dosa', full_name: 'Kamala Shet' },
   );
-  await app.invoke('settings_set', { key: 'business_mode', value: 'restaurant' });
   await app.invoke('products_create', { data: product('PANEER', 'Paneer Tikka', 180) });
   await app.invoke('products_create', { data: product('LASSI', 'Sweet Lassi', 60) });
   for (const name of ['T1', 'T2', 'T3']) {
@@ -134,8 +133,9 @@ test('a table opened and left empty is vacant again', async () => {
   await openTable('T3');
   await expect.poll(statuses).toMatchObject({ T3: 'occupied' });
   await page.goto(`${app.url}#/tables`);
-  await expect.poll(statuses).toMatchObject({ T3: 'vacant' });
+  // The tables page reads the tables after the one just left is freed.
   await page.getByText('3 Available').waitFor();
+  expect(await statuses()).toMatchObject({ T3: 'vacant' });
 });
 
 test('a whole sale from the keyboard alone: scan, quantity, payment, tender, receipt', async () => {
@@ -160,7 +160,7 @@ test('a whole sale from the keyboard alone: scan, quantity, payment, tender, rec
   expect(await page.getByRole('button', { name: /^Charge/ }).innerText()).toContain('F9');
   await keys.press('F9');
   const dialog = page.getByRole('dialog');
-  await dialog.getByText('Payment').waitFor();
+  await dialog.getByRole('heading', { name: 'Payment', exact: true }).waitFor();
   await expect.poll(() => dialog.getByLabel('Amount Tendered').evaluate((el) => el === document.activeElement)).toBe(
     true,
   );

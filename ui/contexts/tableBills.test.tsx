@@ -168,13 +168,15 @@ describe('table bills', () => {
     expect(held).toHaveLength(status === 'vacant' ? 0 : 1);
   });
 
-  it('neither frees nor overwrites a table left before its kept bill was read', async () => {
-    held = [
-      {
-        id: 3, label: 'T2', user_id: 9, table_id: 2, customer_id: null, discount_amount: 0, discount_type: null,
-        notes: null, created_at: '2026-03-14 09:00:00', items_json: '{"items":[{"product_id":3}]}',
-      },
-    ];
+  it.each([
+    { what: 'a kept bill is neither freed nor overwritten', kept: true, status: 'occupied' },
+    { what: 'no kept bill is freed', kept: false, status: 'vacant' },
+  ])('a table left before its kept bill was read: $what', async ({ kept, status }) => {
+    const stored: HeldBill = {
+      id: 3, label: 'T2', user_id: 9, table_id: 2, customer_id: null, discount_amount: 0, discount_type: null,
+      notes: null, created_at: '2026-03-14 09:00:00', items_json: '{"items":[{"product_id":3}]}',
+    };
+    held = kept ? [stored] : [];
     let answer: (bills: HeldBill[]) => void = () => {};
     backend.set('held_bills_get_all', () => new Promise<HeldBill[]>((resolve) => (answer = resolve)));
     const cart = mountCart();
@@ -182,9 +184,10 @@ describe('table bills', () => {
     await waitFor(() => expect(backend.callsOf('held_bills_get_all')).toHaveLength(1));
     act(() => cart.current.openCounter());
     await act(async () => answer(held));
+    await waitFor(() => expect(statuses[2]).toBe(status));
     await settled(cart);
-    expect(statuses[2]).toBe('occupied');
     expect(backend.callsOf('held_bills_keep_for_table')).toEqual([]);
+    expect(held).toHaveLength(kept ? 1 : 0);
     expect(cart.current.tableId).toBeNull();
     expect(lines(cart)).toEqual([]);
   });

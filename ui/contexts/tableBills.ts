@@ -52,6 +52,8 @@ export function useTableBills<B extends TableBillFields>(
   const queue = useRef<Promise<unknown>>(Promise.resolve());
   const lastKept = useRef<string | null>(null);
   const opening = useRef(0);
+  // The open table's kept bill while it is being read.
+  const reading = useRef<Promise<HeldBill | undefined> | null>(null);
 
   // A failure is left to the error recorder; the queue goes on.
   const enqueue = useCallback((write: () => Promise<unknown>) => {
@@ -81,7 +83,15 @@ export function useTableBills<B extends TableBillFields>(
   // Keeps the table's last change and frees a table left without lines.
   const leaveTable = useCallback(() => {
     const open = tableRef.current;
-    if (!open || !loadedRef.current) return;
+    if (!open) return;
+    if (!loadedRef.current) {
+      // Left before its bill was read: free it only if it turns out to have none.
+      const read = reading.current;
+      enqueue(async () => {
+        if (read && !(await read)) await api.tables.updateStatus(open.tableId, 'vacant');
+      });
+      return;
+    }
     const left = current.current;
     keep(open, left);
     customers.current.set(open.tableId, left.customer);
@@ -98,10 +108,10 @@ export function useTableBills<B extends TableBillFields>(
       const ticket = opening.current;
       replace({ ...empty, tableId: open.tableId });
       // After the queued writes, so a table left a moment ago reads back its newest bill.
-      const load = queue.current.then(() => api.heldBills.getAll());
-      void load.then((bills) => {
+      const load = queue.current.then(() => api.heldBills.getAll()).then((bills) => keptBillOf(bills, open.tableId));
+      reading.current = load;
+      void load.then((kept) => {
         if (ticket !== opening.current) return;
-        const kept = keptBillOf(bills, open.tableId);
         const saved = kept ? parseCartState(kept.items_json) : null;
         lastKept.current = kept ? kept.items_json : null;
         const customer = saved ? (customers.current.get(open.tableId) ?? null) : null;
