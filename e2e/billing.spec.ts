@@ -4,6 +4,7 @@
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { dialogSettled, launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
+import { till } from './till';
 
 interface Sale {
   id: number;
@@ -80,25 +81,7 @@ async function shot(name: string) {
   await screenshot(page, `billing-${name}`);
 }
 
-const codeField = () => page.getByLabel('Item Code / Barcode');
-const qtyField = () => page.getByLabel('Qty');
-const lines = () => page.getByTestId('cart-line');
-
-async function cartLines(): Promise<string[]> {
-  const names = await lines().locator('p:first-child').allInnerTexts();
-  const quantities = await page.getByTestId('line-quantity').allInnerTexts();
-  return names.map((name, i) => `${name.trim()} x${quantities[i]}`);
-}
-
-/** Types a code as a scanner does, Enter, then the quantity and Enter. */
-async function scan(code: string, quantity?: string) {
-  await codeField().fill(code);
-  await codeField().press('Enter');
-  await expect.poll(() => qtyField().evaluate((el) => el === document.activeElement)).toBe(true);
-  if (quantity !== undefined) await qtyField().fill(quantity);
-  await qtyField().press('Enter');
-  await expect.poll(() => codeField().inputValue()).toBe('');
-}
+const { codeField, qtyField, cartLines, scan } = till(() => page);
 
 test('scans by barcode and by code prefix, and refuses a product out of stock', async () => {
   await page.goto(`${app.url}#/billing`);

@@ -116,7 +116,8 @@ protected:
         conn().execute("UPDATE sales SET invoice_number = 'INV-20240101-0001'");
         conn().execute("UPDATE purchases SET purchase_number = 'PO-20240101-0001'");
         conn().execute("UPDATE purchase_orders SET po_number = 'PO-20240101-0001'");
-        held = ok("held_bills_create", {{"data", {{"label", "Table 4"}, {"user_id", admin}, {"items_json", "[]"}}}})
+        held = ok("held_bills_create",
+                  {{"data", {{"label", "T1"}, {"user_id", admin}, {"table_id", table}, {"items_json", "[]"}}}})
                    .get<std::int64_t>();
     }
 
@@ -174,6 +175,9 @@ protected:
              {{"data", {{"label", "Walk-in"}, {"user_id", admin}, {"items_json", "[{\"id\":1}]"}}}},
              {}},
             {"held_bills_delete", {{"id", held}}, {}},
+            {"held_bills_keep_for_table",
+             {{"data", {{"table_id", table}, {"label", "T1"}, {"user_id", admin}, {"items_json", "{\"items\":[1]}"}}}},
+             {}},
             {"purchases_create", {{"data", purchase_data(party)}}, {"suppliers"}},
             {"purchase_orders_create", {{"data", order_data(3)}}, {}},
             {"purchase_orders_update", {{"id", order}, {"data", order_data(4)}}, {}},

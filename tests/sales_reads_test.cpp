@@ -169,6 +169,44 @@ TEST_F(SalesReadsTest, HeldBillsAreKeptUntilDeleted) {
     EXPECT_EQ(ok("held_bills_get_all").size(), 1u);
 }
 
+// A table keeps one bill: each keep replaces it, a keep without items removes
+// it, and other tables' bills and ordinary held bills are untouched.
+TEST_F(SalesReadsTest, TableKeepsOneBillThatEachKeepReplaces) {
+    const auto t1 = table("T1", "occupied");
+    const auto t2 = table("T2", "occupied");
+    ok("held_bills_create", {{"data", {{"label", "Bill #1"}, {"user_id", user}, {"items_json", "{\"items\":[]}"}}}});
+    auto keep = [&](std::int64_t t, const char* label, std::optional<std::string> items) {
+        Json data = {{"table_id", t}, {"label", label}, {"user_id", user}};
+        if (items) data["items_json"] = *items;
+        return ok("held_bills_keep_for_table", {{"data", data}});
+    };
+    auto kept = [&](std::int64_t t) {
+        return value<std::string>(
+            "SELECT count(*) || ':' || coalesce(group_concat(label || '=' || items_json), '') FROM held_bills "
+            "WHERE table_id = ?1",
+            t);
+    };
+
+    EXPECT_TRUE(keep(t1, "T1", "A2").is_number_integer());
+    keep(t2, "T2", "B1");
+    keep(t1, "T1", "A3");
+    EXPECT_EQ(kept(t1), "1:T1=A3");
+    EXPECT_EQ(kept(t2), "1:T2=B1");
+
+    EXPECT_TRUE(keep(t1, "T1", std::nullopt).is_null());
+    EXPECT_EQ(kept(t1), "0:");
+    EXPECT_EQ(kept(t2), "1:T2=B1");
+    EXPECT_EQ(count("held_bills WHERE table_id IS NULL"), 1);
+
+    EXPECT_EQ(err("held_bills_keep_for_table",
+                  {{"data", {{"table_id", t2}, {"label", "T2"}, {"user_id", user + 3}, {"items_json", "X"}}}}),
+              "Not allowed");
+    EXPECT_EQ(err("held_bills_keep_for_table",
+                  {{"data", {{"table_id", 9999}, {"label", "T9"}, {"user_id", user}, {"items_json", "X"}}}}),
+              "FOREIGN KEY constraint failed");
+    EXPECT_EQ(kept(t2), "1:T2=B1");  // the refused keeps changed nothing
+}
+
 TEST_F(SalesReadsTest, TablesByFloorAndNameWithTheirChecks) {
     const auto t2 = ok("tables_create", {{"data", {{"name", "T2"}, {"capacity", 4}, {"floor", "Main"}}}});
     ok("tables_create", {{"data", {{"name", "T1"}, {"capacity", 2}, {"floor", "Main"}}}});

@@ -112,6 +112,28 @@ TEST_F(SalesTest, TableIsFreedOnlyByACompletedSale) {
     }
 }
 
+TEST_F(SalesTest, PayingATableRemovesOnlyItsKeptBill) {
+    const auto rice = product("Rice", 10);
+    const auto t1 = table("T1", "occupied");
+    const auto t2 = table("T2", "occupied");
+    for (auto t : {t1, t2})
+        conn().execute("INSERT INTO held_bills (label, user_id, table_id, items_json) VALUES ('kept', ?1, ?2, '{}')",
+                       user, t);
+    conn().execute("INSERT INTO held_bills (label, user_id, items_json) VALUES ('Bill #1', ?1, '{}')", user);
+
+    Json held = sale({line(rice, "Rice", 1, 10)});
+    held["table_id"] = t2;
+    held["status"] = "held";
+    create(held);  // not paid: T2 keeps its bill
+    Json paid = sale({line(rice, "Rice", 1, 10)});
+    paid["table_id"] = t1;
+    create(paid);
+
+    EXPECT_EQ(value<std::int64_t>("SELECT count(*) FROM held_bills WHERE table_id = ?1", t1), 0);
+    EXPECT_EQ(value<std::int64_t>("SELECT count(*) FROM held_bills WHERE table_id = ?1", t2), 1);
+    EXPECT_EQ(count("held_bills WHERE table_id IS NULL"), 1);
+}
+
 TEST_F(SalesTest, PartyResolvesToACustomerRowWhoseTotalRises) {
     const auto rice = product("Rice", 10);
     const auto meera = party("Meera", "29ABCDE1234F1Z5");

@@ -200,8 +200,11 @@ Outcome<SaleCreated> sales_create(DbState& state, const Caller& caller, const Cr
         conn.execute("UPDATE customers SET total_purchases = total_purchases + ?1, updated_at = datetime('now') "
                      "WHERE id = ?2",
                      s.total, *customer);
-    if (s.table_id && (!s.status || *s.status == "completed"))
+    // A paid table is free again, and the bill kept for it is done with.
+    if (s.table_id && (!s.status || *s.status == "completed")) {
         conn.execute("UPDATE tables_restaurant SET status = 'vacant' WHERE id = ?1", *s.table_id);
+        conn.execute("DELETE FROM held_bills WHERE table_id = ?1", *s.table_id);
+    }
 
     tx.commit();
     return SaleCreated{sale_id, number};

@@ -70,6 +70,8 @@ const cases: Case[] = [
   ['sales.getById', () => api.sales.getById(12), 'sales_get_by_id', { id: 12 }],
   ['heldBills.create', () => api.heldBills.create(held), 'held_bills_create', { data: held }],
   ['heldBills.delete', () => api.heldBills.delete(6), 'held_bills_delete', { id: 6 }],
+  ['heldBills.keepForTable', () => api.heldBills.keepForTable({ table_id: 3, label: 'T3', user_id: 2 }),
+    'held_bills_keep_for_table', { data: { table_id: 3, label: 'T3', user_id: 2 } }],
   ['tables.getAll', () => api.tables.getAll(), 'tables_get_all', {}],
   ['tables.create', () => api.tables.create(table), 'tables_create', { data: table }],
   ['tables.updateStatus', () => api.tables.updateStatus(2, 'occupied'), 'tables_update_status', { id: 2, status: 'occupied' }],
@@ -148,8 +150,8 @@ describe('api arguments', () => {
     }
     const methods = Object.values(api).reduce((n, group) => n + Object.keys(group).length, 0);
     expect(Object.keys(api)).toHaveLength(25);
-    expect(methods).toBe(95);
-    expect(seen.size).toBe(95);
+    expect(methods).toBe(96);
+    expect(seen.size).toBe(96);
   });
 });
 

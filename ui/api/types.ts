@@ -440,6 +440,14 @@ export interface CreateHeldBill {
   notes?: string | null;
 }
 
+/** A table's open bill; without items_json the table's kept bill is removed. */
+export interface KeepTableBill {
+  table_id: number;
+  label: string;
+  user_id: number;
+  items_json?: string | null;
+}
+
 export interface HeldBill {
   id: number;
   label: string;

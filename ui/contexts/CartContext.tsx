@@ -9,8 +9,10 @@ import {
   type CartTotals,
   type DiscountType,
 } from './cartTotals';
+import { useTableBills, type OpenTable } from './tableBills';
 
 export type { CartLine, CartState, CartTotals, DiscountType } from './cartTotals';
+export type { OpenTable } from './tableBills';
 
 /** The bill's customer, as the customer picker makes it from a party. */
 export interface CartCustomer {
@@ -67,6 +69,14 @@ export interface CartContextValue extends Bill, CartTotals {
   setAutoRoundOff: (flag: boolean) => void;
   getCartState: () => string;
   restoreCartState: (text: string) => void;
+  /** Puts the open bill away and opens the table's kept bill. */
+  openTable: (table: OpenTable) => void;
+  /** Leaves the open table, if any, and brings the counter bill back. */
+  openCounter: () => void;
+  /** False while an opened table's kept bill is being read. */
+  tableBillLoaded: boolean;
+  /** Resolves once every change of a table's bill is written. */
+  tableBillSaved: () => Promise<void>;
 }
 
 const CartContext = createContext<CartContextValue | null>(null);
@@ -92,6 +102,12 @@ export function CartProvider({ children }: { children: ReactNode }) {
   current.current = bill;
 
   const update = useCallback((change: (bill: Bill) => Bill) => setBill(change), []);
+  const { openTable, openCounter, tableBillLoaded, tableBillSaved, openTableId } = useTableBills(
+    bill,
+    current,
+    setBill,
+    EMPTY_BILL,
+  );
 
   const addItem = useCallback(
     (line: NewCartLine, quantity = 1) =>
@@ -145,7 +161,8 @@ export function CartProvider({ children }: { children: ReactNode }) {
     [update],
   );
 
-  const clearCart = useCallback(() => update(() => EMPTY_BILL), [update]);
+  // An open table's bill stays that table's when it is emptied.
+  const clearCart = useCallback(() => update(() => ({ ...EMPTY_BILL, tableId: openTableId })), [update, openTableId]);
   const setCustomer = useCallback((customer: CartCustomer | null) => update((b) => ({ ...b, customer })), [update]);
   const setTableId = useCallback((tableId: number | null) => update((b) => ({ ...b, tableId })), [update]);
   const setDiscount = useCallback(
@@ -201,6 +218,10 @@ export function CartProvider({ children }: { children: ReactNode }) {
       setAutoRoundOff,
       getCartState,
       restoreCartState,
+      openTable,
+      openCounter,
+      tableBillLoaded,
+      tableBillSaved,
     }),
     [
       bill,
@@ -220,6 +241,10 @@ export function CartProvider({ children }: { children: ReactNode }) {
       setIsInterstate,
       getCartState,
       restoreCartState,
+      openTable,
+      openCounter,
+      tableBillLoaded,
+      tableBillSaved,
     ],
   );
 

@@ -19,6 +19,16 @@ export interface FormDialogProps {
   children: ReactNode;
 }
 
+/**
+ * A form dialog's close handler: Escape (and the dialog's own Cancel) close it,
+ * a click outside it does not, so a stray click never throws away what was typed.
+ */
+export function closeOnEscapeOnly(onClose: () => void) {
+  return (_event: object, reason: 'backdropClick' | 'escapeKeyDown') => {
+    if (reason !== 'backdropClick') onClose();
+  };
+}
+
 /** A dialog that edits something: title, fields, then Cancel and one main button. */
 export function FormDialog({
   open,
@@ -33,7 +43,7 @@ export function FormDialog({
   children,
 }: FormDialogProps) {
   return (
-    <Dialog open={open} onClose={onClose} maxWidth={maxWidth} fullWidth>
+    <Dialog open={open} onClose={closeOnEscapeOnly(onClose)} maxWidth={maxWidth} fullWidth>
       <DialogTitle>{title}</DialogTitle>
       <DialogContent>{children}</DialogContent>
       <DialogActions sx={{ px: 3, pb: 2 }}>

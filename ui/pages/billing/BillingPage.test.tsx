@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
+import { MemoryRouter, useLocation } from 'react-router-dom';
 import type { HeldBill } from '../../api';
 import { AppSettingsProvider, defaultSettings } from '../../contexts/AppSettingsContext';
 import { AuthProvider } from '../../contexts/AuthContext';
@@ -38,14 +39,17 @@ function mountPage(held: HeldBill[]) {
   const cart: { current: CartContextValue } = { current: null as unknown as CartContextValue };
   function Probe() {
     cart.current = useCart();
-    return null;
+    const location = useLocation();
+    return <div data-testid="where">{location.pathname + location.search}</div>;
   }
   render(
     <AppSettingsProvider loaded={defaultSettings}>
       <AuthProvider restored={{ user, token: 't' }}>
         <CartProvider>
-          <Probe />
-          <BillingPage />
+          <MemoryRouter>
+            <Probe />
+            <BillingPage />
+          </MemoryRouter>
         </CartProvider>
       </AuthProvider>
     </AppSettingsProvider>,
@@ -95,3 +99,40 @@ describe('held bills on the billing screen', { timeout: 20_000 }, () => {
     expect(screen.getByText('0 items — 2026-03-14 09:30')).toBeTruthy();
   });
 });
+
+describe('the till from the keyboard', { timeout: 20_000 }, () => {
+  const codeField = () => screen.getByLabelText('Item Code / Barcode');
+
+  it('opens the payment by its key only with lines and no dialog open, and gives the focus back after Clear', async () => {
+    const cart = mountPage([]);
+    await screen.findByText(/Cart is empty/);
+    expect(screen.getByRole('button', { name: /^Charge/ }).getAttribute('aria-keyshortcuts')).toBe('F9');
+    fireEvent.keyDown(window, { key: 'F9' });
+    await act(() => cart.current.tableBillSaved());
+    expect(screen.queryByRole('dialog')).toBeNull();
+
+    act(() => cart.current.addItem(tea, 2));
+    fireEvent.keyDown(window, { key: 'F9' });
+    await screen.findByText('Payment');
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+
+    screen.getByRole('button', { name: /^Charge/ }).focus();
+    fireEvent.click(screen.getByRole('button', { name: 'Clear' }));
+    await waitFor(() => expect(document.activeElement).toBe(codeField()));
+  });
+});
+
+describe("a table's kept bill in the held-bill lists", { timeout: 20_000 }, () => {
+  it('is listed under the table name and taken up at its table, leaving the counter bill alone', async () => {
+    const kept = { ...heldBill(7, 'T4', savedSugar), table_id: 4 };
+    const cart = mountPage([kept, heldBill(1, 'Bill #1', savedSugar)]);
+    act(() => cart.current.addItem(tea));
+    fireEvent.click(await screen.findByText('T4'));
+    await waitFor(() => expect(screen.getByTestId('where').textContent).toBe('/orders?tableId=4&tableName=T4'));
+    expect(backend.callsOf('held_bills_delete')).toEqual([]);
+    expect(backend.callsOf('held_bills_create')).toEqual([]);
+    expect(cart.current.items.map((l) => l.product_name)).toEqual(['Tea']);
+  });
+});
+

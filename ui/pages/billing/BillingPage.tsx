@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useNavigate } from 'react-router-dom';
 import { Alert, Box, Paper, Snackbar, Stack } from '@mui/material';
 import { api, type HeldBill, type Product } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
@@ -8,6 +9,7 @@ import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
 import { InvoiceDialog } from '../../printing/InvoiceDialog';
 import { ReceiptDialog } from '../../printing/ReceiptDialog';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
+import { orderAddress } from '../tables/tables';
 import {
   buildReceiptData,
   buildSalesInvoiceData,
@@ -16,7 +18,7 @@ import {
   lineFromProduct,
   type SaleCompletion,
 } from './billing';
-import { CartPanel } from './CartPanel';
+import { CartPanel, CHARGE_KEY } from './CartPanel';
 import { HeldBillsDialog, HeldBillsStrip, HoldBillDialog } from './HeldBills';
 import { ItemCodeEntry } from './ItemCodeEntry';
 import { PaymentDialog } from './PaymentDialog';
@@ -26,7 +28,8 @@ export function BillingPage() {
   const { settings, gstEnabled } = useAppSettings();
   const { user } = useAuth();
   const cart = useCart();
-  const { addItem, setPriceIncludesGst, setAutoRoundOff, setIsInterstate, customer } = cart;
+  const navigate = useNavigate();
+  const { addItem, setPriceIncludesGst, setAutoRoundOff, setIsInterstate, customer, tableId } = cart;
   const [heldBills, setHeldBills] = useState<HeldBill[]>([]);
   const [holdOpen, setHoldOpen] = useState(false);
   const [heldListOpen, setHeldListOpen] = useState(false);
@@ -37,6 +40,12 @@ export function BillingPage() {
   const [invoiceOpen, setInvoiceOpen] = useState(false);
   const [heldMessage, setHeldMessage] = useState(false);
   const newestHeld = useNewestOnly();
+  const codeField = useRef<HTMLInputElement>(null);
+
+  // After the click or dialog that asked for it has let go of the focus.
+  const focusEntry = useCallback(() => {
+    setTimeout(() => codeField.current?.focus(), 0);
+  }, []);
 
   const loadHeld = useCallback(() => newestHeld(api.heldBills.getAll(), setHeldBills), [newestHeld]);
   useEffect(loadHeld, [loadHeld]);
@@ -55,7 +64,39 @@ export function BillingPage() {
     },
     [addItem],
   );
-  const addOne = useCallback((product: Product) => addProductToBill(product, 1), [addProductToBill]);
+  const addOne = useCallback(
+    (product: Product) => {
+      addProductToBill(product, 1);
+      focusEntry();
+    },
+    [addProductToBill, focusEntry],
+  );
+
+  // The open table's own kept bill is the cart itself, so it is not offered here.
+  const shownHeld = useMemo(
+    () => heldBills.filter((bill) => bill.table_id === null || bill.table_id !== tableId),
+    [heldBills, tableId],
+  );
+
+  // Written table bills first, so the sale cannot race a late write of the same table.
+  const checkout = useCallback(() => {
+    void cart.tableBillSaved().then(() => setPaymentOpen(true));
+  }, [cart]);
+
+  const dialogOpen = holdOpen || heldListOpen || paymentOpen || receiptOpen || invoiceOpen;
+  const keyOpensPayment = useRef(() => {});
+  keyOpensPayment.current = () => {
+    if (!dialogOpen && cart.items.length > 0) checkout();
+  };
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== CHARGE_KEY) return;
+      event.preventDefault();
+      keyOpensPayment.current();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
 
   const hold = async (label: string) => {
     if (!user) return;
@@ -68,10 +109,17 @@ export function BillingPage() {
     setHoldOpen(false);
     loadHeld();
     setHeldMessage(true);
+    focusEntry();
   };
 
   // A resume parks a non-empty bill first; a failure stops it where it is.
+  // A table's kept bill is taken up at its table, where it stays that table's.
   const resume = async (bill: HeldBill) => {
+    if (bill.table_id !== null) {
+      setHeldListOpen(false);
+      navigate(orderAddress({ id: bill.table_id, name: bill.label }));
+      return;
+    }
     if (cart.items.length > 0) {
       if (!user) return;
       await api.heldBills.create({ label: 'Auto-held', user_id: user.id, items_json: cart.getCartState() });
@@ -82,6 +130,7 @@ export function BillingPage() {
     } finally {
       setHeldListOpen(false);
       loadHeld();
+      focusEntry();
     }
   };
 
@@ -104,10 +153,10 @@ export function BillingPage() {
     <Box sx={{ display: 'flex', gap: 2, height: 'calc(100vh - 112px)', minHeight: 480 }}>
       <Stack spacing={1.5} sx={{ flex: 1, minWidth: 0 }}>
         <Paper variant="outlined" sx={{ p: 1.5 }}>
-          <ItemCodeEntry onProductSelect={addProductToBill} />
+          <ItemCodeEntry onProductSelect={addProductToBill} codeRef={codeField} />
         </Paper>
         <HeldBillsStrip
-          bills={heldBills}
+          bills={shownHeld}
           onOpenList={() => setHeldListOpen(true)}
           onResume={(bill) => void resume(bill)}
           onDelete={(bill) => void remove(bill)}
@@ -116,8 +165,9 @@ export function BillingPage() {
       </Stack>
       <Paper variant="outlined" sx={{ width: { xs: 340, lg: 400 }, flexShrink: 0, p: 2, display: 'flex' }}>
         <CartPanel
-          onCheckout={() => setPaymentOpen(true)}
+          onCheckout={checkout}
           onHoldBill={() => cart.items.length > 0 && setHoldOpen(true)}
+          onDone={focusEntry}
         />
       </Paper>
 
@@ -129,7 +179,7 @@ export function BillingPage() {
       />
       <HeldBillsDialog
         open={heldListOpen}
-        bills={heldBills}
+        bills={shownHeld}
         onClose={() => setHeldListOpen(false)}
         onResume={(bill) => void resume(bill)}
         onDelete={(bill) => void remove(bill)}
@@ -137,14 +187,25 @@ export function BillingPage() {
       <PaymentDialog open={paymentOpen} onClose={() => setPaymentOpen(false)} onComplete={completeSale} />
       <ReceiptDialog
         open={receiptOpen}
-        onClose={() => setReceiptOpen(false)}
+        onClose={() => {
+          setReceiptOpen(false);
+          focusEntry();
+        }}
         data={receipt}
         onPrintInvoice={() => {
           setReceiptOpen(false);
           setInvoiceOpen(true);
         }}
       />
-      <InvoiceDialog open={invoiceOpen} onClose={() => setInvoiceOpen(false)} type="sales" salesData={invoice} />
+      <InvoiceDialog
+        open={invoiceOpen}
+        onClose={() => {
+          setInvoiceOpen(false);
+          focusEntry();
+        }}
+        type="sales"
+        salesData={invoice}
+      />
       <Snackbar
         open={heldMessage}
         autoHideDuration={4000}

@@ -21,9 +21,14 @@ import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useCart, type CartLine, type DiscountType } from '../../contexts/CartContext';
 import { PartyPicker } from './PartyPicker';
 
+/** The key that opens the payment dialog from anywhere on the billing screen. */
+export const CHARGE_KEY = 'F9';
+
 export interface CartPanelProps {
   onCheckout: () => void;
   onHoldBill: () => void;
+  /** Called after Clear and after a customer is chosen, so the till is ready for the next scan. */
+  onDone?: () => void;
 }
 
 function TotalRow({ label, value, colour }: { label: string; value: string; colour?: string }) {
@@ -119,7 +124,7 @@ const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQu
   );
 });
 
-export function CartPanel({ onCheckout, onHoldBill }: CartPanelProps) {
+export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
   const { settings, gstEnabled } = useAppSettings();
   const cart = useCart();
   const currency = settings.currency_symbol ?? '';
@@ -140,14 +145,22 @@ export function CartPanel({ onCheckout, onHoldBill }: CartPanelProps) {
             <Button size="small" color="warning" startIcon={<PauseCircleOutlineIcon />} onClick={onHoldBill}>
               Hold
             </Button>
-            <Button size="small" color="error" startIcon={<ClearAllIcon />} onClick={cart.clearCart}>
+            <Button
+              size="small"
+              color="error"
+              startIcon={<ClearAllIcon />}
+              onClick={() => {
+                cart.clearCart();
+                onDone?.();
+              }}
+            >
               Clear
             </Button>
           </>
         )}
       </Stack>
 
-      <PartyPicker filterType="customer" />
+      <PartyPicker filterType="customer" onPicked={onDone} />
 
       <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120 }} data-testid="cart-lines">
         {!hasLines ? (
@@ -234,9 +247,16 @@ export function CartPanel({ onCheckout, onHoldBill }: CartPanelProps) {
         fullWidth
         disabled={!hasLines}
         onClick={onCheckout}
+        aria-keyshortcuts={CHARGE_KEY}
         sx={{ fontWeight: 700, py: 1.5 }}
       >
         Charge {money(cart.grandTotal)}
+        <Box
+          component="kbd"
+          sx={{ ml: 1.5, px: 0.75, border: 1, borderRadius: 0.5, fontFamily: 'monospace', fontSize: '0.75rem', opacity: 0.8 }}
+        >
+          {CHARGE_KEY}
+        </Box>
       </Button>
     </Stack>
   );

@@ -1,4 +1,4 @@
-import { memo, useRef, useState, type KeyboardEvent } from 'react';
+import { memo, useRef, useState, type KeyboardEvent, type RefObject } from 'react';
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
 import { api, type Product } from '../../api';
 import { unitsFromQuantity } from './billing';
@@ -6,17 +6,22 @@ import { unitsFromQuantity } from './billing';
 export interface ItemCodeEntryProps {
   /** Called once per entry with the product and the whole units to add. */
   onProductSelect: (product: Product, units: number) => void;
+  /** The code field, for the screen to give the focus back to it. */
+  codeRef?: RefObject<HTMLInputElement | null>;
 }
 
 const exactMatch = (product: Product, code: string) => product.item_code === code || product.barcode === code;
 
 /** Code or barcode, then quantity, all from the keyboard: Enter moves on, Enter adds. */
-function ItemCodeEntryView({ onProductSelect }: ItemCodeEntryProps) {
+function ItemCodeEntryView({ onProductSelect, codeRef }: ItemCodeEntryProps) {
   const [code, setCode] = useState('');
   const [quantity, setQuantity] = useState('1');
   const [suggestions, setSuggestions] = useState<Product[]>([]);
   const [chosen, setChosen] = useState<Product | null>(null);
-  const codeInput = useRef<HTMLInputElement>(null);
+  // The code that Enter last found nothing for, while it is still in the field.
+  const [notFound, setNotFound] = useState<string | null>(null);
+  const ownCodeInput = useRef<HTMLInputElement>(null);
+  const codeInput = codeRef ?? ownCodeInput;
   const quantityInput = useRef<HTMLInputElement>(null);
   // The text the newest lookup was made for: an answer for older text is dropped.
   const currentCode = useRef('');
@@ -32,6 +37,7 @@ function ItemCodeEntryView({ onProductSelect }: ItemCodeEntryProps) {
     setQuantity('1');
     setChosen(null);
     setSuggestions([]);
+    setNotFound(null);
     codeInput.current?.focus();
   };
 
@@ -40,6 +46,7 @@ function ItemCodeEntryView({ onProductSelect }: ItemCodeEntryProps) {
     currentCode.current = text;
     setCode(text);
     setChosen(null);
+    setNotFound(null);
     if (text === '') {
       setSuggestions([]);
       return;
@@ -71,7 +78,13 @@ function ItemCodeEntryView({ onProductSelect }: ItemCodeEntryProps) {
     } else if (code !== '') {
       const text = code;
       void api.products.getByBarcode(text).then((product) => {
-        if (!product || currentCode.current !== text) return;
+        if (currentCode.current !== text) return;
+        if (!product) {
+          // Selected, so the next scan replaces it.
+          setNotFound(text);
+          codeInput.current?.select();
+          return;
+        }
         setChosen(product);
         toQuantity();
       });
@@ -148,7 +161,11 @@ function ItemCodeEntryView({ onProductSelect }: ItemCodeEntryProps) {
         slotProps={{ htmlInput: { style: { textAlign: 'center' } } }}
       />
       <Box sx={{ minWidth: 200 }} data-testid="entry-hint">
-        {chosen ? (
+        {notFound !== null ? (
+          <Typography variant="body2" color="error" fontWeight={600} role="alert" noWrap>
+            No product found for {notFound}
+          </Typography>
+        ) : chosen ? (
           <Typography variant="body2" fontWeight={600} noWrap>
             {chosen.name} — ₹{chosen.price.toFixed(2)}
           </Typography>

@@ -30,6 +30,8 @@ type PartyKind = 'customer' | 'vendor';
 
 export interface PartyPickerProps {
   filterType?: PartyKind;
+  /** Called once a customer is chosen. */
+  onPicked?: () => void;
 }
 
 interface QuickForm {
@@ -51,7 +53,7 @@ function gstinHint(gstin: string): string {
 }
 
 /** Finds or creates the bill's customer; choosing one also settles IGST or CGST + SGST. */
-export function PartyPicker({ filterType = 'customer' }: PartyPickerProps) {
+export function PartyPicker({ filterType = 'customer', onPicked }: PartyPickerProps) {
   const { settings } = useAppSettings();
   const { customer, setCustomer, setIsInterstate } = useCart();
   const word = filterType === 'customer' ? 'Customer' : 'Vendor';
@@ -84,6 +86,7 @@ export function PartyPicker({ filterType = 'customer' }: PartyPickerProps) {
     setSearch('');
     setResults([]);
     setPopupOpen(false);
+    onPicked?.();
   };
 
   const clear = () => {

@@ -71,4 +71,23 @@ describe('payment dialog', { timeout: 20_000 }, () => {
     const sent = backend.callsOf('sales_create')[0].data as Record<string, unknown>;
     expect([sent.user_id, sent.total, sent.payment_method]).toEqual([3, 236, 'cash']);
   });
+
+  it('completes from the keyboard: Enter in the tendered field or the dialog, never on a button or an invalid amount', async () => {
+    backend = installFakeBackend({ sales_create: () => ({ id: 9, invoice_number: 'INV-20260314-0001' }) });
+    const onComplete = vi.fn();
+    mount(onComplete);
+    const tendered = screen.getByLabelText('Amount Tendered');
+    expect(document.activeElement).toBe(tendered);
+    fireEvent.change(tendered, { target: { value: '100' } });
+    fireEvent.keyDown(tendered, { key: 'Enter' });
+    fireEvent.keyDown(screen.getByRole('button', { name: /Card/ }), { key: 'Enter' });
+    fireEvent.keyDown(screen.getByRole('button', { name: 'Cancel' }), { key: 'Enter' });
+    fireEvent.change(tendered, { target: { value: '250' } });
+    fireEvent.keyDown(screen.getByRole('button', { name: /UPI/ }), { key: 'Enter' });
+    expect(backend.callsOf('sales_create')).toEqual([]);
+    fireEvent.keyDown(tendered, { key: 'Enter' });
+    await waitFor(() => expect(onComplete).toHaveBeenCalledTimes(1));
+    expect(onComplete.mock.calls[0][0]).toMatchObject({ paymentMethod: 'cash', amountTendered: 250, change: 14 });
+    expect(backend.callsOf('sales_create')).toHaveLength(1);
+  });
 });

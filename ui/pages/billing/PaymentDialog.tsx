@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useState, type KeyboardEvent } from 'react';
 import {
   Alert,
   Box,
@@ -75,8 +75,21 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
     }
   };
 
+  // Enter completes a valid payment, unless it is pressing a button of the dialog.
+  const enterKey = (event: KeyboardEvent) => {
+    if (event.key !== 'Enter' || (event.target as HTMLElement).closest('button')) return;
+    event.preventDefault();
+    if (!submitting && valid && lines > 0) void complete();
+  };
+
   return (
-    <Dialog open={open} onClose={submitting ? undefined : onClose} maxWidth="xs" fullWidth>
+    <Dialog
+      open={open}
+      onClose={submitting ? undefined : onClose}
+      onKeyDown={enterKey}
+      maxWidth="xs"
+      fullWidth
+    >
       <DialogTitle>Payment</DialogTitle>
       <DialogContent>
         {error && (
@@ -124,6 +137,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
               label="Amount Tendered"
               type="number"
               fullWidth
+              autoFocus
               placeholder={total.toFixed(2)}
               value={tendered}
               onChange={(e) => setTendered(e.target.value)}

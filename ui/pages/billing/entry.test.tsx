@@ -57,6 +57,17 @@ describe('item code entry', { timeout: 20_000 }, () => {
     await screen.findByText('Item RICE1 — ₹25.00');
   });
 
+  it('reports a code that matches nothing, keeps it selected, and forgets the report on the next change', async () => {
+    const { select, code } = mountEntry([product(4, 'RICE10', null), product(5, 'RICE11', null)], null);
+    fireEvent.change(code, { target: { value: 'zz9' } });
+    fireEvent.keyDown(code, { key: 'Enter' });
+    expect((await screen.findByRole('alert')).textContent).toBe('No product found for ZZ9');
+    expect([document.activeElement, code.selectionStart, code.selectionEnd]).toEqual([code, 0, 3]);
+    expect(select).not.toHaveBeenCalled();
+    fireEvent.change(code, { target: { value: 'r' } });
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
   it('keeps the entry on a negative quantity and clears it on Escape', async () => {
     const tea = product(1, 'TEA1', null);
     const { select, code, qty } = mountEntry([tea]);

@@ -20,7 +20,11 @@ import type { PurchaseOrder } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { PurchaseOrderDocument, printPurchaseOrder } from '../../printing/PurchaseOrderDocument';
+import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { PURCHASE_ORDER_STEPS, capitalised, orderActions, statusColour } from './purchaseFigures';
+
+export const RECEIVED_WITHOUT_STOCK =
+  'Mark as received without adding stock? To add the goods to stock, use Convert to Purchase.';
 
 interface Props {
   open: boolean;
@@ -36,9 +40,12 @@ export function PurchaseOrderDetailDialog({ open, onClose, order, onUpdateStatus
   const printable = useRef<HTMLDivElement>(null);
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
+  // Received books no stock and ends conversion, so it is asked first.
+  const [askReceived, setAskReceived] = useState(false);
 
   useEffect(() => {
     if (open) setFailure(null);
+    setAskReceived(false);
   }, [open, order]);
 
   if (!order) return null;
@@ -111,7 +118,9 @@ export function PurchaseOrderDetailDialog({ open, onClose, order, onUpdateStatus
             variant="outlined"
             endIcon={<ArrowForwardIcon />}
             disabled={busy}
-            onClick={() => run(onUpdateStatus(order.id, actions.advance!))}
+            onClick={() =>
+              actions.advance === 'received' ? setAskReceived(true) : run(onUpdateStatus(order.id, actions.advance!))
+            }
           >
             Mark as {capitalised(actions.advance)}
           </Button>
@@ -128,6 +137,18 @@ export function PurchaseOrderDetailDialog({ open, onClose, order, onUpdateStatus
           </Button>
         )}
       </DialogActions>
+      <ConfirmDialog
+        open={askReceived}
+        title="Mark as Received"
+        message={RECEIVED_WITHOUT_STOCK}
+        confirmLabel="Mark as Received"
+        confirmColor="warning"
+        onCancel={() => setAskReceived(false)}
+        onConfirm={() => {
+          setAskReceived(false);
+          run(onUpdateStatus(order.id, 'received'));
+        }}
+      />
     </Dialog>
   );
 }

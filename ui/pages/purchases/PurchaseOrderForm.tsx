@@ -8,6 +8,7 @@ import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { LineItemsTable } from './LineItemsTable';
 import { chosenLines, emptyOrderLine, lineTotals, orderForm, type OrderLine } from './purchaseFigures';
+import { closeOnEscapeOnly } from '../../widgets/FormDialog';
 
 interface Props {
   open: boolean;
@@ -79,7 +80,7 @@ export function PurchaseOrderForm({ open, onClose, onSaved, editOrder }: Props) 
   const missingVendor = vendor !== '' && !vendors.some((v) => String(v.id) === vendor);
 
   return (
-    <Dialog open={open} onClose={onClose} maxWidth="lg" fullWidth>
+    <Dialog open={open} onClose={closeOnEscapeOnly(onClose)} maxWidth="lg" fullWidth>
       <DialogTitle>{editOrder ? 'Edit Purchase Order' : 'New Purchase Order'}</DialogTitle>
       <DialogContent>
         {failure && (

@@ -134,6 +134,26 @@ describe('purchases page', { timeout: 60_000 }, () => {
     expect(screen.getByRole('dialog')).toBe(dialog);
   });
 
+  it('asks before marking a confirmed order received, and changes nothing when the question is cancelled', async () => {
+    backend.set('purchase_orders_update_status', () => null);
+    renderPage();
+    fireEvent.click(screen.getByRole('tab', { name: /Purchase Orders/ }));
+    fireEvent.click(await screen.findByRole('button', { name: 'View detail of PO-20261201-0001' }));
+    const detail = screen.getByRole('dialog');
+    fireEvent.click(within(detail).getByRole('button', { name: 'Mark as Received' }));
+    const question = screen.getByRole('dialog', { name: 'Mark as Received' });
+    expect(within(question).getByText(
+      'Mark as received without adding stock? To add the goods to stock, use Convert to Purchase.',
+    )).toBeTruthy();
+    fireEvent.click(within(question).getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Mark as Received' })).toBeNull());
+    expect(backend.callsOf('purchase_orders_update_status')).toEqual([]);
+
+    fireEvent.click(within(detail).getByRole('button', { name: 'Mark as Received' }));
+    fireEvent.click(within(screen.getByRole('dialog', { name: 'Mark as Received' })).getByRole('button', { name: 'Mark as Received' }));
+    await waitFor(() => expect(backend.callsOf('purchase_orders_update_status')).toEqual([{ id: 21, status: 'received' }]));
+  });
+
   it('saves an edited order with the signed-in user and shows a refusal in the form', async () => {
     backend.set('purchase_orders_get_all', () => [order('sent')]);
     backend.set('purchase_orders_update', () => {

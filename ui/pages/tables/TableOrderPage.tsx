@@ -2,6 +2,7 @@ import { useEffect } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { Box, Chip, Stack, Typography } from '@mui/material';
 import TableRestaurantIcon from '@mui/icons-material/TableRestaurant';
+import { useAuth } from '../../contexts/AuthContext';
 import { useCart } from '../../contexts/CartContext';
 import { BillingPage } from '../billing/BillingPage';
 
@@ -15,16 +16,24 @@ export function tableIdFrom(text: string | null): number | null {
 // The billing screen fills the window below the top bar; the header takes its share of that.
 const HEADER_HEIGHT = 56;
 
-/** The billing screen under a header naming the table; the sale it records frees the table. */
+/**
+ * The billing screen under a header naming the table. The cart shows the
+ * table's own bill while the screen is open and the counter bill again after;
+ * the sale recorded here frees the table.
+ */
 export function TableOrderPage() {
   const [params] = useSearchParams();
   const tableId = tableIdFrom(params.get('tableId'));
   const tableName = params.get('tableName');
-  const { setTableId } = useCart();
+  const { user } = useAuth();
+  const { openTable, openCounter } = useCart();
+  const userId = user?.id ?? null;
 
   useEffect(() => {
-    if (tableId !== null) setTableId(tableId);
-  }, [tableId, setTableId]);
+    if (tableId === null || userId === null) return;
+    openTable({ tableId, label: tableName ?? `Table ${tableId}`, userId });
+    return openCounter;
+  }, [tableId, tableName, userId, openTable, openCounter]);
 
   if (tableName === null) return <BillingPage />;
   return (

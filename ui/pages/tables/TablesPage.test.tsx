@@ -58,12 +58,14 @@ function renderTables() {
   render(
     <AppSettingsProvider>
       <AuthProvider>
-        <MemoryRouter initialEntries={['/tables']}>
-          <Routes>
-            <Route path="/tables" element={<TablesPage />} />
-            <Route path="*" element={<Where />} />
-          </Routes>
-        </MemoryRouter>
+        <CartProvider>
+          <MemoryRouter initialEntries={['/tables']}>
+            <Routes>
+              <Route path="/tables" element={<TablesPage />} />
+              <Route path="*" element={<Where />} />
+            </Routes>
+          </MemoryRouter>
+        </CartProvider>
       </AuthProvider>
     </AppSettingsProvider>,
   );

@@ -20,6 +20,7 @@ import PersonOutlineIcon from '@mui/icons-material/PersonOutline';
 import TableRestaurantIcon from '@mui/icons-material/TableRestaurant';
 import { api, type RestaurantTable } from '../../api';
 import { failureText } from '../../api/failureText';
+import { useCart } from '../../contexts/CartContext';
 import { FormDialog } from '../../widgets/FormDialog';
 import { PageTitle } from '../../widgets/PageTitle';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
@@ -140,8 +141,13 @@ export function TablesPage() {
   const [floorIndex, setFloorIndex] = useState(0);
   const [adding, setAdding] = useState(false);
   const newest = useNewestOnly();
+  const { tableBillSaved } = useCart();
 
-  const load = useCallback(() => newest(api.tables.getAll(), setTables), [newest]);
+  // After the table just left is written (or freed), so its card shows where it stands.
+  const load = useCallback(
+    () => newest(tableBillSaved().then(() => api.tables.getAll()), setTables),
+    [newest, tableBillSaved],
+  );
   useEffect(load, [load]);
 
   const floors = useMemo(() => floorsOf(tables), [tables]);

@@ -31,6 +31,7 @@ import { PageTitle } from '../../widgets/PageTitle';
 import { SelectField } from '../../widgets/SelectField';
 import { roleColor } from '../../shell/TopBar';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
+import { closeOnEscapeOnly } from '../../widgets/FormDialog';
 
 const ROLES = [
   { value: 'admin', label: 'Admin' },
@@ -98,7 +99,7 @@ function UserDialog({ editing, open, onClose, onSaved }: UserDialogProps) {
   };
 
   return (
-    <Dialog open={open} onClose={onClose} maxWidth="xs" fullWidth>
+    <Dialog open={open} onClose={closeOnEscapeOnly(onClose)} maxWidth="xs" fullWidth>
       <form onSubmit={save} noValidate>
         <DialogTitle>{editing ? 'Edit User' : 'Add User'}</DialogTitle>
         <DialogContent>

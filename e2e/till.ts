@@ -1,0 +1,28 @@
+// The billing screen's entry and cart as the browser specs drive them.
+import { expect } from 'vitest';
+import type { Page } from 'playwright-core';
+
+/** Helpers on the page that `current` returns when they run (specs open it in beforeAll). */
+export function till(current: () => Page) {
+  const codeField = () => current().getByLabel('Item Code / Barcode');
+  const qtyField = () => current().getByLabel('Qty');
+
+  /** The cart's lines as "name xquantity". */
+  async function cartLines(): Promise<string[]> {
+    const names = await current().getByTestId('cart-line').locator('p:first-child').allInnerTexts();
+    const quantities = await current().getByTestId('line-quantity').allInnerTexts();
+    return names.map((name, i) => `${name.trim()} x${quantities[i]}`);
+  }
+
+  /** Types a code as a scanner does, Enter, then the quantity and Enter. */
+  async function scan(code: string, quantity?: string) {
+    await codeField().fill(code);
+    await codeField().press('Enter');
+    await expect.poll(() => qtyField().evaluate((el) => el === document.activeElement)).toBe(true);
+    if (quantity !== undefined) await qtyField().fill(quantity);
+    await qtyField().press('Enter');
+    await expect.poll(() => codeField().inputValue()).toBe('');
+  }
+
+  return { codeField, qtyField, cartLines, scan };
+}
