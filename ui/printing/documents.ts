@@ -1,6 +1,6 @@
 // The data records of the receipt and the sales invoice. The templates print
 // only what these hold; callers fill them from a sale and the settings.
-import type { HsnSummaryRow } from '../tax';
+import { round2, stateFromGstin, stateName, type HsnSummaryRow } from '../tax';
 
 export interface ReceiptItem {
   product_name: string;
@@ -102,6 +102,38 @@ export function money(currency: string, amount: number): string {
 /** A round-off as printed: "+" before a positive value. */
 export function signedMoney(currency: string, amount: number): string {
   return (amount > 0 ? '+' : '') + money(currency, amount);
+}
+
+/**
+ * The round-off that makes the printed rows add up to the grand total:
+ * the total less (subtotal + tax - discount), to the paisa.
+ */
+export function roundOffOf(bill: { grandTotal: number; subtotal: number; taxTotal: number; discountValue: number }) {
+  const roundOff = round2(bill.grandTotal - (bill.subtotal + bill.taxTotal - bill.discountValue));
+  return roundOff === 0 ? 0 : roundOff; // no "-0.00"
+}
+
+/** The buyer's state: the code given, else the start of the GSTIN; undefined when neither. */
+export function buyerStateCode(stateCode: string | null | undefined, gstin: string | null | undefined) {
+  return stateCode || stateFromGstin(gstin) || undefined;
+}
+
+/**
+ * The place of supply as printed, "Tamil Nadu (33)": the buyer's state for an
+ * inter-state sale, else the business's. Undefined when that state is unknown.
+ */
+export function placeOfSupply(
+  isInterstate: boolean,
+  buyerState: string | undefined,
+  businessState: string | undefined,
+): string | undefined {
+  return stateWithCode(isInterstate ? buyerState : businessState);
+}
+
+/** "Tamil Nadu (33)", or undefined for an unknown or empty code. */
+export function stateWithCode(code: string | null | undefined): string | undefined {
+  const name = stateName(code);
+  return name ? `${name} (${code})` : undefined;
 }
 
 /** The lines of a multi-line text, as printed one per line. */
