@@ -140,3 +140,64 @@ export function stateWithCode(code: string | null | undefined): string | undefin
 export function textLines(text: string | undefined): string[] {
   return text ? text.split('\n') : [];
 }
+
+/** A line's tax as the sale stores it: the amounts already rounded per line. */
+export interface StoredTaxLine {
+  hsn_code?: string | null;
+  gst_rate?: number | null;
+  taxable_amount?: number | null;
+  cgst_amount?: number | null;
+  sgst_amount?: number | null;
+  igst_amount?: number | null;
+  cess_amount?: number | null;
+}
+
+const amount = (n: number | null | undefined): number => (typeof n === 'number' && Number.isFinite(n) ? n : 0);
+
+/**
+ * Tax per HSN code from the lines' stored amounts, so every row adds up to the
+ * line figures printed above it. A row keeps the rates of its group's first
+ * line; lines without a code go under "N/A"; sums are taken to the paisa.
+ */
+export function hsnSummaryOfLines(lines: readonly StoredTaxLine[], interstate: boolean): HsnSummaryRow[] {
+  const rows = new Map<string, HsnSummaryRow>();
+  for (const line of lines) {
+    const code = line.hsn_code ? line.hsn_code : 'N/A';
+    const cgst = amount(line.cgst_amount);
+    const sgst = amount(line.sgst_amount);
+    const igst = amount(line.igst_amount);
+    const cess = amount(line.cess_amount);
+    const row = rows.get(code);
+    if (!row) {
+      const rate = amount(line.gst_rate);
+      rows.set(code, {
+        hsn_code: code,
+        taxable_value: amount(line.taxable_amount),
+        cgst_rate: interstate ? 0 : rate / 2,
+        cgst_amount: cgst,
+        sgst_rate: interstate ? 0 : rate / 2,
+        sgst_amount: sgst,
+        igst_rate: interstate ? rate : 0,
+        igst_amount: igst,
+        cess_amount: cess,
+        total_tax: cgst + sgst + igst + cess,
+      });
+      continue;
+    }
+    row.taxable_value += amount(line.taxable_amount);
+    row.cgst_amount += cgst;
+    row.sgst_amount += sgst;
+    row.igst_amount += igst;
+    row.cess_amount += cess;
+    row.total_tax += cgst + sgst + igst + cess;
+  }
+  return [...rows.values()].map((row) => ({
+    ...row,
+    taxable_value: round2(row.taxable_value),
+    cgst_amount: round2(row.cgst_amount),
+    sgst_amount: round2(row.sgst_amount),
+    igst_amount: round2(row.igst_amount),
+    cess_amount: round2(row.cess_amount),
+    total_tax: round2(row.total_tax),
+  }));
+}

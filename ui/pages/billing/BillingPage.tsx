@@ -91,7 +91,7 @@ export function BillingPage() {
   };
 
   const completeSale = (completion: SaleCompletion) => {
-    setReceipt(buildReceiptData(cart, completion, settings));
+    setReceipt(buildReceiptData(cart, completion, settings, gstEnabled));
     setInvoice(buildSalesInvoiceData(cart, completion, settings, gstEnabled));
     setPaymentOpen(false);
     cart.clearCart();

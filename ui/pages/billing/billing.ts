@@ -5,6 +5,7 @@ import type { CartCustomer, CartLine, CartTotals, DiscountType, NewCartLine } fr
 import { localDate as localDayOf, localMinute } from '../../lib/localTime';
 import {
   buyerStateCode,
+  hsnSummaryOfLines,
   placeOfSupply,
   roundOffOf,
   type ReceiptData,
@@ -195,6 +196,16 @@ export function localDate(now: Date): string {
 
 const orAbsent = (text: string | null | undefined) => (text ? text : undefined);
 
+/**
+ * The HSN summary of the lines as the sale stores them (each line's tax
+ * rounded on its own), so a fresh print's summary is the one a reprint gives.
+ */
+function billedHsnSummary(bill: BillSnapshot, gstEnabled: boolean) {
+  if (!gstEnabled) return [];
+  const lines = bill.items.map((line) => ({ ...line, ...figuresOf(line, bill, gstEnabled) }));
+  return hsnSummaryOfLines(lines, bill.isInterstate);
+}
+
 /** The buyer's state the sale stores: the customer's code, else the start of the GSTIN. */
 function billedState(bill: BillSnapshot): string | undefined {
   return bill.customer ? buyerStateCode(bill.customer.state_code, bill.customer.gstin) : undefined;
@@ -204,6 +215,7 @@ export function buildReceiptData(
   bill: BillSnapshot,
   completion: SaleCompletion,
   settings: SettingsMap,
+  gstEnabled: boolean,
 ): ReceiptData {
   return {
     invoiceNumber: completion.invoice_number,
@@ -219,7 +231,7 @@ export function buildReceiptData(
     roundOffAmount: roundOffOf(bill),
     grandTotal: bill.grandTotal,
     isInterstate: bill.isInterstate,
-    hsnSummary: bill.hsnSummary.map((row) => ({ ...row })),
+    hsnSummary: billedHsnSummary(bill, gstEnabled),
     paymentMethod: completion.paymentMethod,
     amountTendered: completion.amountTendered,
     change: completion.change,
@@ -269,7 +281,7 @@ export function buildSalesInvoiceData(
       cess_rate: line.cess_rate,
       ...figuresOf(line, bill, gstEnabled),
     })),
-    hsnSummary: bill.hsnSummary.map((row) => ({ ...row })),
+    hsnSummary: billedHsnSummary(bill, gstEnabled),
     subtotal: bill.subtotal,
     cgstTotal: bill.cgstTotal,
     sgstTotal: bill.sgstTotal,

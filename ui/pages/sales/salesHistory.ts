@@ -5,6 +5,7 @@ import type { Sale, SaleDetail, SaleExportRow, SalesReturnSummary, SettingsMap }
 import type { CreditNoteData } from '../../printing/creditNote';
 import {
   buyerStateCode,
+  hsnSummaryOfLines,
   placeOfSupply,
   roundOffOf,
   type ReceiptData,
@@ -12,7 +13,7 @@ import {
 } from '../../printing/documents';
 import { buildCsv } from '../../lib/csv';
 import { localDate as localDayOf, localMinute } from '../../lib/localTime';
-import { round2, type HsnSummaryRow } from '../../tax';
+import type { HsnSummaryRow } from '../../tax';
 import { businessState, localDate } from '../billing/billing';
 
 const num = (n: number | null | undefined): number => (typeof n === 'number' && Number.isFinite(n) ? n : 0);
@@ -44,53 +45,9 @@ export function saleStatusColour(status: string): SaleStatusColour {
   return 'warning';
 }
 
-/**
- * Tax per HSN code of a stored sale, from its stored amounts. A row keeps the
- * rates of its group's first line; lines without a code go under "N/A". Sums
- * are taken to the paisa, as the bill's own summary is.
- */
+/** Tax per HSN code of a stored sale, from its stored amounts. */
 export function hsnSummaryOfSale(sale: Pick<SaleDetail, 'items' | 'is_interstate'>): HsnSummaryRow[] {
-  const rows = new Map<string, HsnSummaryRow>();
-  const interstate = Boolean(sale.is_interstate);
-  for (const line of sale.items) {
-    const code = line.hsn_code ? line.hsn_code : 'N/A';
-    const cgst = num(line.cgst_amount);
-    const sgst = num(line.sgst_amount);
-    const igst = num(line.igst_amount);
-    const cess = num(line.cess_amount);
-    const row = rows.get(code);
-    if (!row) {
-      const rate = num(line.gst_rate);
-      rows.set(code, {
-        hsn_code: code,
-        taxable_value: num(line.taxable_amount),
-        cgst_rate: interstate ? 0 : rate / 2,
-        cgst_amount: cgst,
-        sgst_rate: interstate ? 0 : rate / 2,
-        sgst_amount: sgst,
-        igst_rate: interstate ? rate : 0,
-        igst_amount: igst,
-        cess_amount: cess,
-        total_tax: cgst + sgst + igst + cess,
-      });
-      continue;
-    }
-    row.taxable_value += num(line.taxable_amount);
-    row.cgst_amount += cgst;
-    row.sgst_amount += sgst;
-    row.igst_amount += igst;
-    row.cess_amount += cess;
-    row.total_tax += cgst + sgst + igst + cess;
-  }
-  return [...rows.values()].map((row) => ({
-    ...row,
-    taxable_value: round2(row.taxable_value),
-    cgst_amount: round2(row.cgst_amount),
-    sgst_amount: round2(row.sgst_amount),
-    igst_amount: round2(row.igst_amount),
-    cess_amount: round2(row.cess_amount),
-    total_tax: round2(row.total_tax),
-  }));
+  return hsnSummaryOfLines(sale.items, Boolean(sale.is_interstate));
 }
 
 /** The stored bill's figures, with the round-off that makes them add up to its total. */
