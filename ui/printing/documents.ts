@@ -1,6 +1,6 @@
 // The data records of the receipt and the sales invoice. The templates print
 // only what these hold; callers fill them from a sale and the settings.
-import { round2, stateFromGstin, stateName, type HsnSummaryRow } from '../tax';
+import { round2, roundedHsnRow, stateFromGstin, stateName, type HsnSummaryRow } from '../tax';
 
 export interface ReceiptItem {
   product_name: string;
@@ -191,13 +191,5 @@ export function hsnSummaryOfLines(lines: readonly StoredTaxLine[], interstate: b
     row.cess_amount += cess;
     row.total_tax += cgst + sgst + igst + cess;
   }
-  return [...rows.values()].map((row) => ({
-    ...row,
-    taxable_value: round2(row.taxable_value),
-    cgst_amount: round2(row.cgst_amount),
-    sgst_amount: round2(row.sgst_amount),
-    igst_amount: round2(row.igst_amount),
-    cess_amount: round2(row.cess_amount),
-    total_tax: round2(row.total_tax),
-  }));
+  return [...rows.values()].map(roundedHsnRow);
 }
