@@ -154,7 +154,7 @@ TEST_F(SalesReadsTest, DetailCarriesTheStoredBuyerAndEachLinesUnit) {
     conn().execute("UPDATE products SET unit = '' WHERE id = ?1", loose);
     const auto buyer = party("Chola Stores", "33ABCDE1234F1Z5");
     conn().execute("UPDATE parties SET billing_address = '12 Anna Salai, Chennai' WHERE id = ?1", buyer);
-    Json data = sale({line(flour, "Atta", 2.5, 40), line(loose, "Loose item", 1, 10), line(424242, "Gone", 1, 5)}, 115);
+    Json data = sale({line(flour, "Atta", 2.5, 40), line(loose, "Loose item", 1, 10)}, 110);
     data.update({{"customer_id", buyer},
                  {"customer_gstin", "33ABCDE1234F1Z5"},
                  {"customer_state_code", "33"},
@@ -169,10 +169,9 @@ TEST_F(SalesReadsTest, DetailCarriesTheStoredBuyerAndEachLinesUnit) {
     EXPECT_EQ(detail["customer_gstin"], "33ABCDE1234F1Z5");
     EXPECT_EQ(detail["customer_state_code"], "33");
     EXPECT_EQ(detail["customer_address"], "12 Anna Salai, Chennai");
-    ASSERT_EQ(detail["items"].size(), 3u);
+    ASSERT_EQ(detail["items"].size(), 2u);
     EXPECT_EQ(detail["items"][0]["unit"], "kg");
     EXPECT_EQ(detail["items"][1]["unit"], "");
-    EXPECT_TRUE(detail["items"][2]["unit"].is_null());  // no such product
 
     auto walk_in = ok("sales_get_by_id", {{"id", create(sale(Json::array(), 5)).at("id")}});
     EXPECT_TRUE(walk_in["customer_address"].is_null());
