@@ -4,7 +4,9 @@
 // 80 mm and 58 mm.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { dialogSettled, launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
+import {
+  HARNESS_USER, dialogSettled, launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App,
+} from './harness';
 
 let app: App;
 let browser: Browser;
@@ -23,6 +25,7 @@ beforeAll(async () => {
     { business_name: 'Deccan Provisions', business_state_code: '29', business_gstin: '29ABCDE1234F1Z5' },
     { username: 'ravi', password: 'counter-2024', full_name: 'Ravi Kumar' },
   );
+  await app.signIn('ravi', 'counter-2024'); // the settings are the administrator's
   await app.invoke('settings_set_multiple', {
     settings: { gst_enabled: 'true', auto_round_off: 'true', business_address: 'Jayanagar, Bengaluru' },
   });
@@ -33,6 +36,8 @@ beforeAll(async () => {
     data: { name: 'Chola Stores', mobile: '9840012345', gstin: '33ABCDE1234F1Z5', type: 'customer', state_code: '33',
       billing_address: '12 Anna Salai, Chennai' },
   });
+
+  await app.signIn(HARNESS_USER.username, HARNESS_USER.password);
 
   page = await openPage(browser, app, { route: '/login' });
   await submitSignIn(page, 'ravi', 'counter-2024');
