@@ -163,21 +163,30 @@ test('the sales history reprints, returns part of a sale with a credit note, and
   expect(await dosaRow.innerText()).toContain('Walk-in');
   await shot('list-light');
 
-  // Reprints: the receipt, then the invoice with the business's state as place of supply.
+  // Reprints: the receipt at the stored time in local time, then the invoice with the business's state as
+  // the place of supply of a sale within the state.
   await dosaRow.getByRole('button', { name: 'Print Receipt' }).click();
   const receipt = page.getByTestId('receipt-preview');
   await receipt.waitFor();
-  expect(await receipt.innerText()).toContain(dosaSale.created_at);
+  const localMinute = await page.evaluate((stored) => {
+    const d = new Date(stored.replace(' ', 'T') + 'Z');
+    const two = (n: number) => String(n).padStart(2, '0');
+    return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
+  }, dosaSale.created_at);
+  expect(await receipt.innerText()).toContain(localMinute);
   await page.getByRole('dialog').getByRole('button', { name: 'Print Receipt' }).last().click();
   const printedReceipt = await nextPrint(1);
   expect(printedReceipt.title).toBe(`Receipt - ${dosaSale.invoice_number}`);
-  expect(printedReceipt.text).toContain('Thank you for your purchase!');
+  // The footer the first print carried, as the settings give it.
+  const footer = await call<string | null>('settings_get', { key: 'invoice_footer_note' });
+  expect(footer).toBeTruthy();
+  expect(printedReceipt.text).toContain(footer);
   await page.getByRole('button', { name: 'New Sale' }).click();
   await dosaRow.getByRole('button', { name: 'View Invoice' }).click();
   const invoice = page.getByTestId('invoice-page');
   await invoice.waitFor();
   const invoiceText = await invoice.innerText();
-  for (const part of ['TAX INVOICE', `Invoice No: ${dosaSale.invoice_number}`, 'Place of Supply: Karnataka', 'Nos',
+  for (const part of ['TAX INVOICE', `Invoice No: ${dosaSale.invoice_number}`, 'Place of Supply: Karnataka (29)', 'pcs',
     'Amount in Words: Two Hundred and Ten Rupees Only']) {
     expect(invoiceText).toContain(part);
   }

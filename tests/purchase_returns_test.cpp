@@ -150,9 +150,11 @@ TEST_F(PurchaseReturnsTest, AmountsStockAndCreatedResult) {
     EXPECT_EQ(written_keys(read.text),
               (std::vector<std::string>{"id", "return_number", "purchase_id", "purchase_number", "party_id",
                                         "party_name", "user_id", "user_name", "reason", "items", "subtotal",
-                                        "tax_amount", "total", "status", "created_at"}));
+                                        "tax_amount", "total", "status", "created_at", "party_address", "party_gstin"}));
     Json ret = Json::parse(read.text);
     EXPECT_EQ(ret.at("party_name"), "Kaveri Traders");
+    EXPECT_EQ(ret.at("party_address"), "MG Road");  // the debit note's recipient
+    EXPECT_EQ(ret.at("party_gstin"), "29ABCDE1234F1Z5");
     EXPECT_EQ(ret.at("party_id"), db::query_value<std::int64_t>(conn(), "SELECT supplier_id FROM purchases").value());
     EXPECT_EQ(ret.at("user_name"), "Test manager");
     EXPECT_EQ(ret.at("reason"), "damaged");
@@ -189,6 +191,8 @@ TEST_F(PurchaseReturnsTest, ListNewestFirstAndWalkInPurchase) {
     EXPECT_EQ(list[1].at("items").size(), 1u);
     EXPECT_EQ(list[1].at("party_id"), 0);
     EXPECT_EQ(list[1].at("party_name"), "");
+    EXPECT_TRUE(list[1].at("party_address").is_null());
+    EXPECT_TRUE(list[1].at("party_gstin").is_null());
     EXPECT_EQ(list[1].at("reason"), "");
     EXPECT_TRUE(ok("purchase_returns_get_by_id", {{"id", 999}}).is_null());
 }

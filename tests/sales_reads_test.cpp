@@ -98,12 +98,13 @@ TEST_F(SalesReadsTest, RowsCarryNamesAndKeysInTheirOrder) {
 
     auto detail = ordered("sales_get_by_id", {{"id", id}});
     EXPECT_EQ(keys(detail),
-              (std::vector<std::string>{"cess_amount", "cgst_amount", "created_at", "customer_gstin", "customer_id",
-                                        "customer_name", "discount_amount", "discount_type", "id", "igst_amount",
+              (std::vector<std::string>{"cess_amount", "cgst_amount", "created_at", "customer_address",
+                                        "customer_gstin", "customer_id", "customer_name", "customer_state_code",
+                                        "discount_amount", "discount_type", "id", "igst_amount",
                                         "invoice_number", "is_interstate", "items", "notes", "order_type",
                                         "payment_method", "payment_status", "sgst_amount", "status", "subtotal",
                                         "tax_amount", "total", "user_name"}));
-    EXPECT_EQ(detail["customer_gstin"], "29NEW");  // the customer's current GSTIN
+    EXPECT_EQ(detail["customer_gstin"], "29NEW");  // none stored with the sale: the customer's current GSTIN
     EXPECT_EQ(detail["is_interstate"], true);
     EXPECT_EQ(detail["igst_amount"], 6);
     EXPECT_EQ(detail["cess_amount"], 1);
@@ -112,7 +113,7 @@ TEST_F(SalesReadsTest, RowsCarryNamesAndKeysInTheirOrder) {
               (std::vector<std::string>{"cess_amount", "cess_rate", "cgst_amount", "discount", "gst_rate", "hsn_code",
                                         "id", "igst_amount", "item_code", "line_total", "notes", "product_id",
                                         "product_name", "quantity", "returned_qty", "sgst_amount", "taxable_amount",
-                                        "unit_price"}));
+                                        "unit", "unit_price"}));
     EXPECT_EQ(detail["items"][0]["returned_qty"], 1.5);
     EXPECT_EQ(detail["items"][0]["taxable_amount"], 120);
     EXPECT_EQ(detail["items"][1]["returned_qty"], 0);  // the other line's return is not counted here
@@ -141,6 +142,40 @@ TEST_F(SalesReadsTest, RowsCarryNamesAndKeysInTheirOrder) {
     EXPECT_EQ(exported[0]["billed_by"], "Test cashier");
     EXPECT_EQ(exported[0]["igst"], 6);
     EXPECT_TRUE(exported[1]["customer_name"].is_null());
+}
+
+// What a reprint needs to say what the first print said: the buyer's GSTIN and
+// state as stored with the sale, the customer's address, each line's unit and
+// the stored time that the create answered.
+TEST_F(SalesReadsTest, DetailCarriesTheStoredBuyerAndEachLinesUnit) {
+    const auto flour = product("Atta", 50);
+    conn().execute("UPDATE products SET unit = 'kg' WHERE id = ?1", flour);
+    const auto loose = product("Loose item", 5);
+    conn().execute("UPDATE products SET unit = '' WHERE id = ?1", loose);
+    const auto buyer = party("Chola Stores", "33ABCDE1234F1Z5");
+    conn().execute("UPDATE parties SET billing_address = '12 Anna Salai, Chennai' WHERE id = ?1", buyer);
+    Json data = sale({line(flour, "Atta", 2.5, 40), line(loose, "Loose item", 1, 10)}, 110);
+    data.update({{"customer_id", buyer},
+                 {"customer_gstin", "33ABCDE1234F1Z5"},
+                 {"customer_state_code", "33"},
+                 {"is_interstate", true}});
+    const auto created = create(data);
+    const auto id = created.at("id").get<std::int64_t>();
+    EXPECT_EQ(created.at("created_at"), value<std::string>("SELECT created_at FROM sales WHERE id = ?1", id));
+
+    // The customer row changes later; the sale keeps what it was billed with.
+    conn().execute("UPDATE customers SET gstin = '29ZZZZZ9999Z1Z5' WHERE name = 'Chola Stores'");
+    auto detail = ok("sales_get_by_id", {{"id", id}});
+    EXPECT_EQ(detail["customer_gstin"], "33ABCDE1234F1Z5");
+    EXPECT_EQ(detail["customer_state_code"], "33");
+    EXPECT_EQ(detail["customer_address"], "12 Anna Salai, Chennai");
+    ASSERT_EQ(detail["items"].size(), 2u);
+    EXPECT_EQ(detail["items"][0]["unit"], "kg");
+    EXPECT_EQ(detail["items"][1]["unit"], "");
+
+    auto walk_in = ok("sales_get_by_id", {{"id", create(sale(Json::array(), 5)).at("id")}});
+    EXPECT_TRUE(walk_in["customer_address"].is_null());
+    EXPECT_TRUE(walk_in["customer_state_code"].is_null());
 }
 
 TEST_F(SalesReadsTest, HeldBillsAreKeptUntilDeleted) {

@@ -175,6 +175,37 @@ TEST_F(SalesReturnsTest, RefundIsTheChargedShareOfTheSaleLine) {
     EXPECT_EQ(st.get<double>(3), 90);
 }
 
+// A credit note splits its tax as the sale did: the create and the list agree
+// on the cess within the tax, and the list carries the sale's buyer state.
+TEST_F(SalesReturnsTest, CessAndBuyerStateOfTheSaleCarryToTheCreditNote) {
+    const auto pan = product("Pan masala", 10);
+    const auto buyer = party("Chola Stores", "33ABCDE1234F1Z5");
+    Json taxed = line(pan, "Pan masala", 3, 100);
+    taxed.update({{"taxable_amount", 300}, {"igst_amount", 84}, {"cess_amount", 180}});
+    const auto [sale_id, lines] = sold(
+        {taxed}, {{"customer_id", buyer}, {"customer_state_code", "33"}, {"customer_gstin", "33ABCDE1234F1Z5"},
+                  {"is_interstate", true}});
+
+    Reply r = call("sales_returns_create", args(sale_id, {back(lines[0], pan, 1, "Pan masala")}));
+    ASSERT_TRUE(r.ok) << r.text;
+    const auto created = OrderedJson::parse(r.text);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : created.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"cess_amount", "created_at", "id", "invoice_number", "return_number",
+                                              "subtotal", "tax_amount", "total"}));
+    EXPECT_DOUBLE_EQ(created["tax_amount"].get<double>(), 88);
+    EXPECT_DOUBLE_EQ(created["cess_amount"].get<double>(), 60);
+    EXPECT_EQ(created["created_at"], value<std::string>("SELECT created_at FROM sales_returns WHERE id = ?1",
+                                                         created["id"].get<std::int64_t>()));
+
+    const auto listed = ok("sales_returns_get_all").at(0);
+    EXPECT_EQ(listed["cess_amount"], created["cess_amount"]);
+    EXPECT_EQ(listed["created_at"], created["created_at"]);
+    EXPECT_EQ(listed["is_interstate"], true);
+    EXPECT_EQ(listed["customer_state_code"], "33");
+    EXPECT_EQ(listed["customer_gstin"], "33ABCDE1234F1Z5");
+}
+
 TEST_F(SalesReturnsTest, ListShowsCustomerLinesAndSortedKeys) {
     const auto rice = product("Rice", 10);
     const auto meera = party("Meera", "29ABCDE1234F1Z5");
@@ -189,8 +220,9 @@ TEST_F(SalesReturnsTest, ListShowsCustomerLinesAndSortedKeys) {
     ASSERT_EQ(list.size(), 2u);
     std::vector<std::string> keys;
     for (const auto& [k, v] : list[1].items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"created_at", "customer_gstin", "customer_name", "id", "invoice_number",
-                                              "items", "reason", "return_number", "sale_id", "status", "subtotal",
+    EXPECT_EQ(keys, (std::vector<std::string>{"cess_amount", "created_at", "customer_gstin", "customer_name",
+                                              "customer_state_code", "id", "invoice_number", "is_interstate", "items",
+                                              "reason", "return_number", "sale_id", "status", "subtotal",
                                               "tax_amount", "total", "user_name"}));
     // Newest first.
     EXPECT_EQ(list[0]["sale_id"], walk_in);
@@ -198,6 +230,8 @@ TEST_F(SalesReturnsTest, ListShowsCustomerLinesAndSortedKeys) {
     EXPECT_TRUE(list[0]["customer_gstin"].is_null());
     EXPECT_EQ(list[1]["customer_name"], "Meera");
     EXPECT_EQ(list[1]["customer_gstin"], "29ABCDE1234F1Z5");
+    EXPECT_EQ(list[1]["is_interstate"], false);
+    EXPECT_EQ(list[1]["cess_amount"], 0);
     EXPECT_EQ(list[1]["user_name"], "Test cashier");
     EXPECT_EQ(list[1]["status"], "completed");
     ASSERT_EQ(list[1]["items"].size(), 2u);

@@ -43,9 +43,11 @@ struct PurchaseReturn {
     double total = 0;
     std::string status;
     std::string created_at;
+    std::optional<std::string> party_address;  // the vendor's, for the debit note
+    std::optional<std::string> party_gstin;
 };
 FIELDS(PurchaseReturn, id, return_number, purchase_id, purchase_number, party_id, party_name, user_id, user_name,
-       reason, items, subtotal, tax_amount, total, status, created_at)
+       reason, items, subtotal, tax_amount, total, status, created_at, party_address, party_gstin)
 
 // Returned quantities are compared with this slack, so that 0.1 + 0.2 of a
 // product bought as 0.3 can all go back.
@@ -68,7 +70,8 @@ std::string plain_difference(double value) { return plain_number(std::round(valu
 #define PURCHASE_RETURN_SELECT                                                                              \
     "SELECT r.id, r.return_number, r.purchase_id, COALESCE(r.purchase_number,''), COALESCE(r.party_id,0), " \
     "COALESCE(s.name,''), r.user_id, COALESCE(u.full_name,''), COALESCE(r.reason,''), r.subtotal, "         \
-    "r.tax_amount, r.total, r.status, r.created_at FROM purchase_returns r "                                \
+    "r.tax_amount, r.total, r.status, r.created_at, NULLIF(s.address,''), NULLIF(s.gstin,'') "              \
+    "FROM purchase_returns r "                                                                              \
     "LEFT JOIN users u ON r.user_id = u.id LEFT JOIN purchases p ON r.purchase_id = p.id "                  \
     "LEFT JOIN suppliers s ON p.supplier_id = s.id"
 

@@ -65,8 +65,9 @@ FIELDS(CreateSale, order_type, table_id, customer_id, customer_gstin, customer_s
 struct SaleCreated {
     std::int64_t id = 0;
     std::string invoice_number;
+    std::string created_at;  // as stored, so a fresh print shows the time a reprint will
 };
-FIELDS(SaleCreated, id, invoice_number)
+FIELDS(SaleCreated, id, invoice_number, created_at)
 
 struct Sale {
     std::int64_t id = 0;
@@ -110,18 +111,22 @@ struct SaleDetailItem {
     double returned_qty = 0;
     double sgst_amount = 0;
     double taxable_amount = 0;
+    std::optional<std::string> unit;  // the product's unit
     double unit_price = 0;
 };
 FIELDS(SaleDetailItem, cess_amount, cess_rate, cgst_amount, discount, gst_rate, hsn_code, id, igst_amount, item_code,
-       line_total, notes, product_id, product_name, quantity, returned_qty, sgst_amount, taxable_amount, unit_price)
+       line_total, notes, product_id, product_name, quantity, returned_qty, sgst_amount, taxable_amount, unit,
+       unit_price)
 
 struct SaleDetail {
     double cess_amount = 0;
     double cgst_amount = 0;
     std::string created_at;
-    std::optional<std::string> customer_gstin;
+    std::optional<std::string> customer_address;
+    std::optional<std::string> customer_gstin;  // as stored with the sale, else the customer's
     std::optional<std::int64_t> customer_id;
     std::optional<std::string> customer_name;
+    std::optional<std::string> customer_state_code;  // as stored with the sale
     double discount_amount = 0;
     std::optional<std::string> discount_type;
     std::int64_t id = 0;
@@ -140,8 +145,8 @@ struct SaleDetail {
     double total = 0;
     std::optional<std::string> user_name;
 };
-FIELDS(SaleDetail, cess_amount, cgst_amount, created_at, customer_gstin, customer_id, customer_name, discount_amount,
-       discount_type, id, igst_amount, invoice_number, is_interstate, items, notes, order_type, payment_method,
+FIELDS(SaleDetail, cess_amount, cgst_amount, created_at, customer_address, customer_gstin, customer_id, customer_name,
+       customer_state_code, discount_amount, discount_type, id, igst_amount, invoice_number, is_interstate, items, notes, order_type, payment_method,
        payment_status, sgst_amount, status, subtotal, tax_amount, total, user_name)
 
 constexpr const char* kInsertSale =
@@ -206,8 +211,10 @@ Outcome<SaleCreated> sales_create(DbState& state, const Caller& caller, const Cr
         conn.execute("DELETE FROM held_bills WHERE table_id = ?1", *s.table_id);
     }
 
+    const auto created_at =
+        db::query_value<std::string>(conn, "SELECT created_at FROM sales WHERE id = ?1", sale_id).value_or("");
     tx.commit();
-    return SaleCreated{sale_id, number};
+    return SaleCreated{sale_id, number, created_at};
 }
 
 // Reserves nothing: a sale recorded next takes this number.
@@ -266,8 +273,9 @@ std::optional<SaleDetail> sales_get_by_id(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
     try {
         auto head = db->prepare(
-            "SELECT s.cess_amount, s.cgst_amount, s.created_at, c.gstin, s.customer_id, c.name, s.discount_amount, "
-            "s.discount_type, s.id, s.igst_amount, s.invoice_number, s.is_interstate, s.notes, s.order_type, "
+            "SELECT s.cess_amount, s.cgst_amount, s.created_at, c.address, "
+            "COALESCE(NULLIF(s.customer_gstin, ''), c.gstin), s.customer_id, c.name, s.customer_state_code, "
+            "s.discount_amount, s.discount_type, s.id, s.igst_amount, s.invoice_number, s.is_interstate, s.notes, s.order_type, "
             "s.payment_method, s.payment_status, s.sgst_amount, s.status, s.subtotal, s.tax_amount, s.total, "
             "u.full_name FROM sales s LEFT JOIN customers c ON s.customer_id = c.id "
             "LEFT JOIN users u ON s.user_id = u.id WHERE s.id = ?1");
@@ -280,7 +288,8 @@ std::optional<SaleDetail> sales_get_by_id(DbState& state, std::int64_t id) {
             "si.igst_amount, si.item_code, si.line_total, si.notes, si.product_id, si.product_name, si.quantity, "
             "(SELECT COALESCE(SUM(ri.quantity), 0) FROM sales_returns sr JOIN return_items ri ON ri.return_id = sr.id "
             "WHERE sr.sale_id = si.sale_id AND ri.sale_item_id = si.id), "
-            "si.sgst_amount, si.taxable_amount, si.unit_price FROM sale_items si WHERE si.sale_id = ?1 ORDER BY si.id");
+            "si.sgst_amount, si.taxable_amount, p.unit, si.unit_price FROM sale_items si "
+            "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = ?1 ORDER BY si.id");
         lines.bind(1, id);
         try {
             while (lines.step()) {

@@ -17,6 +17,8 @@ namespace {
 // Result objects are declared with their keys in ascending byte order, which
 // is their order on the wire; the reads select the columns in that order.
 struct SalesReturnCreated {
+    double cess_amount = 0;  // the cess within tax_amount
+    std::string created_at;
     std::int64_t id = 0;
     std::string invoice_number;
     std::string return_number;
@@ -24,7 +26,7 @@ struct SalesReturnCreated {
     double tax_amount = 0;
     double total = 0;
 };
-FIELDS(SalesReturnCreated, id, invoice_number, return_number, subtotal, tax_amount, total)
+FIELDS(SalesReturnCreated, cess_amount, created_at, id, invoice_number, return_number, subtotal, tax_amount, total)
 
 struct ReturnLine {
     double line_total = 0;
@@ -38,11 +40,14 @@ struct ReturnLine {
 FIELDS(ReturnLine, line_total, product_id, product_name, quantity, sale_item_id, tax_amount, unit_price)
 
 struct SalesReturnSummary {
+    double cess_amount = 0;  // the cess within tax_amount
     std::string created_at;
     std::optional<std::string> customer_gstin;
     std::optional<std::string> customer_name;
+    std::optional<std::string> customer_state_code;
     std::int64_t id = 0;
     std::string invoice_number;
+    bool is_interstate = false;
     std::vector<ReturnLine> items;
     std::optional<std::string> reason;
     std::string return_number;
@@ -53,26 +58,30 @@ struct SalesReturnSummary {
     double total = 0;
     std::optional<std::string> user_name;
 };
-FIELDS(SalesReturnSummary, created_at, customer_gstin, customer_name, id, invoice_number, items, reason, return_number,
-       sale_id, status, subtotal, tax_amount, total, user_name)
+FIELDS(SalesReturnSummary, cess_amount, created_at, customer_gstin, customer_name, customer_state_code, id,
+       invoice_number, is_interstate, items, reason, return_number, sale_id, status, subtotal, tax_amount, total,
+       user_name)
 
-// A summary from the columns of its every field but `items`, in order.
+// A summary from the columns of its every field but `cess_amount` and `items`
+// (summed from the lines), in order.
 // Throws db::ColumnError for a row that cannot be read.
 SalesReturnSummary map_summary_row(const db::Statement& st) {
     SalesReturnSummary r;
     r.created_at = st.get<std::string>(0);
     r.customer_gstin = st.get<std::optional<std::string>>(1);
     r.customer_name = st.get<std::optional<std::string>>(2);
-    r.id = st.get<std::int64_t>(3);
-    r.invoice_number = st.get<std::string>(4);
-    r.reason = st.get<std::optional<std::string>>(5);
-    r.return_number = st.get<std::string>(6);
-    r.sale_id = st.get<std::int64_t>(7);
-    r.status = st.get<std::string>(8);
-    r.subtotal = st.get<double>(9);
-    r.tax_amount = st.get<double>(10);
-    r.total = st.get<double>(11);
-    r.user_name = st.get<std::optional<std::string>>(12);
+    r.customer_state_code = st.get<std::optional<std::string>>(3);
+    r.id = st.get<std::int64_t>(4);
+    r.invoice_number = st.get<std::string>(5);
+    r.is_interstate = st.get<bool>(6);
+    r.reason = st.get<std::optional<std::string>>(7);
+    r.return_number = st.get<std::string>(8);
+    r.sale_id = st.get<std::int64_t>(9);
+    r.status = st.get<std::string>(10);
+    r.subtotal = st.get<double>(11);
+    r.tax_amount = st.get<double>(12);
+    r.total = st.get<double>(13);
+    r.user_name = st.get<std::optional<std::string>>(14);
     return r;
 }
 
@@ -85,9 +94,10 @@ struct StoredReturnLine {
     std::int64_t sale_item_id = 0;
     double tax_amount = 0;
     double unit_price = 0;
+    double cess = 0;  // the sale line's cess in the returned share
 };
 FIELDS(StoredReturnLine, return_id, line_total, product_id, product_name, quantity, sale_item_id, tax_amount,
-       unit_price)
+       unit_price, cess)
 
 struct SaleExportRow {
     std::optional<std::string> billed_by;
@@ -148,9 +158,10 @@ struct SoldLine {
     double unit_price = 0;
     double taxable_amount = 0;
     double tax = 0;  // CGST + SGST + IGST + cess as stored
+    double cess = 0;
     double returned = 0;
 };
-FIELDS(SoldLine, product_id, product_name, quantity, unit_price, taxable_amount, tax, returned)
+FIELDS(SoldLine, product_id, product_name, quantity, unit_price, taxable_amount, tax, cess, returned)
 
 // Quantities in messages: rounded to the comparison's tolerance, so that
 // 0.3 - 0.1 - 0.2 reads 0, not -5.551115123125783e-17.
@@ -177,7 +188,7 @@ Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& c
 
     auto sold_query = conn.prepare(
         "SELECT si.product_id, si.product_name, si.quantity, si.unit_price, si.taxable_amount, "
-        "si.cgst_amount + si.sgst_amount + si.igst_amount + si.cess_amount, "
+        "si.cgst_amount + si.sgst_amount + si.igst_amount + si.cess_amount, si.cess_amount, "
         "(SELECT COALESCE(SUM(ri.quantity), 0) FROM return_items ri JOIN sales_returns sr ON ri.return_id = sr.id "
         "WHERE ri.sale_item_id = si.id AND sr.sale_id = ?2) "
         "FROM sale_items si WHERE si.id = ?1 AND si.sale_id = ?2");
@@ -216,7 +227,7 @@ Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& c
         number, sale_id, *invoice, user_id, reason);
     const std::int64_t return_id = conn.last_insert_rowid();
 
-    double subtotal = 0, tax = 0;
+    double subtotal = 0, tax = 0, cess = 0;
     auto insert = conn.prepare(
         "INSERT INTO return_items (return_id, sale_item_id, product_id, product_name, quantity, unit_price, "
         "tax_amount, line_total) VALUES (?1,?2,?3,?4,?5,?6,?7,?8)");
@@ -236,11 +247,14 @@ Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& c
                                       .tracked_only = true});
         subtotal += amount;
         tax += line_tax;
+        cess += p.sold.cess * share;
     }
     conn.execute("UPDATE sales_returns SET subtotal=?1, tax_amount=?2, total=?3 WHERE id=?4", subtotal, tax,
                  subtotal + tax, return_id);
+    const auto created_at =
+        db::query_value<std::string>(conn, "SELECT created_at FROM sales_returns WHERE id = ?1", return_id).value_or("");
     tx.commit();
-    return SalesReturnCreated{return_id, *invoice, number, subtotal, tax, subtotal + tax};
+    return SalesReturnCreated{cess, created_at, return_id, *invoice, number, subtotal, tax, subtotal + tax};
 }
 
 // Newest first (same-second returns newest id first), each with its lines in
@@ -249,22 +263,28 @@ std::vector<SalesReturnSummary> sales_returns_get_all(DbState& state) {
     auto db = db::lock(state);
     auto out = map_rows(
         db.conn(),
-        "SELECT sr.created_at, c.gstin, c.name, sr.id, sr.invoice_number, sr.reason, sr.return_number, sr.sale_id, "
-        "sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name FROM sales_returns sr "
+        "SELECT sr.created_at, COALESCE(NULLIF(s.customer_gstin, ''), c.gstin), c.name, s.customer_state_code, "
+        "sr.id, sr.invoice_number, COALESCE(s.is_interstate, 0), sr.reason, sr.return_number, sr.sale_id, sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name FROM sales_returns sr "
         "LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
         "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC",
         map_summary_row);
     std::map<std::int64_t, std::vector<ReturnLine>> lines;
+    std::map<std::int64_t, double> cess;  // summed in line order, as the return was
     for (auto& l : db::query_list_or_empty<StoredReturnLine>(
              db.conn(),
-             "SELECT return_id, line_total, product_id, product_name, quantity, sale_item_id, tax_amount, unit_price "
-             "FROM return_items ORDER BY id"))
+             "SELECT ri.return_id, ri.line_total, ri.product_id, ri.product_name, ri.quantity, ri.sale_item_id, "
+             "ri.tax_amount, ri.unit_price, "
+             "CASE WHEN si.quantity > 0 THEN si.cess_amount * (ri.quantity / si.quantity) ELSE 0 END "
+             "FROM return_items ri LEFT JOIN sale_items si ON si.id = ri.sale_item_id ORDER BY ri.id")) {
+        cess[l.return_id] += l.cess;
         lines[l.return_id].push_back(ReturnLine{l.line_total, l.product_id, std::move(l.product_name), l.quantity,
                                                 l.sale_item_id, l.tax_amount, l.unit_price});
+    }
 
     for (auto& r : out) {
         auto it = lines.find(r.id);
         if (it != lines.end()) r.items = std::move(it->second);
+        r.cess_amount = cess[r.id];
     }
     return out;
 }

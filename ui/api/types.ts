@@ -293,6 +293,8 @@ export interface CreateSale {
 export interface SaleCreated {
   id: number;
   invoice_number: string;
+  /** The sale's stored time (UTC text). */
+  created_at: string;
 }
 
 export interface Sale {
@@ -333,6 +335,8 @@ export interface SaleDetailItem {
   returned_qty: number | null;
   sgst_amount: number | null;
   taxable_amount: number | null;
+  /** The product's unit; null when the product is gone. */
+  unit: string | null;
   unit_price: number;
 }
 
@@ -340,9 +344,13 @@ export interface SaleDetail {
   cess_amount: number | null;
   cgst_amount: number | null;
   created_at: string;
+  customer_address: string | null;
+  /** As stored with the sale, else the customer's. */
   customer_gstin: string | null;
   customer_id: number | null;
   customer_name: string | null;
+  /** As stored with the sale. */
+  customer_state_code: string | null;
   discount_amount: number | null;
   discount_type: string | null;
   id: number;
@@ -393,6 +401,9 @@ export interface SalesReturnItemIn {
 }
 
 export interface SalesReturnCreated {
+  /** The cess within `tax_amount`. */
+  cess_amount: number;
+  created_at: string;
   id: number;
   invoice_number: string;
   return_number: string;
@@ -402,11 +413,15 @@ export interface SalesReturnCreated {
 }
 
 export interface SalesReturnSummary {
+  /** The cess within `tax_amount`. */
+  cess_amount: number;
   created_at: string;
   customer_gstin: string | null;
   customer_name: string | null;
+  customer_state_code: string | null;
   id: number;
   invoice_number: string;
+  is_interstate: boolean;
   items: SalesReturnItem[];
   reason: string | null;
   return_number: string;
@@ -624,6 +639,9 @@ export interface PurchaseReturn {
   total: number;
   status: string;
   created_at: string;
+  /** The vendor's, when known. */
+  party_address: string | null;
+  party_gstin: string | null;
 }
 
 export interface PurchaseReturnCreated {

@@ -21,6 +21,7 @@ function mountCart(gstEnabled = true) {
 
 const tea: NewCartLine = {
   product_id: 1, item_code: 'T1', product_name: 'Tea', hsn_code: '0902', unit_price: 100, gst_rate: 18, cess_rate: 0,
+  unit: 'pcs',
 };
 const sugar: NewCartLine = {
   product_id: 2, item_code: '', product_name: 'Sugar', hsn_code: '', unit_price: 45, gst_rate: 5, cess_rate: 0,
@@ -31,7 +32,7 @@ const customer: CartCustomer = {
 };
 
 describe('cart', () => {
-  it('grows an existing line instead of adding another, keeping its first price', () => {
+  it('grows an existing line instead of adding another, keeping its first price and unit', () => {
     const cart = mountCart();
     act(() => cart.current.addItem(tea));
     act(() => cart.current.addItem({ ...tea, unit_price: 150, product_name: 'Tea (new)' }));
@@ -42,7 +43,7 @@ describe('cart', () => {
     ]);
     expect(cart.current.itemCount).toBe(252);
     expect(Object.keys(cart.current.items[0])).toEqual([
-      'product_id', 'item_code', 'product_name', 'hsn_code', 'unit_price', 'gst_rate', 'cess_rate', 'quantity',
+      'product_id', 'item_code', 'product_name', 'hsn_code', 'unit_price', 'gst_rate', 'cess_rate', 'unit', 'quantity',
       'discount', 'notes',
     ]);
   });

@@ -125,6 +125,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
                 unit_price: line.unit_price,
                 gst_rate: line.gst_rate,
                 cess_rate: line.cess_rate,
+                unit: line.unit,
                 quantity,
                 discount: 0,
                 notes: '',

@@ -12,6 +12,8 @@ export interface CartLine {
   unit_price: number;
   gst_rate: number;
   cess_rate: number;
+  /** The product's unit (kg, ltr, pcs...), as printed on the invoice. */
+  unit?: string;
   quantity: number;
   /** Line discount in currency. */
   discount: number;

@@ -1,6 +1,6 @@
 import type { CSSProperties, Ref } from 'react';
-import { money, textLines } from './documents';
-import { creditLineAmount, type CreditNoteData } from './creditNote';
+import { money, stateWithCode, textLines } from './documents';
+import { creditLineAmount, creditNoteTax, type CreditNoteData } from './creditNote';
 
 // Inline styles, so that the copy in the print window looks like the preview.
 const dashed: CSSProperties = { borderTop: '1px dashed #000', margin: '6px 0' };
@@ -27,6 +27,7 @@ export interface CreditNoteProps {
 export function CreditNote({ data, ref }: CreditNoteProps) {
   const amount = (n: number) => money(data.currencySymbol, n);
   const terms = textLines(data.termsAndConditions);
+  const customerState = stateWithCode(data.customerStateCode);
   return (
     <div ref={ref} className="credit-note" style={{ fontFamily: "'Courier New', monospace", fontSize: 12, color: '#000' }}>
       <div style={{ textAlign: 'center' }}>
@@ -46,6 +47,7 @@ export function CreditNote({ data, ref }: CreditNoteProps) {
       <Line label="Against Invoice:" value={data.invoiceNumber} />
       {data.customerName && <Line label="Customer:" value={data.customerName} />}
       {data.customerGstin && <Line label="GSTIN:" value={data.customerGstin} />}
+      {customerState && <Line label="State:" value={customerState} />}
       {data.reason && <Line label="Reason:" value={data.reason} />}
       <div className="divider" style={dashed} />
       <table style={{ width: '100%', borderCollapse: 'collapse' }}>
@@ -75,10 +77,12 @@ export function CreditNote({ data, ref }: CreditNoteProps) {
         <span>Subtotal</span>
         <span>{amount(data.subtotal)}</span>
       </div>
-      <div style={row}>
-        <span>Tax</span>
-        <span>{amount(data.taxAmount)}</span>
-      </div>
+      {creditNoteTax(data).map((tax) => (
+        <div key={tax.label} style={row}>
+          <span>{tax.label}</span>
+          <span>{amount(tax.amount)}</span>
+        </div>
+      ))}
       <div className="divider-double" style={double} />
       <div style={{ display: 'flex', justifyContent: 'space-between', fontWeight: 700, fontSize: 16 }}>
         <span>REFUND TOTAL</span>

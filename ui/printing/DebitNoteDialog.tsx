@@ -48,6 +48,12 @@ function DebitNote({ data }: { data: DebitNoteData }) {
             <b>Vendor:</b> {data.vendorName}
           </div>
         )}
+        {data.vendorAddress && <div>{data.vendorAddress}</div>}
+        {data.vendorGstin && (
+          <div>
+            <b>GSTIN:</b> {data.vendorGstin}
+          </div>
+        )}
         {data.reason && (
           <div>
             <b>Reason:</b> {data.reason}

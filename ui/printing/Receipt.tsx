@@ -5,10 +5,14 @@ import { money, signedMoney, textLines, type ReceiptData } from './documents';
 const dashed: CSSProperties = { borderTop: '1px dashed #000', margin: '4px 0' };
 const double: CSSProperties = { borderTop: '2px solid #000', margin: '4px 0' };
 const small: CSSProperties = { fontSize: 11 };
-const row: CSSProperties = { display: 'flex', justifyContent: 'space-between', fontSize: 11 };
-const right: CSSProperties = { textAlign: 'right' };
+// Rows wrap and keep a gap, so a label and its figure never run together on 58 mm paper.
+const row: CSSProperties = { display: 'flex', flexWrap: 'wrap', justifyContent: 'space-between', columnGap: 8, fontSize: 11 };
+// Every column after the item name keeps a gap on its left and never breaks its
+// figure; the name wraps, even inside a long word, to leave them the room.
+const right: CSSProperties = { textAlign: 'right', paddingLeft: 6, whiteSpace: 'nowrap' };
 const head: CSSProperties = { borderBottom: '1px solid #000', padding: '2px 0', fontSize: 11, textAlign: 'left' };
 const cell: CSSProperties = { padding: '2px 0', fontSize: 11, verticalAlign: 'top' };
+const nameCell: CSSProperties = { ...cell, overflowWrap: 'anywhere' };
 const hsnCell: CSSProperties = { fontSize: 9, padding: '1px 2px', border: '1px solid #ccc' };
 
 function Figure({ label, value }: { label: string; value: string }) {
@@ -61,7 +65,7 @@ export function Receipt({ data, gstEnabled, ref }: ReceiptProps) {
         <tbody>
           {data.items.map((item, i) => (
             <tr key={i}>
-              <td style={cell}>
+              <td style={nameCell}>
                 {item.product_name}
                 {gstEnabled && item.hsn_code && <div style={{ fontSize: 9, color: '#666' }}>HSN:{item.hsn_code}</div>}
               </td>
@@ -90,7 +94,7 @@ export function Receipt({ data, gstEnabled, ref }: ReceiptProps) {
         <Figure label="Round Off" value={signedMoney(c, data.roundOffAmount)} />
       )}
       <div className="divider-double" style={double} />
-      <div style={{ display: 'flex', justifyContent: 'space-between', fontWeight: 700, fontSize: 16 }}>
+      <div style={{ ...row, fontWeight: 700, fontSize: 16 }}>
         <span>TOTAL</span>
         <span>{amount(data.grandTotal)}</span>
       </div>

@@ -30,7 +30,35 @@ export interface CreditNoteData {
   currencySymbol: string;
   customerName?: string | null;
   customerGstin?: string | null;
+  customerStateCode?: string | null;
+  /** The returned sale's: its tax splits into IGST, or CGST and SGST halves. */
+  isInterstate?: boolean;
+  /** The cess within `taxAmount`. */
+  cessAmount?: number;
   termsAndConditions?: string;
+}
+
+export interface TaxRow {
+  label: string;
+  amount: number;
+}
+
+/**
+ * The credit note's tax as the sale split it: IGST, or CGST and SGST halves,
+ * then the cess. A return without tax keeps the one "Tax" row.
+ */
+export function creditNoteTax(data: Pick<CreditNoteData, 'taxAmount' | 'cessAmount' | 'isInterstate'>): TaxRow[] {
+  if (data.taxAmount === 0) return [{ label: 'Tax', amount: 0 }];
+  const cess = data.cessAmount ?? 0;
+  const gst = data.taxAmount - cess;
+  const rows: TaxRow[] = data.isInterstate
+    ? [{ label: 'IGST', amount: gst }]
+    : [
+        { label: 'CGST', amount: gst / 2 },
+        { label: 'SGST', amount: gst / 2 },
+      ];
+  if (cess > 0) rows.push({ label: 'Cess', amount: cess });
+  return rows;
 }
 
 /** A line's amount before tax: the stored one, else quantity x rate. */

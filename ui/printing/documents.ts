@@ -1,6 +1,6 @@
 // The data records of the receipt and the sales invoice. The templates print
 // only what these hold; callers fill them from a sale and the settings.
-import type { HsnSummaryRow } from '../tax';
+import { round2, roundedHsnRow, stateFromGstin, stateName, type HsnSummaryRow } from '../tax';
 
 export interface ReceiptItem {
   product_name: string;
@@ -104,7 +104,92 @@ export function signedMoney(currency: string, amount: number): string {
   return (amount > 0 ? '+' : '') + money(currency, amount);
 }
 
+/**
+ * The round-off that makes the printed rows add up to the grand total:
+ * the total less (subtotal + tax - discount), to the paisa.
+ */
+export function roundOffOf(bill: { grandTotal: number; subtotal: number; taxTotal: number; discountValue: number }) {
+  const roundOff = round2(bill.grandTotal - (bill.subtotal + bill.taxTotal - bill.discountValue));
+  return roundOff === 0 ? 0 : roundOff; // no "-0.00"
+}
+
+/** The buyer's state: the code given, else the start of the GSTIN; undefined when neither. */
+export function buyerStateCode(stateCode: string | null | undefined, gstin: string | null | undefined) {
+  return stateCode || stateFromGstin(gstin) || undefined;
+}
+
+/**
+ * The place of supply as printed, "Tamil Nadu (33)": the buyer's state for an
+ * inter-state sale, else the business's. Undefined when that state is unknown.
+ */
+export function placeOfSupply(
+  isInterstate: boolean,
+  buyerState: string | undefined,
+  businessState: string | undefined,
+): string | undefined {
+  return stateWithCode(isInterstate ? buyerState : businessState);
+}
+
+/** "Tamil Nadu (33)", or undefined for an unknown or empty code. */
+export function stateWithCode(code: string | null | undefined): string | undefined {
+  const name = stateName(code);
+  return name ? `${name} (${code})` : undefined;
+}
+
 /** The lines of a multi-line text, as printed one per line. */
 export function textLines(text: string | undefined): string[] {
   return text ? text.split('\n') : [];
+}
+
+/** A line's tax as the sale stores it: the amounts already rounded per line. */
+export interface StoredTaxLine {
+  hsn_code?: string | null;
+  gst_rate?: number | null;
+  taxable_amount?: number | null;
+  cgst_amount?: number | null;
+  sgst_amount?: number | null;
+  igst_amount?: number | null;
+  cess_amount?: number | null;
+}
+
+const amount = (n: number | null | undefined): number => (typeof n === 'number' && Number.isFinite(n) ? n : 0);
+
+/**
+ * Tax per HSN code from the lines' stored amounts, so every row adds up to the
+ * line figures printed above it. A row keeps the rates of its group's first
+ * line; lines without a code go under "N/A"; sums are taken to the paisa.
+ */
+export function hsnSummaryOfLines(lines: readonly StoredTaxLine[], interstate: boolean): HsnSummaryRow[] {
+  const rows = new Map<string, HsnSummaryRow>();
+  for (const line of lines) {
+    const code = line.hsn_code ? line.hsn_code : 'N/A';
+    const cgst = amount(line.cgst_amount);
+    const sgst = amount(line.sgst_amount);
+    const igst = amount(line.igst_amount);
+    const cess = amount(line.cess_amount);
+    const row = rows.get(code);
+    if (!row) {
+      const rate = amount(line.gst_rate);
+      rows.set(code, {
+        hsn_code: code,
+        taxable_value: amount(line.taxable_amount),
+        cgst_rate: interstate ? 0 : rate / 2,
+        cgst_amount: cgst,
+        sgst_rate: interstate ? 0 : rate / 2,
+        sgst_amount: sgst,
+        igst_rate: interstate ? rate : 0,
+        igst_amount: igst,
+        cess_amount: cess,
+        total_tax: cgst + sgst + igst + cess,
+      });
+      continue;
+    }
+    row.taxable_value += amount(line.taxable_amount);
+    row.cgst_amount += cgst;
+    row.sgst_amount += sgst;
+    row.igst_amount += igst;
+    row.cess_amount += cess;
+    row.total_tax += cgst + sgst + igst + cess;
+  }
+  return [...rows.values()].map(roundedHsnRow);
 }

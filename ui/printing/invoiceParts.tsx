@@ -1,7 +1,6 @@
 import type { CSSProperties, ReactNode, Ref } from 'react';
-import { stateName } from '../tax';
 import { amountInWords } from './amountInWords';
-import type { PaperSize } from './documents';
+import { stateWithCode, type PaperSize } from './documents';
 
 /** Type sizes shared by the A4/A5 invoices; each invoice adds its own totals-table width. */
 export const INVOICE_SIZES = {
@@ -36,8 +35,8 @@ export function invoiceStyles(s: InvoiceSize) {
 }
 
 export function stateLine(code: string | undefined): string | null {
-  const name = stateName(code);
-  return name && code ? `State: ${name} (${code})` : null;
+  const state = stateWithCode(code);
+  return state ? `State: ${state}` : null;
 }
 
 /** The page box with its centred title and the rule under it. */

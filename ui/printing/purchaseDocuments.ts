@@ -47,6 +47,9 @@ export interface DebitNoteData {
   date: string;
   reason: string;
   vendorName: string;
+  /** The recipient's address and GSTIN, when known. */
+  vendorAddress?: string;
+  vendorGstin?: string;
   items: DebitNoteItem[];
   subtotal: number;
   taxAmount: number;

@@ -81,4 +81,11 @@ describe('debit note', () => {
     expect(printed).toMatchObject({ printed: true, closed: true });
     vi.useRealTimers();
   });
+
+  it('names the vendor as recipient with its address and GSTIN', () => {
+    render(<DebitNoteDialog open onClose={() => {}}
+      data={{ ...note, vendorName: 'Kaveri Traders', vendorAddress: 'APMC Yard, Mysuru', vendorGstin: '29AAACK1234A1Z5' }} />);
+    const lines = Array.from(screen.getByTestId('debit-note-preview').querySelectorAll('div'), (d) => d.textContent);
+    expect(lines).toEqual(expect.arrayContaining(['Vendor: Kaveri Traders', 'APMC Yard, Mysuru', 'GSTIN: 29AAACK1234A1Z5']));
+  });
 });

@@ -168,7 +168,12 @@ export function buildHsnSummary(
     row.cess_amount += tax.cessAmount;
     row.total_tax += tax.totalTax;
   }
-  return [...rows.values()].map((row) => ({
+  return [...rows.values()].map(roundedHsnRow);
+}
+
+/** A summary row with its summed amounts taken to the paisa. */
+export function roundedHsnRow(row: HsnSummaryRow): HsnSummaryRow {
+  return {
     ...row,
     taxable_value: round2(row.taxable_value),
     cgst_amount: round2(row.cgst_amount),
@@ -176,5 +181,5 @@ export function buildHsnSummary(
     igst_amount: round2(row.igst_amount),
     cess_amount: round2(row.cess_amount),
     total_tax: round2(row.total_tax),
-  }));
+  };
 }

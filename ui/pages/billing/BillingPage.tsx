@@ -140,9 +140,8 @@ export function BillingPage() {
   };
 
   const completeSale = (completion: SaleCompletion) => {
-    const now = new Date();
-    setReceipt(buildReceiptData(cart, completion, settings, now));
-    setInvoice(buildSalesInvoiceData(cart, completion, settings, gstEnabled, now));
+    setReceipt(buildReceiptData(cart, completion, settings, gstEnabled));
+    setInvoice(buildSalesInvoiceData(cart, completion, settings, gstEnabled));
     setPaymentOpen(false);
     cart.clearCart();
     setReceiptOpen(true);

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { computeTotals, type CartLine } from '../../contexts/cartTotals';
 import {
   buildCreateSale,
@@ -102,14 +102,14 @@ describe('payment', () => {
   });
 
   it('keeps the tendered amount and change for cash only', () => {
-    expect(completionOf({ id: 1, invoice_number: 'INV-1' }, 'cash', '150', 120)).toEqual({
-      id: 1, invoice_number: 'INV-1', paymentMethod: 'cash', amountTendered: 150, change: 30,
+    expect(completionOf({ id: 1, invoice_number: 'INV-1', created_at: 'T' }, 'cash', '150', 120)).toEqual({
+      id: 1, invoice_number: 'INV-1', created_at: 'T', paymentMethod: 'cash', amountTendered: 150, change: 30,
     });
-    expect(completionOf({ id: 1, invoice_number: 'INV-1' }, 'cash', '', 120)).toEqual({
-      id: 1, invoice_number: 'INV-1', paymentMethod: 'cash',
+    expect(completionOf({ id: 1, invoice_number: 'INV-1', created_at: 'T' }, 'cash', '', 120)).toEqual({
+      id: 1, invoice_number: 'INV-1', created_at: 'T', paymentMethod: 'cash',
     });
-    expect(completionOf({ id: 1, invoice_number: 'INV-1' }, 'card', '150', 120)).toEqual({
-      id: 1, invoice_number: 'INV-1', paymentMethod: 'card',
+    expect(completionOf({ id: 1, invoice_number: 'INV-1', created_at: 'T' }, 'card', '150', 120)).toEqual({
+      id: 1, invoice_number: 'INV-1', created_at: 'T', paymentMethod: 'card',
     });
   });
 });
@@ -137,10 +137,20 @@ describe('entry and customer', () => {
     expect(customerIsInterstate(chosen, settings)).toBe(expected);
   });
 
-  it('dates the invoice by the local calendar day', () => {
+  it('dates the invoice by the local calendar day of the sale\'s stored time', () => {
+    vi.stubEnv('TZ', 'Asia/Kolkata');
     expect(localDate(new Date(2026, 2, 14, 0, 30))).toBe('2026-03-14');
-    const data = buildSalesInvoiceData(bill([tea]), { id: 1, invoice_number: 'INV-20260314-0001', paymentMethod: 'cash' },
-      {}, true, new Date(2026, 2, 14, 0, 30));
-    expect(data.date).toBe('2026-03-14');
+    const completion = { id: 1, invoice_number: 'INV-20260314-0001', created_at: '2026-03-13 19:00:00', paymentMethod: 'cash' } as const;
+    expect(buildSalesInvoiceData(bill([tea]), completion, {}, true).date).toBe('2026-03-14');
+    vi.unstubAllEnvs();
+  });
+
+  it('stores the buyer\'s GSTIN and state, the state from the GSTIN when the party has none', () => {
+    const fromCode = buildCreateSale(bill([tea], { customer: customer('33', '33ABCDE1234F1Z5') }), 3, 'cash', true);
+    expect([fromCode.customer_gstin, fromCode.customer_state_code]).toEqual(['33ABCDE1234F1Z5', '33']);
+    const fromGstin = buildCreateSale(bill([tea], { customer: customer(null, '29ABCDE1234F1Z5') }), 3, 'cash', true);
+    expect([fromGstin.customer_gstin, fromGstin.customer_state_code]).toEqual(['29ABCDE1234F1Z5', '29']);
+    const walkIn = buildCreateSale(bill([tea]), 3, 'cash', true);
+    expect([walkIn.customer_gstin, walkIn.customer_state_code]).toEqual([null, null]);
   });
 });

@@ -2,7 +2,15 @@
 // and invoice records, and the small readings of its fields.
 import type { CreateSale, Party, Product, SaleItem, SettingsMap } from '../../api';
 import type { CartCustomer, CartLine, CartTotals, DiscountType, NewCartLine } from '../../contexts/CartContext';
-import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
+import { localDate as localDayOf, localMinute } from '../../lib/localTime';
+import {
+  buyerStateCode,
+  hsnSummaryOfLines,
+  placeOfSupply,
+  roundOffOf,
+  type ReceiptData,
+  type SalesInvoiceData,
+} from '../../printing/documents';
 import { isInterstateSupply, lineFigures, stateFromGstin } from '../../tax';
 
 export type PaymentMethod = 'cash' | 'card' | 'upi' | 'other';
@@ -28,6 +36,7 @@ export function lineFromProduct(product: Product): NewCartLine {
     unit_price: product.price,
     gst_rate: product.gst_rate,
     cess_rate: product.cess_rate,
+    unit: product.unit || '',
   };
 }
 
@@ -134,6 +143,8 @@ export function buildCreateSale(
     order_type: 'standard',
     table_id: bill.tableId,
     customer_id: bill.customer ? bill.customer.id : null,
+    customer_gstin: bill.customer?.gstin || null,
+    customer_state_code: billedState(bill) ?? null,
     is_interstate: bill.isInterstate,
     user_id: userId,
     subtotal: bill.subtotal,
@@ -154,13 +165,15 @@ export function buildCreateSale(
 export interface SaleCompletion {
   id: number;
   invoice_number: string;
+  /** The sale's stored time: fresh prints show it as a reprint will. */
+  created_at: string;
   paymentMethod: PaymentMethod;
   amountTendered?: number;
   change?: number;
 }
 
 export function completionOf(
-  created: { id: number; invoice_number: string },
+  created: { id: number; invoice_number: string; created_at: string },
   method: PaymentMethod,
   tendered: string,
   total: number,
@@ -181,21 +194,32 @@ export function localDate(now: Date): string {
   return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 }
 
-export function localDateTime(now: Date): string {
-  return `${localDate(now)} ${pad(now.getHours())}:${pad(now.getMinutes())}`;
+const orAbsent = (text: string | null | undefined) => (text ? text : undefined);
+
+/**
+ * The HSN summary of the lines as the sale stores them (each line's tax
+ * rounded on its own), so a fresh print's summary is the one a reprint gives.
+ */
+function billedHsnSummary(bill: BillSnapshot, gstEnabled: boolean) {
+  if (!gstEnabled) return [];
+  const lines = bill.items.map((line) => ({ ...line, ...figuresOf(line, bill, gstEnabled) }));
+  return hsnSummaryOfLines(lines, bill.isInterstate);
 }
 
-const orAbsent = (text: string | null | undefined) => (text ? text : undefined);
+/** The buyer's state the sale stores: the customer's code, else the start of the GSTIN. */
+function billedState(bill: BillSnapshot): string | undefined {
+  return bill.customer ? buyerStateCode(bill.customer.state_code, bill.customer.gstin) : undefined;
+}
 
 export function buildReceiptData(
   bill: BillSnapshot,
   completion: SaleCompletion,
   settings: SettingsMap,
-  now: Date,
+  gstEnabled: boolean,
 ): ReceiptData {
   return {
     invoiceNumber: completion.invoice_number,
-    date: localDateTime(now),
+    date: localMinute(completion.created_at),
     items: bill.items.map((line) => ({ ...line })),
     subtotal: bill.subtotal,
     cgstTotal: bill.cgstTotal,
@@ -204,10 +228,10 @@ export function buildReceiptData(
     cessTotal: bill.cessTotal,
     taxTotal: bill.taxTotal,
     discountValue: bill.discountValue,
-    roundOffAmount: bill.roundOffAmount,
+    roundOffAmount: roundOffOf(bill),
     grandTotal: bill.grandTotal,
     isInterstate: bill.isInterstate,
-    hsnSummary: bill.hsnSummary.map((row) => ({ ...row })),
+    hsnSummary: billedHsnSummary(bill, gstEnabled),
     paymentMethod: completion.paymentMethod,
     amountTendered: completion.amountTendered,
     change: completion.change,
@@ -228,11 +252,12 @@ export function buildSalesInvoiceData(
   completion: SaleCompletion,
   settings: SettingsMap,
   gstEnabled: boolean,
-  now: Date,
 ): SalesInvoiceData {
+  const buyerState = billedState(bill);
   return {
     invoiceNumber: completion.invoice_number,
-    date: localDate(now),
+    date: localDayOf(completion.created_at),
+    placeOfSupply: placeOfSupply(bill.isInterstate, buyerState, businessState(settings)),
     isInterstate: bill.isInterstate,
     businessName: settings.business_name ?? '',
     businessAddress: settings.business_address ?? '',
@@ -241,20 +266,22 @@ export function buildSalesInvoiceData(
     businessGstin: settings.business_gstin || '',
     businessStateCode: orAbsent(settings.business_state_code),
     customerName: orAbsent(bill.customer?.name),
+    customerAddress: orAbsent(bill.customer?.address),
     customerGstin: orAbsent(bill.customer?.gstin),
-    customerStateCode: orAbsent(bill.customer?.state_code),
+    customerStateCode: buyerState,
     items: bill.items.map((line) => ({
       product_name: line.product_name,
-      item_code: line.item_code,
+      item_code: orAbsent(line.item_code),
       hsn_code: orAbsent(line.hsn_code),
       quantity: line.quantity,
+      unit: orAbsent(line.unit),
       unit_price: line.unit_price,
       discount: line.discount,
       gst_rate: line.gst_rate,
       cess_rate: line.cess_rate,
       ...figuresOf(line, bill, gstEnabled),
     })),
-    hsnSummary: bill.hsnSummary.map((row) => ({ ...row })),
+    hsnSummary: billedHsnSummary(bill, gstEnabled),
     subtotal: bill.subtotal,
     cgstTotal: bill.cgstTotal,
     sgstTotal: bill.sgstTotal,
@@ -262,7 +289,7 @@ export function buildSalesInvoiceData(
     cessTotal: bill.cessTotal,
     taxTotal: bill.taxTotal,
     discountValue: bill.discountValue,
-    roundOffAmount: bill.roundOffAmount,
+    roundOffAmount: roundOffOf(bill),
     grandTotal: bill.grandTotal,
     paymentMethod: completion.paymentMethod,
     currencySymbol: settings.currency_symbol ?? '',

@@ -30,7 +30,7 @@ describe('product figures', () => {
 const line = (over: Partial<SaleDetailItem>): SaleDetailItem => ({
   cess_amount: 0, cess_rate: 0, cgst_amount: 0, discount: 0, gst_rate: 0, hsn_code: null, id: 1, igst_amount: 0,
   item_code: null, line_total: 0, notes: null, product_id: 7, product_name: 'Tea', quantity: 2, returned_qty: 0,
-  sgst_amount: 0, taxable_amount: 0, unit_price: 50, ...over,
+  sgst_amount: 0, taxable_amount: 0, unit: null, unit_price: 50, ...over,
 });
 
 const detail = (id: number, items: SaleDetailItem[], customer_name: string | null = null) =>

@@ -1,5 +1,6 @@
 // What the purchases page hands to the printed documents, from a stored row and the settings.
 import type { Party, PurchaseDetail, PurchaseReturn, PurchaseSummary, SettingsMap } from '../../api';
+import { localMinute } from '../../lib/localTime';
 import type { DebitNoteData, PurchaseInvoiceData } from '../../printing/purchaseDocuments';
 import { vendorOf } from './purchaseFigures';
 
@@ -47,9 +48,11 @@ export function debitNoteData(ret: PurchaseReturn, settings: SettingsMap): Debit
   return {
     returnNumber: ret.return_number,
     purchaseNumber: ret.purchase_number,
-    date: ret.created_at,
+    date: localMinute(ret.created_at),
     reason: ret.reason ?? '',
     vendorName: ret.party_name,
+    vendorAddress: given(ret.party_address),
+    vendorGstin: given(ret.party_gstin),
     items: ret.items ?? [],
     subtotal: ret.subtotal,
     taxAmount: ret.tax_amount,

@@ -5,6 +5,7 @@ import type { Sale, SalesReturnSummary } from '../../api';
 import { AppSettingsProvider } from '../../contexts/AppSettingsContext';
 import { AuthProvider } from '../../contexts/AuthContext';
 import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
+import { localMinute } from '../../lib/localTime';
 import { localDate } from '../billing/billing';
 import { SalesHistoryPage } from './SalesHistoryPage';
 
@@ -20,7 +21,7 @@ const sale = (id: number, status: string, total: number, customer_name: string |
 });
 
 const aReturn: SalesReturnSummary = {
-  created_at: '2026-02-01 09:15:44', customer_gstin: '29AAAAA0000A1Z5', customer_name: 'Meena', id: 1,
+  cess_amount: 0, customer_state_code: null, is_interstate: false, created_at: '2026-02-01 09:15:44', customer_gstin: '29AAAAA0000A1Z5', customer_name: 'Meena', id: 1,
   invoice_number: 'INV-20260131-0001', items: [
     { line_total: 80, product_id: 1, product_name: 'Tea', quantity: 1, sale_item_id: 4, tax_amount: 14.4, unit_price: 100 },
   ], reason: null, return_number: 'CN-20260201-0001', sale_id: 9, status: 'completed', subtotal: 80, tax_amount: 14.4,
@@ -122,7 +123,7 @@ describe('sales history', { timeout: 20_000 }, () => {
     expect(screen.getAllByRole('dialog')).toHaveLength(1);
     const text = note.textContent ?? '';
     expect(text).toContain('CN No: CN-20260201-0001');
-    expect(text).toContain('2026-02-01 09:15:44');
+    expect(text).toContain(localMinute('2026-02-01 09:15:44'));
     expect(text).toContain('Customer: Meena');
     expect(text).not.toContain('Reason:');
     expect(text).toContain('REFUND TOTAL₹94.40');

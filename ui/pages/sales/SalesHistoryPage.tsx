@@ -114,7 +114,7 @@ export function SalesHistoryPage() {
   const returnDone = (done: ReturnCompletion) => {
     setWizard({ open: false, saleId: null });
     load();
-    setCreditNote(creditNoteFromCompletion(done, settings, new Date()));
+    setCreditNote(creditNoteFromCompletion(done, settings));
   };
 
   const exportCsv = () => {

@@ -16,12 +16,12 @@ const cashier = { id: 3, username: 'ravi', full_name: 'Ravi', role: 'cashier', i
 const item = (over: Partial<SaleDetailItem>): SaleDetailItem => ({
   cess_amount: 0, cess_rate: 0, cgst_amount: 27, discount: 0, gst_rate: 18, hsn_code: '0902', id: 11,
   igst_amount: 0, item_code: null, line_total: 354, notes: null, product_id: 1, product_name: 'Tea', quantity: 3,
-  returned_qty: 0, sgst_amount: 27, taxable_amount: 300, unit_price: 100, ...over,
+  returned_qty: 0, sgst_amount: 27, taxable_amount: 300, unit: null, unit_price: 100, ...over,
 });
 
 const detail: SaleDetail = {
-  cess_amount: 0, cgst_amount: 27, created_at: '2026-03-14 10:00:00', customer_gstin: null, customer_id: null,
-  customer_name: null, discount_amount: 0, discount_type: null, id: 5, igst_amount: 0,
+  cess_amount: 0, cgst_amount: 27, created_at: '2026-03-14 10:00:00', customer_address: null, customer_gstin: null, customer_id: null,
+  customer_name: null, customer_state_code: null, discount_amount: 0, discount_type: null, id: 5, igst_amount: 0,
   invoice_number: 'INV-20260314-0001', is_interstate: false,
   items: [item({}), item({ id: 12, product_id: 2, product_name: 'Sugar', quantity: 1, taxable_amount: 45, cgst_amount: 1.13, sgst_amount: 1.13 })],
   notes: null, order_type: 'standard', payment_method: 'cash', payment_status: 'completed', sgst_amount: 27,

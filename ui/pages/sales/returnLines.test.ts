@@ -13,12 +13,12 @@ import {
 const item = (over: Partial<SaleDetailItem>): SaleDetailItem => ({
   cess_amount: 0, cess_rate: 0, cgst_amount: 27, discount: 0, gst_rate: 18, hsn_code: '0902', id: 11,
   igst_amount: 0, item_code: null, line_total: 354, notes: null, product_id: 1, product_name: 'Tea', quantity: 3,
-  returned_qty: 0, sgst_amount: 27, taxable_amount: 300, unit_price: 100, ...over,
+  returned_qty: 0, sgst_amount: 27, taxable_amount: 300, unit: null, unit_price: 100, ...over,
 });
 
 const sale = (items: SaleDetailItem[]): SaleDetail => ({
-  cess_amount: 0, cgst_amount: 0, created_at: '2026-03-14 10:00:00', customer_gstin: '29AAAAA0000A1Z5', customer_id: 2,
-  customer_name: 'Meena', discount_amount: 0, discount_type: null, id: 5, igst_amount: 0, invoice_number: 'INV-1',
+  cess_amount: 0, cgst_amount: 0, created_at: '2026-03-14 10:00:00', customer_address: null, customer_gstin: '29AAAAA0000A1Z5', customer_id: 2,
+  customer_name: 'Meena', customer_state_code: null, discount_amount: 0, discount_type: null, id: 5, igst_amount: 0, invoice_number: 'INV-1',
   is_interstate: false, items, notes: null, order_type: 'standard', payment_method: 'cash', payment_status: 'completed',
   sgst_amount: 0, status: 'completed', subtotal: 0, tax_amount: 0, total: 0, user_name: null,
 });
@@ -69,13 +69,15 @@ describe('refund figures', () => {
   it('hand the caller the sale\'s customer, the lines with their amounts and the review totals', () => {
     const lines = linesFromSale(sale([item({})])).map((l) => ({ ...l, return_qty: 2 }));
     const done = completionOf(
-      { id: 7, invoice_number: 'INV-1', return_number: 'CN-20260314-0001', subtotal: 200, tax_amount: 36, total: 236 },
+      { id: 7, invoice_number: 'INV-1', return_number: 'CN-20260314-0001', subtotal: 200, tax_amount: 36, total: 236,
+        cess_amount: 0, created_at: '2026-03-14 10:00:00' },
       sale([]),
       lines,
       'Damaged',
       'box torn',
     );
-    expect(done).toMatchObject({ customerName: 'Meena', customerGstin: '29AAAAA0000A1Z5', reason: 'Damaged', notes: 'box torn' });
+    expect(done).toMatchObject({ customerName: 'Meena', customerGstin: '29AAAAA0000A1Z5', customerStateCode: null,
+      isInterstate: false, reason: 'Damaged', notes: 'box torn' });
     expect(done.items).toEqual([
       { sale_item_id: 11, product_id: 1, product_name: 'Tea', quantity: 2, unit_price: 100, tax_amount: 36, line_total: 200 },
     ]);

@@ -125,7 +125,10 @@ export function returnItems(lines: readonly SalesReturnLine[]): Required<SalesRe
 
 /** What the wizard hands its caller once the return is recorded. */
 export function completionOf(
-  created: Omit<ReturnCompletion, 'reason' | 'notes' | 'customerName' | 'customerGstin' | 'items' | 'returnTotals'>,
+  created: Omit<
+    ReturnCompletion,
+    'reason' | 'notes' | 'customerName' | 'customerGstin' | 'customerStateCode' | 'isInterstate' | 'items' | 'returnTotals'
+  >,
   sale: SaleDetail,
   lines: readonly SalesReturnLine[],
   reason: string,
@@ -139,6 +142,8 @@ export function completionOf(
     notes,
     customerName: sale.customer_name,
     customerGstin: sale.customer_gstin,
+    customerStateCode: sale.customer_state_code,
+    isInterstate: Boolean(sale.is_interstate),
     items: sent.map((item, i) => ({ ...item, line_total: taxable[i] })),
     returnTotals: returnTotals(lines),
   };

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Sale, SaleDetail, SaleDetailItem, SaleExportRow, SalesReturnSummary } from '../../api';
 import {
   creditNoteFromReturn,
@@ -14,12 +14,12 @@ import {
 const item = (over: Partial<SaleDetailItem>): SaleDetailItem => ({
   cess_amount: 0, cess_rate: 0, cgst_amount: 9, discount: 0, gst_rate: 18, hsn_code: '0902', id: 1,
   igst_amount: 0, item_code: 'T1', line_total: 118, notes: null, product_id: 1, product_name: 'Tea', quantity: 1,
-  returned_qty: 0, sgst_amount: 9, taxable_amount: 100, unit_price: 100, ...over,
+  returned_qty: 0, sgst_amount: 9, taxable_amount: 100, unit: null, unit_price: 100, ...over,
 });
 
 const detail = (over: Partial<SaleDetail> = {}): SaleDetail => ({
-  cess_amount: 0, cgst_amount: 9, created_at: '2026-03-14 18:45:10', customer_gstin: null, customer_id: null,
-  customer_name: null, discount_amount: 0, discount_type: null, id: 5, igst_amount: 0,
+  cess_amount: 0, cgst_amount: 9, created_at: '2026-03-14 18:45:10', customer_address: null, customer_gstin: null, customer_id: null,
+  customer_name: null, customer_state_code: null, discount_amount: 0, discount_type: null, id: 5, igst_amount: 0,
   invoice_number: 'INV-20260314-0001', is_interstate: false, items: [item({})], notes: null, order_type: 'standard',
   payment_method: 'upi', payment_status: 'completed', sgst_amount: 9, status: 'completed', subtotal: 100,
   tax_amount: 18, total: 118, user_name: 'Asha', ...over,
@@ -60,43 +60,62 @@ describe('HSN summary of a stored sale', () => {
 });
 
 describe('reprints of a stored sale', () => {
-  it('invoice: the business state as place of supply, round-off 0, Nos, no walk-in customer, current GSTIN', () => {
-    const walkIn = invoiceFromSale(detail(), settings, true);
+  beforeEach(() => vi.stubEnv('TZ', 'Asia/Kolkata'));
+  afterEach(() => vi.unstubAllEnvs());
+
+  it('invoice: the business state as place of supply within the state, the local day, the unit or none', () => {
+    const walkIn = invoiceFromSale(detail({ items: [item({ unit: 'kg' }), item({ unit: '' })] }), settings, true);
     expect(walkIn).toMatchObject({
-      date: '2026-03-14', placeOfSupply: 'Maharashtra', businessStateCode: '27', roundOffAmount: 0,
+      date: '2026-03-15', placeOfSupply: 'Maharashtra (27)', businessStateCode: '27', roundOffAmount: 0,
       termsAndConditions: 'No refunds', gstEnabled: true,
     });
-    expect(walkIn.items.map((l) => l.unit)).toEqual(['Nos']);
-    for (const key of ['customerName', 'customerGstin', 'businessEmail', 'footerNote', 'bankDetails'] as const) {
+    expect(walkIn.items.map((l) => l.unit)).toEqual(['kg', undefined]);
+    for (const key of ['customerName', 'customerGstin', 'customerAddress', 'customerStateCode', 'businessEmail',
+      'footerNote', 'bankDetails'] as const) {
       expect(walkIn[key]).toBeUndefined();
     }
-    const withCustomer = invoiceFromSale(
-      detail({ customer_name: 'Meena', customer_gstin: '29AAAAA0000A1Z5', items: [item({ hsn_code: '', item_code: null })] }),
-      { ...settings, business_state_code: '' },
-      false,
-    );
-    expect(withCustomer).toMatchObject({ customerName: 'Meena', customerGstin: '29AAAAA0000A1Z5', gstEnabled: false });
-    expect(withCustomer.placeOfSupply).toBeUndefined();
-    expect(withCustomer.businessStateCode).toBeUndefined();
-    expect([withCustomer.items[0].hsn_code, withCustomer.items[0].item_code]).toEqual([undefined, undefined]);
   });
 
-  it('receipt: the stored time as date, and no tendered amount, round-off, terms or footer', () => {
-    const r = receiptFromSale(detail({ customer_name: '' }), settings);
-    expect(r).toMatchObject({ date: '2026-03-14 18:45:10', paymentMethod: 'upi', grandTotal: 118, taxTotal: 18 });
-    for (const key of ['amountTendered', 'change', 'roundOffAmount', 'termsAndConditions', 'footerNote', 'customerName'] as const) {
+  it.each([
+    ['the stored state code', { customer_state_code: '33', customer_gstin: '33AAAAA0000A1Z5' }, '33', 'Tamil Nadu (33)'],
+    ['the GSTIN of a sale stored without one', { customer_state_code: null, customer_gstin: '29AAAAA0000A1Z5' }, '29',
+      'Karnataka (29)'],
+    ['neither: no place of supply rather than a wrong one', { customer_state_code: null, customer_gstin: null },
+      undefined, undefined],
+  ])('inter-state invoice: the buyer\'s state from %s', (_label, over, code, place) => {
+    const data = invoiceFromSale(
+      detail({ is_interstate: true, customer_name: 'Chola', customer_address: 'Anna Salai', ...over }), settings, true);
+    expect([data.customerStateCode, data.placeOfSupply, data.customerAddress]).toEqual([code, place, 'Anna Salai']);
+  });
+
+  it('invoice and receipt: a round-off that makes the rows add up to the stored total', () => {
+    const sale = detail({ subtotal: 260, tax_amount: 10.5, cgst_amount: 5.25, sgst_amount: 5.25, total: 271 });
+    expect(invoiceFromSale(sale, settings, true).roundOffAmount).toBe(0.5);
+    expect(receiptFromSale(sale, settings).roundOffAmount).toBe(0.5);
+    expect(receiptFromSale(detail({ subtotal: 100, tax_amount: 18, discount_amount: 18.4, total: 100 }), settings)
+      .roundOffAmount).toBe(0.4);
+  });
+
+  it('receipt: the stored time in local time, terms and footer as printed; no tendered amount or change', () => {
+    const r = receiptFromSale(detail({ customer_name: '' }), { ...settings, invoice_footer_note: 'Visit again' });
+    expect(r).toMatchObject({ date: '2026-03-15 00:15', paymentMethod: 'upi', grandTotal: 118, taxTotal: 18,
+      termsAndConditions: 'No refunds', footerNote: 'Visit again' });
+    for (const key of ['amountTendered', 'change', 'customerName'] as const) {
       expect(r[key]).toBeUndefined();
     }
   });
 
-  it('credit note of a listed return: the stored time and lines; empty reason and no lines when missing', () => {
+  it('credit note of a listed return: the local time and lines; empty reason and no lines when missing', () => {
     const row: SalesReturnSummary = {
-      created_at: '2026-03-15 09:00:00', customer_gstin: null, customer_name: null, id: 1,
-      invoice_number: 'INV-1', items: undefined as never, reason: null, return_number: 'CN-20260315-0001', sale_id: 5,
-      status: 'completed', subtotal: 100, tax_amount: 18, total: 118, user_name: 'Asha',
+      cess_amount: 0, created_at: '2026-03-15 09:00:00', customer_gstin: null, customer_name: null,
+      customer_state_code: null, id: 1, invoice_number: 'INV-1', is_interstate: false, items: undefined as never,
+      reason: null, return_number: 'CN-20260315-0001', sale_id: 5, status: 'completed', subtotal: 100, tax_amount: 18,
+      total: 118, user_name: 'Asha',
     };
     const note = creditNoteFromReturn(row, { currency_symbol: '₹' });
-    expect(note).toMatchObject({ date: '2026-03-15 09:00:00', reason: '', items: [], businessGstin: '', termsAndConditions: '' });
+    expect(note).toMatchObject({ date: '2026-03-15 14:30', reason: '', items: [], businessGstin: '', termsAndConditions: '',
+      isInterstate: false, cessAmount: 0 });
+    expect(note.customerStateCode).toBeUndefined();
   });
 });
 

@@ -3,10 +3,18 @@
 // the CSV export.
 import type { Sale, SaleDetail, SaleExportRow, SalesReturnSummary, SettingsMap } from '../../api';
 import type { CreditNoteData } from '../../printing/creditNote';
-import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
+import {
+  buyerStateCode,
+  hsnSummaryOfLines,
+  placeOfSupply,
+  roundOffOf,
+  type ReceiptData,
+  type SalesInvoiceData,
+} from '../../printing/documents';
 import { buildCsv } from '../../lib/csv';
-import { stateName, type HsnSummaryRow } from '../../tax';
-import { localDate } from '../billing/billing';
+import { localDate as localDayOf, localMinute } from '../../lib/localTime';
+import type { HsnSummaryRow } from '../../tax';
+import { businessState, localDate } from '../billing/billing';
 
 const num = (n: number | null | undefined): number => (typeof n === 'number' && Number.isFinite(n) ? n : 0);
 const orAbsent = (text: string | null | undefined) => (text ? text : undefined);
@@ -37,51 +45,34 @@ export function saleStatusColour(status: string): SaleStatusColour {
   return 'warning';
 }
 
-/**
- * Tax per HSN code of a stored sale, from its stored amounts. A row keeps the
- * rates of its group's first line; lines without a code go under "N/A".
- */
+/** Tax per HSN code of a stored sale, from its stored amounts. */
 export function hsnSummaryOfSale(sale: Pick<SaleDetail, 'items' | 'is_interstate'>): HsnSummaryRow[] {
-  const rows = new Map<string, HsnSummaryRow>();
-  const interstate = Boolean(sale.is_interstate);
-  for (const line of sale.items) {
-    const code = line.hsn_code ? line.hsn_code : 'N/A';
-    const cgst = num(line.cgst_amount);
-    const sgst = num(line.sgst_amount);
-    const igst = num(line.igst_amount);
-    const cess = num(line.cess_amount);
-    const row = rows.get(code);
-    if (!row) {
-      const rate = num(line.gst_rate);
-      rows.set(code, {
-        hsn_code: code,
-        taxable_value: num(line.taxable_amount),
-        cgst_rate: interstate ? 0 : rate / 2,
-        cgst_amount: cgst,
-        sgst_rate: interstate ? 0 : rate / 2,
-        sgst_amount: sgst,
-        igst_rate: interstate ? rate : 0,
-        igst_amount: igst,
-        cess_amount: cess,
-        total_tax: cgst + sgst + igst + cess,
-      });
-      continue;
-    }
-    row.taxable_value += num(line.taxable_amount);
-    row.cgst_amount += cgst;
-    row.sgst_amount += sgst;
-    row.igst_amount += igst;
-    row.cess_amount += cess;
-    row.total_tax += cgst + sgst + igst + cess;
-  }
-  return [...rows.values()];
+  return hsnSummaryOfLines(sale.items, Boolean(sale.is_interstate));
 }
 
-/** The receipt of a stored sale: no tendered amount, change, round-off, terms or footer. */
+/** The stored bill's figures, with the round-off that makes them add up to its total. */
+function storedTotals(sale: SaleDetail) {
+  const figures = {
+    subtotal: num(sale.subtotal),
+    cgstTotal: num(sale.cgst_amount),
+    sgstTotal: num(sale.sgst_amount),
+    igstTotal: num(sale.igst_amount),
+    cessTotal: num(sale.cess_amount),
+    taxTotal: num(sale.tax_amount),
+    discountValue: num(sale.discount_amount),
+    grandTotal: num(sale.total),
+  };
+  return { ...figures, roundOffAmount: roundOffOf(figures) };
+}
+
+/**
+ * The receipt of a stored sale, as it was first printed but for the tendered
+ * amount and the change, which are not stored.
+ */
 export function receiptFromSale(sale: SaleDetail, settings: SettingsMap): ReceiptData {
   return {
     invoiceNumber: sale.invoice_number,
-    date: sale.created_at,
+    date: localMinute(sale.created_at),
     items: sale.items.map((line) => ({
       product_id: line.product_id,
       item_code: line.item_code ?? '',
@@ -94,14 +85,7 @@ export function receiptFromSale(sale: SaleDetail, settings: SettingsMap): Receip
       discount: num(line.discount),
       notes: '',
     })),
-    subtotal: num(sale.subtotal),
-    cgstTotal: num(sale.cgst_amount),
-    sgstTotal: num(sale.sgst_amount),
-    igstTotal: num(sale.igst_amount),
-    cessTotal: num(sale.cess_amount),
-    taxTotal: num(sale.tax_amount),
-    discountValue: num(sale.discount_amount),
-    grandTotal: num(sale.total),
+    ...storedTotals(sale),
     isInterstate: Boolean(sale.is_interstate),
     hsnSummary: hsnSummaryOfSale(sale),
     paymentMethod: sale.payment_method ?? '',
@@ -112,34 +96,40 @@ export function receiptFromSale(sale: SaleDetail, settings: SettingsMap): Receip
     currencySymbol: settings.currency_symbol ?? '',
     customerName: orAbsent(sale.customer_name),
     customerGstin: orAbsent(sale.customer_gstin),
+    termsAndConditions: settings.invoice_terms || '',
+    footerNote: settings.invoice_footer_note || '',
   };
 }
 
 /**
- * The A4/A5 invoice of a stored sale. The place of supply is the business's
- * own state; a stored sale keeps no round-off and no unit, so they print as 0
- * and "Nos"; the customer's GSTIN is the customer list's current one.
+ * The A4/A5 invoice of a stored sale, as it was first printed: the buyer's
+ * GSTIN and state as stored with the sale, the place of supply they give, the
+ * customer's address, each product's unit and the round-off of the stored total.
  */
 export function invoiceFromSale(sale: SaleDetail, settings: SettingsMap, gstEnabled: boolean): SalesInvoiceData {
+  const interstate = Boolean(sale.is_interstate);
+  const buyerState = buyerStateCode(sale.customer_state_code, sale.customer_gstin);
   return {
     invoiceNumber: sale.invoice_number,
-    date: sale.created_at.slice(0, 10),
-    placeOfSupply: stateName(settings.business_state_code),
+    date: localDayOf(sale.created_at),
+    placeOfSupply: placeOfSupply(interstate, buyerState, businessState(settings)),
     businessStateCode: orAbsent(settings.business_state_code),
-    isInterstate: Boolean(sale.is_interstate),
+    isInterstate: interstate,
     businessName: settings.business_name ?? '',
     businessAddress: settings.business_address ?? '',
     businessPhone: settings.business_phone ?? '',
     businessEmail: orAbsent(settings.business_email),
     businessGstin: settings.business_gstin || '',
     customerName: orAbsent(sale.customer_name),
+    customerAddress: orAbsent(sale.customer_address),
     customerGstin: orAbsent(sale.customer_gstin),
+    customerStateCode: buyerState,
     items: sale.items.map((line) => ({
       product_name: line.product_name,
       item_code: orAbsent(line.item_code),
       hsn_code: orAbsent(line.hsn_code),
       quantity: num(line.quantity),
-      unit: 'Nos',
+      unit: orAbsent(line.unit),
       unit_price: num(line.unit_price),
       discount: num(line.discount),
       taxable_amount: num(line.taxable_amount),
@@ -152,15 +142,7 @@ export function invoiceFromSale(sale: SaleDetail, settings: SettingsMap, gstEnab
       line_total: num(line.line_total),
     })),
     hsnSummary: hsnSummaryOfSale(sale),
-    subtotal: num(sale.subtotal),
-    cgstTotal: num(sale.cgst_amount),
-    sgstTotal: num(sale.sgst_amount),
-    igstTotal: num(sale.igst_amount),
-    cessTotal: num(sale.cess_amount),
-    taxTotal: num(sale.tax_amount),
-    discountValue: num(sale.discount_amount),
-    roundOffAmount: 0,
-    grandTotal: num(sale.total),
+    ...storedTotals(sale),
     paymentMethod: sale.payment_method ?? undefined,
     currencySymbol: settings.currency_symbol ?? '',
     termsAndConditions: orAbsent(settings.invoice_terms),
@@ -181,19 +163,22 @@ function businessFields(settings: SettingsMap) {
   };
 }
 
-/** A credit note printed again from a listed return: the stored UTC time as its date. */
+/** A credit note printed again from a listed return, as it was first printed. */
 export function creditNoteFromReturn(row: SalesReturnSummary, settings: SettingsMap): CreditNoteData {
   return {
     returnNumber: row.return_number,
     invoiceNumber: row.invoice_number,
-    date: row.created_at,
+    date: localMinute(row.created_at),
     reason: row.reason ?? '',
     items: (row.items ?? []).map((item) => ({ ...item })),
     subtotal: num(row.subtotal),
     taxAmount: num(row.tax_amount),
     total: num(row.total),
+    isInterstate: Boolean(row.is_interstate),
+    cessAmount: num(row.cess_amount),
     customerName: row.customer_name,
     customerGstin: row.customer_gstin,
+    customerStateCode: buyerStateCode(row.customer_state_code, row.customer_gstin),
     ...businessFields(settings),
   };
 }
@@ -201,6 +186,10 @@ export function creditNoteFromReturn(row: SalesReturnSummary, settings: Settings
 /** What the return wizard hands back when a return is recorded. */
 export interface ReturnCompletion {
   id: number;
+  /** The return's stored time. */
+  created_at: string;
+  /** The cess within `tax_amount`. */
+  cess_amount: number;
   invoice_number: string;
   return_number: string;
   subtotal: number;
@@ -210,6 +199,8 @@ export interface ReturnCompletion {
   notes: string;
   customerName: string | null;
   customerGstin: string | null;
+  customerStateCode: string | null;
+  isInterstate: boolean;
   items: {
     sale_item_id: number;
     product_id: number;
@@ -222,19 +213,22 @@ export interface ReturnCompletion {
   returnTotals: { subtotal: number; cgst: number; sgst: number; igst: number; cess: number; tax: number; total: number };
 }
 
-/** The credit note of a return just recorded, dated now as the user's locale writes it. */
-export function creditNoteFromCompletion(done: ReturnCompletion, settings: SettingsMap, now: Date): CreditNoteData {
+/** The credit note of a return just recorded: the same text a reprint of it gives. */
+export function creditNoteFromCompletion(done: ReturnCompletion, settings: SettingsMap): CreditNoteData {
   return {
     returnNumber: done.return_number,
     invoiceNumber: done.invoice_number,
-    date: now.toLocaleString(),
+    date: localMinute(done.created_at),
     reason: done.reason ?? '',
     items: (done.items ?? []).map((item) => ({ ...item })),
     subtotal: num(done.subtotal),
     taxAmount: num(done.tax_amount),
     total: num(done.total),
+    isInterstate: Boolean(done.isInterstate),
+    cessAmount: num(done.cess_amount),
     customerName: done.customerName,
     customerGstin: done.customerGstin,
+    customerStateCode: buyerStateCode(done.customerStateCode, done.customerGstin),
     ...businessFields(settings),
   };
 }
