@@ -1,0 +1,46 @@
+/** One element of the `items` of `salesReturns.create`; every key may be missing. */
+export interface SalesReturnItemIn {
+  sale_item_id?: number;
+  product_id?: number;
+  product_name?: string;
+  quantity?: number;
+  unit_price?: number;
+  tax_amount?: number;
+}
+
+export interface SalesReturnCreated {
+  id: number;
+  invoice_number: string;
+  return_number: string;
+  subtotal: number;
+  tax_amount: number;
+  total: number;
+}
+
+export interface SalesReturnSummary {
+  created_at: string;
+  customer_gstin: string | null;
+  customer_name: string | null;
+  id: number;
+  invoice_number: string;
+  items: SalesReturnItem[];
+  reason: string | null;
+  return_number: string;
+  sale_id: number;
+  status: string;
+  subtotal: number;
+  tax_amount: number;
+  total: number;
+  user_name: string | null;
+}
+
+/** One returned line as stored: its amount (`line_total`) is its share of the sale line's taxable value. */
+export interface SalesReturnItem {
+  line_total: number;
+  product_id: number;
+  product_name: string;
+  quantity: number;
+  sale_item_id: number;
+  tax_amount: number;
+  unit_price: number;
+}
