@@ -3,7 +3,17 @@
 // first), the receipt and the invoice, and what the sale left in the database.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { dialogSettled, invokeAs, launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
+import {
+  dialogSettled,
+  invokeAs,
+  launchBrowser,
+  openPage,
+  provision,
+  screenshot,
+  signInPage,
+  startApp,
+  type App,
+} from './harness';
 
 interface Sale {
   id: number;
@@ -56,8 +66,7 @@ beforeAll(async () => {
   });
 
   page = await openPage(browser, app, { route: '/login' });
-  await submitSignIn(page, 'asha', 'counter-2024');
-  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(page, 'asha', 'counter-2024');
   // Signing in again ends the earlier session: carry on with the page's.
   session = await page.evaluate(() => sessionStorage.getItem('pos_token') ?? '');
 });

@@ -2,7 +2,7 @@
 // on a business with the sample catalogue and a few sales of today.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { invokeAs, launchBrowser, openPage, screenshot, startApp, submitSignIn, type App } from './harness';
+import { invokeAs, launchBrowser, openPage, screenshot, signInPage, startApp, type App } from './harness';
 
 interface Product {
   id: number;
@@ -111,8 +111,7 @@ beforeAll(async () => {
   });
 
   page = await openPage(browser, app, { route: '/login' });
-  await submitSignIn(page, 'asha', 'counter-2024');
-  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(page, 'asha', 'counter-2024');
   // Signing in ends the user's earlier sessions: go on with the page's.
   session = (await page.evaluate(() => sessionStorage.getItem('pos_token'))) ?? '';
 });

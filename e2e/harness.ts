@@ -239,6 +239,12 @@ export async function submitSignIn(page: Page, username: string, password: strin
   await page.getByRole('button', { name: 'Sign In' }).click();
 }
 
+/** Signs the page in through the form and waits until it has left the sign-in screen. */
+export async function signInPage(page: Page, username: string, password: string): Promise<void> {
+  await submitSignIn(page, username, password);
+  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+}
+
 /** Waits until the open dialog has finished fading in, so a screenshot shows it whole. */
 export async function dialogSettled(page: Page): Promise<void> {
   await page.waitForFunction(() => {

@@ -5,7 +5,17 @@
 import { readFile } from 'node:fs/promises';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { dialogSettled, invokeAs, launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
+import {
+  dialogSettled,
+  invokeAs,
+  launchBrowser,
+  openPage,
+  provision,
+  screenshot,
+  signInPage,
+  startApp,
+  type App,
+} from './harness';
 
 interface Sale {
   id: number;
@@ -57,8 +67,7 @@ beforeAll(async () => {
     { username: 'asha', password: 'counter-2024', full_name: 'Asha Rao' },
   );
   page = await openPage(browser, app, { route: '/login' });
-  await submitSignIn(page, 'asha', 'counter-2024');
-  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(page, 'asha', 'counter-2024');
   session = await page.evaluate(() => sessionStorage.getItem('pos_token') ?? '');
   adminId = (await call<{ user: { id: number } }>('auth_get_session', { token: session })).user.id;
   await call('settings_set_multiple', {
