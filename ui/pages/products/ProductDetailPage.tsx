@@ -37,6 +37,7 @@ import { useAuth } from '../../contexts/AuthContext';
 import { BarcodeLabelDialog } from '../../printing/BarcodeLabelDialog';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { EmptyTableRow } from '../../widgets/TableParts';
+import { NotFoundPanel } from '../../widgets/NotFoundPanel';
 import { FigureCard } from '../inventory/FigureCard';
 import { HeadCell, MovementTypeChip } from '../inventory/parts';
 import { StockAdjustmentDialog, readQuantity, type AdjustmentValues } from '../inventory/StockAdjustmentDialog';
@@ -85,15 +86,9 @@ function InfoRow({ label, children, monospace = false }: { label: string; childr
 
 function NotFound() {
   return (
-    <Paper variant="outlined" sx={{ p: 6, textAlign: 'center' }}>
-      <SearchOffIcon sx={{ fontSize: 56, color: 'text.disabled', mb: 1 }} />
-      <Typography variant="h6" gutterBottom>
-        Product not found
-      </Typography>
-      <Typography variant="body2" color="text.secondary">
-        No product has this id. It may have been removed, or the address is wrong.
-      </Typography>
-    </Paper>
+    <NotFoundPanel icon={SearchOffIcon} title="Product not found">
+      No product has this id. It may have been removed, or the address is wrong.
+    </NotFoundPanel>
   );
 }
 
