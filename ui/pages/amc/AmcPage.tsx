@@ -4,7 +4,6 @@ import {
   Button,
   Chip,
   Collapse,
-  Grid,
   IconButton,
   InputAdornment,
   Paper,
@@ -38,7 +37,7 @@ import { PageTitle } from '../../widgets/PageTitle';
 import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
 import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
-import { FigureCard } from '../inventory/FigureCard';
+import { FigureCards } from '../../widgets/FigureCard';
 import {
   amcFigures,
   contractCurrentYear,
@@ -137,13 +136,7 @@ export function AmcPage() {
     <Box>
       <PageTitle>AMC - Annual Maintenance Contracts</PageTitle>
 
-      <Grid container spacing={2} mb={2}>
-        {cards.map((card) => (
-          <Grid key={card.label} size={{ xs: 6, sm: 3 }}>
-            <FigureCard {...card} />
-          </Grid>
-        ))}
-      </Grid>
+      <FigureCards cards={cards} size={{ xs: 6, sm: 3 }} spacing={2} />
 
       <Stack direction={{ xs: 'column', md: 'row' }} spacing={2} alignItems={{ md: 'center' }} mb={2}>
         <ToggleButtonGroup

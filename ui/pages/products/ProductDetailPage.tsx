@@ -38,7 +38,7 @@ import { BarcodeLabelDialog } from '../../printing/BarcodeLabelDialog';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { EmptyTableRow } from '../../widgets/TableParts';
 import { NotFoundPanel } from '../../widgets/NotFoundPanel';
-import { FigureCard } from '../inventory/FigureCard';
+import { FigureCards } from '../../widgets/FigureCard';
 import { HeadCell, MovementTypeChip } from '../inventory/parts';
 import { StockAdjustmentDialog, readQuantity, type AdjustmentValues } from '../inventory/StockAdjustmentDialog';
 import { movementDate } from '../inventory/stockFigures';
@@ -262,13 +262,7 @@ export function ProductDetailPage() {
         </CardContent>
       </Card>
 
-      <Grid container spacing={1.5} mb={2}>
-        {cards.map((card) => (
-          <Grid key={card.label} size={{ xs: 12, sm: 6, md: 'grow' }}>
-            <FigureCard {...card} />
-          </Grid>
-        ))}
-      </Grid>
+      <FigureCards cards={cards} size={{ xs: 12, sm: 6, md: 'grow' }} spacing={1.5} />
 
       <Tabs value={tab} onChange={(_, v: number) => setTab(v)} sx={{ mb: 2, borderBottom: 1, borderColor: 'divider' }}>
         <Tab label="Overview" />

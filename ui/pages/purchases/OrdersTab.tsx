@@ -2,7 +2,6 @@ import {
   Box,
   Button,
   Chip,
-  Grid,
   IconButton,
   InputAdornment,
   Paper,
@@ -27,7 +26,7 @@ import VisibilityOutlinedIcon from '@mui/icons-material/VisibilityOutlined';
 import ThumbUpAltOutlinedIcon from '@mui/icons-material/ThumbUpAltOutlined';
 import type { PurchaseOrder } from '../../api';
 import { EmptyTableRow } from '../../widgets/TableParts';
-import { FigureCard } from '../inventory/FigureCard';
+import { FigureCards } from '../../widgets/FigureCard';
 import { canEditOrder, orderCounters, statusColour } from './purchaseFigures';
 import { AmountCells, figure } from './figureCells';
 
@@ -57,13 +56,7 @@ export function OrdersTab({ orders, shown, currency, filter, onFilter, search, o
   ];
   return (
     <Box>
-      <Grid container spacing={2} mb={2}>
-        {cards.map((card) => (
-          <Grid key={card.label} size={{ xs: 6, sm: 3 }}>
-            <FigureCard {...card} />
-          </Grid>
-        ))}
-      </Grid>
+      <FigureCards cards={cards} size={{ xs: 6, sm: 3 }} spacing={2} />
       <Stack direction={{ xs: 'column', md: 'row' }} spacing={2} alignItems={{ md: 'center' }} mb={2}>
         <Stack direction="row" spacing={1} flexWrap="wrap" useFlexGap>
           {ORDER_FILTERS.map((f) => (

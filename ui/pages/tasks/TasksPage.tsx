@@ -35,7 +35,7 @@ import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { useRecordForm } from '../../widgets/useRecordForm';
-import { FigureCard } from '../inventory/FigureCard';
+import { FigureCard } from '../../widgets/FigureCard';
 import { TaskFormDialog } from './TaskFormDialog';
 import {
   EMPTY_TASK,
