@@ -5,7 +5,6 @@ import {
   Chip,
   Collapse,
   IconButton,
-  InputAdornment,
   Paper,
   Stack,
   Table,
@@ -14,7 +13,6 @@ import {
   TableContainer,
   TableHead,
   TableRow,
-  TextField,
   ToggleButton,
   ToggleButtonGroup,
   Typography,
@@ -26,7 +24,6 @@ import CheckCircleOutlineIcon from '@mui/icons-material/CheckCircleOutline';
 import HighlightOffIcon from '@mui/icons-material/HighlightOff';
 import KeyboardArrowDownIcon from '@mui/icons-material/KeyboardArrowDown';
 import KeyboardArrowUpIcon from '@mui/icons-material/KeyboardArrowUp';
-import SearchIcon from '@mui/icons-material/Search';
 import TrendingUpIcon from '@mui/icons-material/TrendingUp';
 import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import { api, type AmcContract, type Party, type Service } from '../../api';
@@ -38,6 +35,7 @@ import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
 import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { FigureCards } from '../../widgets/FigureCard';
+import { InstantSearchField } from '../../widgets/SearchField';
 import {
   amcFigures,
   contractCurrentYear,
@@ -151,22 +149,7 @@ export function AmcPage() {
           <ToggleButton value="upcoming">Upcoming ({figures.upcoming})</ToggleButton>
           <ToggleButton value="expired">Expired ({figures.expired})</ToggleButton>
         </ToggleButtonGroup>
-        <TextField
-          size="small"
-          placeholder="Search..."
-          value={search}
-          onChange={(e) => setSearch(e.target.value)}
-          sx={{ width: 240 }}
-          slotProps={{
-            input: {
-              startAdornment: (
-                <InputAdornment position="start">
-                  <SearchIcon fontSize="small" />
-                </InputAdornment>
-              ),
-            },
-          }}
-        />
+        <InstantSearchField value={search} onChange={setSearch} placeholder="Search..." width={240} />
         <Box flexGrow={1} />
         <Button variant="contained" startIcon={<AddIcon />} onClick={() => form.show(null)}>
           Add AMC

@@ -3,7 +3,6 @@ import {
   Button,
   Chip,
   IconButton,
-  InputAdornment,
   Paper,
   Stack,
   Table,
@@ -12,7 +11,6 @@ import {
   TableContainer,
   TableHead,
   TableRow,
-  TextField,
   Tooltip,
 } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
@@ -21,12 +19,12 @@ import CheckCircleOutlineIcon from '@mui/icons-material/CheckCircleOutline';
 import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
 import EditNoteIcon from '@mui/icons-material/EditNote';
 import Inventory2OutlinedIcon from '@mui/icons-material/Inventory2Outlined';
-import SearchIcon from '@mui/icons-material/Search';
 import VisibilityOutlinedIcon from '@mui/icons-material/VisibilityOutlined';
 import ThumbUpAltOutlinedIcon from '@mui/icons-material/ThumbUpAltOutlined';
 import type { PurchaseOrder } from '../../api';
 import { EmptyTableRow } from '../../widgets/TableParts';
 import { FigureCards } from '../../widgets/FigureCard';
+import { InstantSearchField } from '../../widgets/SearchField';
 import { canEditOrder, orderCounters, statusColour } from './purchaseFigures';
 import { AmountCells, figure } from './figureCells';
 
@@ -69,22 +67,7 @@ export function OrdersTab({ orders, shown, currency, filter, onFilter, search, o
             />
           ))}
         </Stack>
-        <TextField
-          size="small"
-          placeholder="Search PO# or vendor..."
-          value={search}
-          onChange={(e) => onSearch(e.target.value)}
-          sx={{ width: 240 }}
-          slotProps={{
-            input: {
-              startAdornment: (
-                <InputAdornment position="start">
-                  <SearchIcon fontSize="small" />
-                </InputAdornment>
-              ),
-            },
-          }}
-        />
+        <InstantSearchField value={search} onChange={onSearch} placeholder="Search PO# or vendor..." width={240} />
         <Box flexGrow={1} />
         <Button variant="contained" startIcon={<AddIcon />} onClick={onNew}>
           New Purchase Order
