@@ -3,7 +3,17 @@
 // first), the receipt and the invoice, and what the sale left in the database.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { dialogSettled, launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
+import {
+  dialogSettled,
+  invokeAs,
+  launchBrowser,
+  openPage,
+  provision,
+  screenshot,
+  signInPage,
+  startApp,
+  type App,
+} from './harness';
 import { till } from './till';
 
 interface Sale {
@@ -20,15 +30,8 @@ let page: Page;
 let session = '';
 
 /** A command called as the signed-in administrator. */
-async function call<T>(command: string, args: unknown = {}): Promise<T> {
-  const res = await fetch(`${app.origin}/invoke/${command}`, {
-    method: 'POST',
-    headers: { Authorization: `Bearer ${app.token}`, 'X-Session-Token': session, 'Content-Type': 'application/json' },
-    body: JSON.stringify(args),
-  });
-  const body = await res.text();
-  if (res.status !== 200) throw new Error(`${command}: ${body}`);
-  return JSON.parse(body) as T;
+function call<T>(command: string, args: unknown = {}): Promise<T> {
+  return invokeAs<T>(app, session, command, args);
 }
 
 const product = (item_code: string, name: string, price: number, gst_rate: number, extra: Record<string, unknown> = {}) => ({
@@ -64,8 +67,7 @@ beforeAll(async () => {
   });
 
   page = await openPage(browser, app, { route: '/login' });
-  await submitSignIn(page, 'asha', 'counter-2024');
-  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(page, 'asha', 'counter-2024');
   // Signing in again ends the earlier session: carry on with the page's.
   session = await page.evaluate(() => sessionStorage.getItem('pos_token') ?? '');
 });

@@ -7,8 +7,8 @@ import {
   openPage,
   provision,
   screenshot,
+  signInPage,
   startApp,
-  submitSignIn,
   type App,
 } from './harness';
 
@@ -37,8 +37,7 @@ beforeAll(async () => {
   );
 
   page = await openPage(browser, app, { route: '/products', viewport: { width: 1440, height: 900 } });
-  await submitSignIn(page, 'asha', 'counter-42');
-  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(page, 'asha', 'counter-42');
   page.setDefaultTimeout(15_000);
 });
 

@@ -2,7 +2,7 @@
 // on a business with the sample catalogue and a few sales of today.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, screenshot, startApp, submitSignIn, type App } from './harness';
+import { invokeAs, launchBrowser, openPage, screenshot, signInPage, startApp, type App } from './harness';
 
 interface Product {
   id: number;
@@ -21,15 +21,8 @@ let session = '';
 let userId = 0;
 
 /** A command with the administrator's session beside it, as the signed-in page sends it. */
-async function call<T>(command: string, args: unknown = {}): Promise<T> {
-  const res = await fetch(`${app.origin}/invoke/${command}`, {
-    method: 'POST',
-    headers: { Authorization: `Bearer ${app.token}`, 'Content-Type': 'application/json', 'X-Session-Token': session },
-    body: JSON.stringify(args),
-  });
-  const body = await res.text();
-  if (res.status !== 200) throw new Error(`${command}: ${body}`);
-  return JSON.parse(body) as T;
+function call<T>(command: string, args: unknown = {}): Promise<T> {
+  return invokeAs<T>(app, session, command, args);
 }
 
 async function sell(product: Product, quantity: number, payment: string, partyId: number | null = null) {
@@ -118,8 +111,7 @@ beforeAll(async () => {
   });
 
   page = await openPage(browser, app, { route: '/login' });
-  await submitSignIn(page, 'asha', 'counter-2024');
-  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(page, 'asha', 'counter-2024');
   // Signing in ends the user's earlier sessions: go on with the page's.
   session = (await page.evaluate(() => sessionStorage.getItem('pos_token'))) ?? '';
 });

@@ -197,6 +197,18 @@ export async function provision(
   await app.invoke('settings_set', { key: 'setup_completed', value: 'true' });
 }
 
+/** Calls a command over HTTP with the given session, as the page signed in with it would; rejects with the status and body. */
+export async function invokeAs<T>(app: App, session: string, command: string, args: unknown = {}): Promise<T> {
+  const res = await fetch(`${app.origin}/invoke/${command}`, {
+    method: 'POST',
+    headers: { Authorization: `Bearer ${app.token}`, 'X-Session-Token': session, 'Content-Type': 'application/json' },
+    body: JSON.stringify(args),
+  });
+  const body = await res.text();
+  if (res.status !== 200) throw new Error(`${command}: ${body}`);
+  return JSON.parse(body) as T;
+}
+
 /** Calls a command from inside the page, with the page's own bridge token and session, as its script could. */
 export async function invokeInPage<T = unknown>(
   page: Page,
@@ -225,6 +237,12 @@ export async function submitSignIn(page: Page, username: string, password: strin
   await page.getByLabel('Username').fill(username);
   await page.getByLabel('Password', { exact: true }).fill(password);
   await page.getByRole('button', { name: 'Sign In' }).click();
+}
+
+/** Signs the page in through the form and waits until it has left the sign-in screen. */
+export async function signInPage(page: Page, username: string, password: string): Promise<void> {
+  await submitSignIn(page, username, password);
+  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
 }
 
 /** Waits until the open dialog has finished fading in, so a screenshot shows it whole. */

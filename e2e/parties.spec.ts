@@ -7,8 +7,8 @@ import {
   openPage,
   provision,
   screenshot,
+  signInPage,
   startApp,
-  submitSignIn,
   type App,
 } from './harness';
 
@@ -33,8 +33,7 @@ async function signIn(): Promise<Page> {
     { username: 'asha', password: 'counter-2024', full_name: 'Asha Rao' },
   );
   const p = await openPage(browser, app, { route: '/login' });
-  await submitSignIn(p, 'asha', 'counter-2024');
-  await p.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(p, 'asha', 'counter-2024');
   return p;
 }
 

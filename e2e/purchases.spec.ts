@@ -12,8 +12,8 @@ import {
   openPage,
   provision,
   screenshot,
+  signInPage,
   startApp,
-  submitSignIn,
   type App,
 } from './harness';
 
@@ -66,8 +66,7 @@ beforeAll(async () => {
   await app.invoke('parties_create', { data: { name: 'Walk-in Customer', type: 'customer' } });
 
   page = await openPage(browser, app, { route: '/login' });
-  await submitSignIn(page, admin.username, admin.password);
-  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(page, admin.username, admin.password);
   await page.goto(`${app.url}#/purchases`);
   await page.getByText('No purchases found').waitFor();
 });

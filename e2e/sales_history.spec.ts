@@ -5,7 +5,17 @@
 import { readFile } from 'node:fs/promises';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { dialogSettled, launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
+import {
+  dialogSettled,
+  invokeAs,
+  launchBrowser,
+  openPage,
+  provision,
+  screenshot,
+  signInPage,
+  startApp,
+  type App,
+} from './harness';
 
 interface Sale {
   id: number;
@@ -23,15 +33,8 @@ let dosaId = 0;
 let coffeeId = 0;
 
 /** A command called as the signed-in administrator (the page's session). */
-async function call<T>(command: string, args: unknown = {}): Promise<T> {
-  const res = await fetch(`${app.origin}/invoke/${command}`, {
-    method: 'POST',
-    headers: { Authorization: `Bearer ${app.token}`, 'X-Session-Token': session, 'Content-Type': 'application/json' },
-    body: JSON.stringify(args),
-  });
-  const body = await res.text();
-  if (res.status !== 200) throw new Error(`${command}: ${body}`);
-  return JSON.parse(body) as T;
+function call<T>(command: string, args: unknown = {}): Promise<T> {
+  return invokeAs<T>(app, session, command, args);
 }
 
 const product = (item_code: string, name: string, price: number, hsn_code: string) => ({
@@ -64,8 +67,7 @@ beforeAll(async () => {
     { username: 'asha', password: 'counter-2024', full_name: 'Asha Rao' },
   );
   page = await openPage(browser, app, { route: '/login' });
-  await submitSignIn(page, 'asha', 'counter-2024');
-  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(page, 'asha', 'counter-2024');
   session = await page.evaluate(() => sessionStorage.getItem('pos_token') ?? '');
   adminId = (await call<{ user: { id: number } }>('auth_get_session', { token: session })).user.id;
   await call('settings_set_multiple', {

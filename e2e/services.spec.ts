@@ -6,8 +6,8 @@ import {
   openPage,
   provision,
   screenshot,
+  signInPage,
   startApp,
-  submitSignIn,
   type App,
 } from './harness';
 
@@ -28,8 +28,7 @@ beforeAll(async () => {
     { username: 'meera', full_name: 'Meera Iyer', password: 'contracts-7' },
   );
   page = await openPage(browser, app, { route: '/services', viewport: { width: 1440, height: 900 } });
-  await submitSignIn(page, 'meera', 'contracts-7');
-  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(page, 'meera', 'contracts-7');
   page.setDefaultTimeout(15_000);
 });
 

@@ -3,7 +3,7 @@
 // counters follow.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { dialogSettled, launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
+import { dialogSettled, invokeAs, launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
 
 interface ChatUser {
   id: number;
@@ -30,15 +30,8 @@ let browser: Browser;
 const ids: Record<string, number> = {};
 
 /** A command called with a user's session, as that user's page calls it. */
-async function callAs<T>(session: string, command: string, args: unknown = {}): Promise<T> {
-  const res = await fetch(`${app.origin}/invoke/${command}`, {
-    method: 'POST',
-    headers: { Authorization: `Bearer ${app.token}`, 'Content-Type': 'application/json', 'X-Session-Token': session },
-    body: JSON.stringify(args),
-  });
-  const body = await res.text();
-  if (res.status !== 200) throw new Error(`${command}: ${body}`);
-  return JSON.parse(body) as T;
+function callAs<T>(session: string, command: string, args: unknown = {}): Promise<T> {
+  return invokeAs<T>(app, session, command, args);
 }
 
 const sessionOf = (page: Page) => page.evaluate(() => sessionStorage.getItem('pos_token') ?? '');

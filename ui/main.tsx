@@ -3,7 +3,7 @@ import { startup } from './shell/startup';
 import { createRoot } from 'react-dom/client';
 import { initBridge } from './api/invoke';
 import { App } from './shell/App';
-import { installErrorRecorder, recordFrontendError } from './shell/errorRecorder';
+import { installErrorRecorder, recordFrontendError } from './lib/errorRecorder';
 import { enableWebFonts } from './shell/fonts';
 
 installErrorRecorder();

@@ -21,14 +21,7 @@ import { useNavigate } from 'react-router-dom';
 import { useAuth } from '../contexts/AuthContext';
 import { useAppSettings } from '../contexts/AppSettingsContext';
 import { formatClockDate, formatClockTime } from '../lib/clock';
-
-type ChipColor = 'primary' | 'secondary' | 'success';
-
-export function roleColor(role: string): ChipColor {
-  if (role === 'manager') return 'secondary';
-  if (role === 'cashier') return 'success';
-  return 'primary';
-}
+import { roleColor } from '../lib/roleColor';
 
 export function nextThemeMode(current: string | undefined): string {
   return current === 'light' ? 'dark' : 'light';

@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
-import { createTheme } from '@mui/material/styles';
+import { describe, expect, it, test } from 'vitest';
+import { createTheme, getContrastRatio } from '@mui/material/styles';
+import { CATEGORY_COLORS, categoryColor } from '../pages/apps/categoryColors';
 import { darkTheme, fontStack, lightTheme, themeForMode, withFontStack, type Measure } from './theme';
 
 describe('themeForMode', () => {
@@ -58,5 +59,22 @@ describe('fontStack', () => {
     }
     expect(theme.typography.body1.letterSpacing).toBe('0.00938em');
     expect((theme.typography as unknown as { inherit: { fontFamily: string } }).inherit.fontFamily).toBe('inherit');
+  });
+});
+
+// The apps page draws its catalogue colours on these surfaces.
+describe('category colours on the theme surfaces', () => {
+  const categories = [...Object.keys(CATEGORY_COLORS), 'something-else'];
+
+  test.each(categories)('%s stays readable on the dark surfaces', (category) => {
+    const shown = categoryColor(category, 'dark');
+    expect(getContrastRatio(shown, darkTheme.palette.background.paper)).toBeGreaterThanOrEqual(4.5);
+    expect(getContrastRatio(shown, darkTheme.palette.background.default)).toBeGreaterThanOrEqual(4.5);
+  });
+
+  test('every category differs from the light theme surface enough to be seen', () => {
+    for (const category of categories) {
+      expect(getContrastRatio(categoryColor(category, 'light'), lightTheme.palette.background.paper)).toBeGreaterThan(3);
+    }
   });
 });

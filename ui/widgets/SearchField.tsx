@@ -88,4 +88,39 @@ export function SearchField({
   );
 }
 
+/** A search box that reports every keystroke, for a list the page filters as the user types. */
+export function InstantSearchField({
+  value,
+  onChange,
+  placeholder,
+  width,
+  fullWidth = false,
+}: {
+  value: string;
+  onChange: (text: string) => void;
+  placeholder: string;
+  width?: number;
+  fullWidth?: boolean;
+}) {
+  return (
+    <TextField
+      size="small"
+      fullWidth={fullWidth}
+      value={value}
+      onChange={(e) => onChange(e.target.value)}
+      placeholder={placeholder}
+      sx={width === undefined ? undefined : { width }}
+      slotProps={{
+        input: {
+          startAdornment: (
+            <InputAdornment position="start">
+              <SearchIcon fontSize="small" color="action" />
+            </InputAdornment>
+          ),
+        },
+      }}
+    />
+  );
+}
+
 export default SearchField;

@@ -4,9 +4,7 @@ import {
   Button,
   Chip,
   Collapse,
-  Grid,
   IconButton,
-  InputAdornment,
   Paper,
   Stack,
   Table,
@@ -15,7 +13,6 @@ import {
   TableContainer,
   TableHead,
   TableRow,
-  TextField,
   ToggleButton,
   ToggleButtonGroup,
   Typography,
@@ -27,7 +24,6 @@ import CheckCircleOutlineIcon from '@mui/icons-material/CheckCircleOutline';
 import HighlightOffIcon from '@mui/icons-material/HighlightOff';
 import KeyboardArrowDownIcon from '@mui/icons-material/KeyboardArrowDown';
 import KeyboardArrowUpIcon from '@mui/icons-material/KeyboardArrowUp';
-import SearchIcon from '@mui/icons-material/Search';
 import TrendingUpIcon from '@mui/icons-material/TrendingUp';
 import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import { api, type AmcContract, type Party, type Service } from '../../api';
@@ -38,7 +34,8 @@ import { PageTitle } from '../../widgets/PageTitle';
 import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
 import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
-import { FigureCard } from '../inventory/FigureCard';
+import { FigureCards } from '../../widgets/FigureCard';
+import { InstantSearchField } from '../../widgets/SearchField';
 import {
   amcFigures,
   contractCurrentYear,
@@ -137,13 +134,7 @@ export function AmcPage() {
     <Box>
       <PageTitle>AMC - Annual Maintenance Contracts</PageTitle>
 
-      <Grid container spacing={2} mb={2}>
-        {cards.map((card) => (
-          <Grid key={card.label} size={{ xs: 6, sm: 3 }}>
-            <FigureCard {...card} />
-          </Grid>
-        ))}
-      </Grid>
+      <FigureCards cards={cards} size={{ xs: 6, sm: 3 }} spacing={2} />
 
       <Stack direction={{ xs: 'column', md: 'row' }} spacing={2} alignItems={{ md: 'center' }} mb={2}>
         <ToggleButtonGroup
@@ -158,22 +149,7 @@ export function AmcPage() {
           <ToggleButton value="upcoming">Upcoming ({figures.upcoming})</ToggleButton>
           <ToggleButton value="expired">Expired ({figures.expired})</ToggleButton>
         </ToggleButtonGroup>
-        <TextField
-          size="small"
-          placeholder="Search..."
-          value={search}
-          onChange={(e) => setSearch(e.target.value)}
-          sx={{ width: 240 }}
-          slotProps={{
-            input: {
-              startAdornment: (
-                <InputAdornment position="start">
-                  <SearchIcon fontSize="small" />
-                </InputAdornment>
-              ),
-            },
-          }}
-        />
+        <InstantSearchField value={search} onChange={setSearch} placeholder="Search..." width={240} />
         <Box flexGrow={1} />
         <Button variant="contained" startIcon={<AddIcon />} onClick={() => form.show(null)}>
           Add AMC

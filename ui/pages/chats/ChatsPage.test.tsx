@@ -1,10 +1,8 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { MemoryRouter } from 'react-router-dom';
 import type { ChatMessage, ChatUser } from '../../api';
-import { AppSettingsProvider } from '../../contexts/AppSettingsContext';
-import { AuthProvider } from '../../contexts/AuthContext';
 import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
+import { renderScreen } from '../../testing/renderScreen';
 import { ChatsPage } from './ChatsPage';
 
 const cashier = { id: 4, username: 'ravi', full_name: 'Ravi Kumar', role: 'cashier', is_active: true };
@@ -52,15 +50,7 @@ afterEach(() => {
 });
 
 function renderPage() {
-  render(
-    <AppSettingsProvider>
-      <AuthProvider>
-        <MemoryRouter>
-          <ChatsPage />
-        </MemoryRouter>
-      </AuthProvider>
-    </AppSettingsProvider>,
-  );
+  renderScreen(<ChatsPage />);
 }
 
 async function openAsha() {

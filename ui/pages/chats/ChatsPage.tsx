@@ -6,7 +6,6 @@ import {
   Chip,
   Divider,
   IconButton,
-  InputAdornment,
   List,
   ListItemButton,
   Paper,
@@ -15,13 +14,13 @@ import {
   Typography,
 } from '@mui/material';
 import ChatBubbleOutlineIcon from '@mui/icons-material/ChatBubbleOutline';
-import SearchIcon from '@mui/icons-material/Search';
 import SendIcon from '@mui/icons-material/Send';
 import WifiOffIcon from '@mui/icons-material/WifiOff';
 import { api, type ChatMessage, type ChatUser } from '../../api';
 import { useAuth } from '../../contexts/AuthContext';
 import { PageTitle } from '../../widgets/PageTitle';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
+import { InstantSearchField } from '../../widgets/SearchField';
 import { canSend, dayGroups, dayLabel, filterUsers, messageTime } from './chatFigures';
 
 /** The browser's network flag, followed while the page is open. */
@@ -152,22 +151,7 @@ export function ChatsPage() {
           }}
         >
           <Box sx={{ p: 1.5 }}>
-            <TextField
-              size="small"
-              fullWidth
-              value={search}
-              onChange={(e) => setSearch(e.target.value)}
-              placeholder="Search conversations..."
-              slotProps={{
-                input: {
-                  startAdornment: (
-                    <InputAdornment position="start">
-                      <SearchIcon fontSize="small" color="action" />
-                    </InputAdornment>
-                  ),
-                },
-              }}
-            />
+            <InstantSearchField value={search} onChange={setSearch} placeholder="Search conversations..." fullWidth />
           </Box>
           <Divider />
           <List disablePadding sx={{ flex: 1, overflowY: 'auto' }} aria-label="Conversations">

@@ -1,7 +1,6 @@
 import {
   Box,
   Button,
-  Grid,
   MenuItem,
   Paper,
   Stack,
@@ -22,7 +21,7 @@ import HistoryIcon from '@mui/icons-material/History';
 import type { StockMovement } from '../../api';
 import { SearchField } from '../../widgets/SearchField';
 import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
-import { FigureCard } from './FigureCard';
+import { FigureCards } from '../../widgets/FigureCard';
 import { HeadCell, MovementTypeChip, mono } from './parts';
 import { movementDate, type MonthFigures } from './stockFigures';
 
@@ -59,13 +58,7 @@ export function AdjustmentsTab(props: Props) {
 
   return (
     <Box>
-      <Grid container spacing={1.5} mb={2}>
-        {cards.map((card) => (
-          <Grid key={card.label} size={{ xs: 12, sm: 4 }}>
-            <FigureCard {...card} />
-          </Grid>
-        ))}
-      </Grid>
+      <FigureCards cards={cards} size={{ xs: 12, sm: 4 }} spacing={1.5} />
 
       <Stack direction={{ xs: 'column', md: 'row' }} spacing={1.5} alignItems={{ md: 'center' }} mb={2}>
         <SearchField value={props.search} onChange={props.onSearch} placeholder="Search product..." />

@@ -1,10 +1,8 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { MemoryRouter } from 'react-router-dom';
 import type { StockLevel } from '../../api';
-import { AppSettingsProvider } from '../../contexts/AppSettingsContext';
-import { AuthProvider } from '../../contexts/AuthContext';
 import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
+import { renderScreen } from '../../testing/renderScreen';
 import { InventoryPage } from './InventoryPage';
 
 const manager = { id: 7, username: 'meera', full_name: 'Meera Iyer', role: 'manager', is_active: true };
@@ -42,15 +40,7 @@ afterEach(() => {
 });
 
 function renderPage() {
-  render(
-    <AppSettingsProvider>
-      <AuthProvider>
-        <MemoryRouter>
-          <InventoryPage />
-        </MemoryRouter>
-      </AuthProvider>
-    </AppSettingsProvider>,
-  );
+  renderScreen(<InventoryPage />);
 }
 
 async function openAdjustment() {

@@ -6,7 +6,7 @@ import { useAuth } from '../../contexts/AuthContext';
 import { BarcodeLabelDialog } from '../../printing/BarcodeLabelDialog';
 import { PageTitle } from '../../widgets/PageTitle';
 import { downloadCsv } from '../../lib/csv';
-import { recordFrontendError } from '../../shell/errorRecorder';
+import { recordFrontendError } from '../../lib/errorRecorder';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { ProductFormDialog } from '../products/ProductFormDialog';

@@ -1,7 +1,6 @@
 import {
   Box,
   Chip,
-  Grid,
   IconButton,
   Paper,
   Table,
@@ -20,7 +19,7 @@ import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import type { StockLevel } from '../../api';
 import { stockStatus } from '../products/stockStatus';
 import { EmptyTableRow } from '../../widgets/TableParts';
-import { FigureCard } from './FigureCard';
+import { FigureCards } from '../../widgets/FigureCard';
 import { HeadCell, LevelActionButtons, mono } from './parts';
 import { reorderCost, shortage, type LevelFigures } from './stockFigures';
 
@@ -46,13 +45,7 @@ export function LowStockTab({ figures, rows, currency, onAdjust }: Props) {
 
   return (
     <Box>
-      <Grid container spacing={1.5} mb={2}>
-        {cards.map((card) => (
-          <Grid key={card.label} size={{ xs: 12, sm: 4 }}>
-            <FigureCard {...card} />
-          </Grid>
-        ))}
-      </Grid>
+      <FigureCards cards={cards} size={{ xs: 12, sm: 4 }} spacing={1.5} />
       <TableContainer component={Paper} variant="outlined">
         <Table size="small">
           <TableHead>

@@ -26,7 +26,7 @@ import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import type { StockLevel } from '../../api';
 import { SearchField } from '../../widgets/SearchField';
 import { STATUS_HEX, stockStatus } from '../products/stockStatus';
-import { FigureCard } from './FigureCard';
+import { FigureCards } from '../../widgets/FigureCard';
 import { HeadCell, LevelActionButtons, StatusChip, StockBar, mono, type LevelActions } from './parts';
 import type { LevelFigures, LevelFilter } from './stockFigures';
 
@@ -117,13 +117,7 @@ export function StockLevelsTab({
 
   return (
     <Box>
-      <Grid container spacing={1.5} mb={2}>
-        {cards.map((card) => (
-          <Grid key={card.label} size={{ xs: 6, sm: 4, md: 2 }}>
-            <FigureCard {...card} />
-          </Grid>
-        ))}
-      </Grid>
+      <FigureCards cards={cards} size={{ xs: 6, sm: 4, md: 2 }} spacing={1.5} />
 
       <Stack direction={{ xs: 'column', sm: 'row' }} spacing={2} alignItems={{ sm: 'center' }} mb={2}>
         <ToggleButtonGroup

@@ -22,6 +22,7 @@ import ArrowBackIcon from '@mui/icons-material/ArrowBack';
 import PersonSearchOutlinedIcon from '@mui/icons-material/PersonSearchOutlined';
 import { api, type Party } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
+import { NotFoundPanel } from '../../widgets/NotFoundPanel';
 import { PartyTypeChip } from './PartyTypeChip';
 import { money, partyBalance } from './partyForm';
 
@@ -108,15 +109,9 @@ function HistoryTable({ columns, empty }: { columns: Column[]; empty: string }) 
 
 function NotFound() {
   return (
-    <Paper variant="outlined" sx={{ p: 6, textAlign: 'center' }}>
-      <PersonSearchOutlinedIcon sx={{ fontSize: 56, color: 'text.disabled', mb: 1 }} />
-      <Typography variant="h6" gutterBottom>
-        Party not found
-      </Typography>
-      <Typography variant="body2" color="text.secondary">
-        This party does not exist or has been deleted.
-      </Typography>
-    </Paper>
+    <NotFoundPanel icon={PersonSearchOutlinedIcon} title="Party not found">
+      This party does not exist or has been deleted.
+    </NotFoundPanel>
   );
 }
 

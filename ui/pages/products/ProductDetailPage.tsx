@@ -37,7 +37,8 @@ import { useAuth } from '../../contexts/AuthContext';
 import { BarcodeLabelDialog } from '../../printing/BarcodeLabelDialog';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { EmptyTableRow } from '../../widgets/TableParts';
-import { FigureCard } from '../inventory/FigureCard';
+import { NotFoundPanel } from '../../widgets/NotFoundPanel';
+import { FigureCards } from '../../widgets/FigureCard';
 import { HeadCell, MovementTypeChip } from '../inventory/parts';
 import { StockAdjustmentDialog, readQuantity, type AdjustmentValues } from '../inventory/StockAdjustmentDialog';
 import { movementDate } from '../inventory/stockFigures';
@@ -85,15 +86,9 @@ function InfoRow({ label, children, monospace = false }: { label: string; childr
 
 function NotFound() {
   return (
-    <Paper variant="outlined" sx={{ p: 6, textAlign: 'center' }}>
-      <SearchOffIcon sx={{ fontSize: 56, color: 'text.disabled', mb: 1 }} />
-      <Typography variant="h6" gutterBottom>
-        Product not found
-      </Typography>
-      <Typography variant="body2" color="text.secondary">
-        No product has this id. It may have been removed, or the address is wrong.
-      </Typography>
-    </Paper>
+    <NotFoundPanel icon={SearchOffIcon} title="Product not found">
+      No product has this id. It may have been removed, or the address is wrong.
+    </NotFoundPanel>
   );
 }
 
@@ -267,13 +262,7 @@ export function ProductDetailPage() {
         </CardContent>
       </Card>
 
-      <Grid container spacing={1.5} mb={2}>
-        {cards.map((card) => (
-          <Grid key={card.label} size={{ xs: 12, sm: 6, md: 'grow' }}>
-            <FigureCard {...card} />
-          </Grid>
-        ))}
-      </Grid>
+      <FigureCards cards={cards} size={{ xs: 12, sm: 6, md: 'grow' }} spacing={1.5} />
 
       <Tabs value={tab} onChange={(_, v: number) => setTab(v)} sx={{ mb: 2, borderBottom: 1, borderColor: 'divider' }}>
         <Tab label="Overview" />

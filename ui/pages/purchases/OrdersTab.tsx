@@ -2,9 +2,7 @@ import {
   Box,
   Button,
   Chip,
-  Grid,
   IconButton,
-  InputAdornment,
   Paper,
   Stack,
   Table,
@@ -13,7 +11,6 @@ import {
   TableContainer,
   TableHead,
   TableRow,
-  TextField,
   Tooltip,
 } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
@@ -22,12 +19,12 @@ import CheckCircleOutlineIcon from '@mui/icons-material/CheckCircleOutline';
 import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
 import EditNoteIcon from '@mui/icons-material/EditNote';
 import Inventory2OutlinedIcon from '@mui/icons-material/Inventory2Outlined';
-import SearchIcon from '@mui/icons-material/Search';
 import VisibilityOutlinedIcon from '@mui/icons-material/VisibilityOutlined';
 import ThumbUpAltOutlinedIcon from '@mui/icons-material/ThumbUpAltOutlined';
 import type { PurchaseOrder } from '../../api';
 import { EmptyTableRow } from '../../widgets/TableParts';
-import { FigureCard } from '../inventory/FigureCard';
+import { FigureCards } from '../../widgets/FigureCard';
+import { InstantSearchField } from '../../widgets/SearchField';
 import { canEditOrder, orderCounters, statusColour } from './purchaseFigures';
 import { AmountCells, figure } from './figureCells';
 
@@ -57,13 +54,7 @@ export function OrdersTab({ orders, shown, currency, filter, onFilter, search, o
   ];
   return (
     <Box>
-      <Grid container spacing={2} mb={2}>
-        {cards.map((card) => (
-          <Grid key={card.label} size={{ xs: 6, sm: 3 }}>
-            <FigureCard {...card} />
-          </Grid>
-        ))}
-      </Grid>
+      <FigureCards cards={cards} size={{ xs: 6, sm: 3 }} spacing={2} />
       <Stack direction={{ xs: 'column', md: 'row' }} spacing={2} alignItems={{ md: 'center' }} mb={2}>
         <Stack direction="row" spacing={1} flexWrap="wrap" useFlexGap>
           {ORDER_FILTERS.map((f) => (
@@ -76,22 +67,7 @@ export function OrdersTab({ orders, shown, currency, filter, onFilter, search, o
             />
           ))}
         </Stack>
-        <TextField
-          size="small"
-          placeholder="Search PO# or vendor..."
-          value={search}
-          onChange={(e) => onSearch(e.target.value)}
-          sx={{ width: 240 }}
-          slotProps={{
-            input: {
-              startAdornment: (
-                <InputAdornment position="start">
-                  <SearchIcon fontSize="small" />
-                </InputAdornment>
-              ),
-            },
-          }}
-        />
+        <InstantSearchField value={search} onChange={onSearch} placeholder="Search PO# or vendor..." width={240} />
         <Box flexGrow={1} />
         <Button variant="contained" startIcon={<AddIcon />} onClick={onNew}>
           New Purchase Order

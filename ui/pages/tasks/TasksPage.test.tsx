@@ -1,10 +1,8 @@
-import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { MemoryRouter } from 'react-router-dom';
 import type { Task } from '../../api';
-import { AppSettingsProvider } from '../../contexts/AppSettingsContext';
-import { AuthProvider } from '../../contexts/AuthContext';
 import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
+import { renderScreen } from '../../testing/renderScreen';
 import { TasksPage } from './TasksPage';
 
 const manager = { id: 7, username: 'meera', full_name: 'Meera Iyer', role: 'manager', is_active: true };
@@ -44,15 +42,7 @@ afterEach(() => {
 });
 
 function renderPage() {
-  render(
-    <AppSettingsProvider>
-      <AuthProvider>
-        <MemoryRouter>
-          <TasksPage />
-        </MemoryRouter>
-      </AuthProvider>
-    </AppSettingsProvider>,
-  );
+  renderScreen(<TasksPage />);
 }
 
 // Dialogs and selects render slowly on a busy machine.

@@ -3,7 +3,6 @@ import {
   Box,
   Button,
   Chip,
-  InputAdornment,
   Paper,
   Stack,
   Table,
@@ -12,7 +11,6 @@ import {
   TableContainer,
   TableHead,
   TableRow,
-  TextField,
   ToggleButton,
   ToggleButtonGroup,
   Typography,
@@ -23,7 +21,6 @@ import AssignmentOutlinedIcon from '@mui/icons-material/AssignmentOutlined';
 import CheckCircleOutlineIcon from '@mui/icons-material/CheckCircleOutline';
 import HourglassEmptyIcon from '@mui/icons-material/HourglassEmpty';
 import PlayCircleOutlineIcon from '@mui/icons-material/PlayCircleOutline';
-import SearchIcon from '@mui/icons-material/Search';
 import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import { api, type Task, type User } from '../../api';
 import { useAuth } from '../../contexts/AuthContext';
@@ -35,7 +32,8 @@ import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { useRecordForm } from '../../widgets/useRecordForm';
-import { FigureCard } from '../inventory/FigureCard';
+import { FigureCard } from '../../widgets/FigureCard';
+import { InstantSearchField } from '../../widgets/SearchField';
 import { TaskFormDialog } from './TaskFormDialog';
 import {
   EMPTY_TASK,
@@ -166,22 +164,7 @@ export function TasksPage() {
             </ToggleButton>
           ))}
         </ToggleButtonGroup>
-        <TextField
-          size="small"
-          value={search}
-          onChange={(e) => setSearch(e.target.value)}
-          placeholder="Search tasks..."
-          sx={{ width: 240 }}
-          slotProps={{
-            input: {
-              startAdornment: (
-                <InputAdornment position="start">
-                  <SearchIcon fontSize="small" color="action" />
-                </InputAdornment>
-              ),
-            },
-          }}
-        />
+        <InstantSearchField value={search} onChange={setSearch} placeholder="Search tasks..." width={240} />
         <Button variant="contained" startIcon={<AddIcon />} onClick={() => dialog.show(null)} sx={{ ml: 'auto' }}>
           Add Task
         </Button>

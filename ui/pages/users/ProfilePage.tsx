@@ -19,7 +19,7 @@ import dayjs from 'dayjs';
 import { api } from '../../api';
 import { useAuth } from '../../contexts/AuthContext';
 import { PageTitle } from '../../widgets/PageTitle';
-import { roleColor } from '../../shell/TopBar';
+import { roleColor } from '../../lib/roleColor';
 import { passwordChangeProblem, roleDescription } from './profileChecks';
 
 interface Notice {

@@ -29,7 +29,7 @@ import { failureText } from '../../api/failureText';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { PageTitle } from '../../widgets/PageTitle';
 import { SelectField } from '../../widgets/SelectField';
-import { roleColor } from '../../shell/TopBar';
+import { roleColor } from '../../lib/roleColor';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { closeOnEscapeOnly } from '../../widgets/FormDialog';
 

@@ -1,15 +1,15 @@
 import type { ReactNode } from 'react';
-import { Box, Card, Stack, Typography } from '@mui/material';
+import { Box, Card, Grid, Stack, Typography, type GridProps } from '@mui/material';
 
-interface Props {
+export interface Figure {
   label: string;
   value: ReactNode;
   color: string;
   icon: ReactNode;
 }
 
-/** A small figure with a coloured left edge, used at the top of each inventory tab. */
-export function FigureCard({ label, value, color, icon }: Props) {
+/** A small figure with a coloured left edge, as the counters at the top of a list. */
+export function FigureCard({ label, value, color, icon }: Figure) {
   return (
     <Card variant="outlined" sx={{ borderLeft: `3px solid ${color}`, height: '100%' }}>
       <Stack direction="row" spacing={1.5} alignItems="center" sx={{ p: 1.5 }}>
@@ -24,5 +24,18 @@ export function FigureCard({ label, value, color, icon }: Props) {
         </Box>
       </Stack>
     </Card>
+  );
+}
+
+/** A row of figure cards, each cell sized as `size` says. */
+export function FigureCards({ cards, size, spacing }: { cards: Figure[]; size: GridProps['size']; spacing: number }) {
+  return (
+    <Grid container spacing={spacing} mb={2}>
+      {cards.map((card) => (
+        <Grid key={card.label} size={size}>
+          <FigureCard {...card} />
+        </Grid>
+      ))}
+    </Grid>
   );
 }

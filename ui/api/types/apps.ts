@@ -1,0 +1,9 @@
+export interface AppIntegration {
+  id: string;
+  name: string;
+  description: string;
+  icon: string;
+  category: string;
+  is_connected: boolean;
+  connected_at: string | null;
+}
