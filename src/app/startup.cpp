@@ -33,6 +33,30 @@ Reply command_handler(std::string_view command, const CallArgs& args) {
     return handle_command(*app_state, command, args);
 }
 
+constexpr const char* usage = "usage: %s [--serve [--port N]]\n";
+
+void print_help(const char* program) {
+    std::printf(usage, program);
+    std::printf(
+        "\n"
+        "Point of sale and back office for businesses that charge GST.\n"
+        "Without options, opens the application window.\n"
+        "\n"
+        "  --serve     serve the application page on 127.0.0.1 instead, and print\n"
+        "              its address (with its access token)\n"
+        "  --port N    the port for --serve; 0, the default, takes a free one\n"
+        "  --help      show this text\n"
+        "\n"
+        "Data: $XDG_DATA_HOME/com.corvello.desktop/corvello.db\n"
+        "      (by default under ~/.local/share)\n");
+}
+
+bool asks_for_help(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0) return true;
+    return false;
+}
+
 bool parse_options(int argc, char** argv, shell::RunOptions& options) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -53,9 +77,14 @@ bool parse_options(int argc, char** argv, shell::RunOptions& options) {
 }  // namespace
 
 int run_application(int argc, char** argv) {
+    const char* program = argc > 0 ? argv[0] : "corvello";
+    if (asks_for_help(argc, argv)) {
+        print_help(program);
+        return 0;
+    }
     shell::RunOptions options;
     if (!parse_options(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s [--serve [--port N]]\n", argc > 0 ? argv[0] : "corvello");
+        std::fprintf(stderr, usage, program);
         return 2;
     }
     shell::Builder builder;
