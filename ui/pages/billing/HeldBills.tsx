@@ -20,6 +20,7 @@ import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
 import PauseCircleOutlineIcon from '@mui/icons-material/PauseCircleOutline';
 import ReceiptLongIcon from '@mui/icons-material/ReceiptLong';
 import type { HeldBill } from '../../api';
+import { localMinute } from '../../lib/localTime';
 import { FormDialog } from '../../widgets/FormDialog';
 
 /** Lines in a held bill's text; a text that cannot be read counts none. */
@@ -131,7 +132,7 @@ export function HeldBillsDialog({ open, bills, onClose, onResume, onDelete }: He
                 <ListItemButton onClick={() => onResume(bill)}>
                   <ListItemText
                     primary={bill.label}
-                    secondary={`${heldLineCount(bill.items_json)} items — ${bill.created_at.slice(0, 16)}`}
+                    secondary={`${heldLineCount(bill.items_json)} items — ${localMinute(bill.created_at)}`}
                   />
                 </ListItemButton>
               </ListItem>

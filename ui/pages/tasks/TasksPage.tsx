@@ -35,6 +35,7 @@ import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { useRecordForm } from '../../widgets/useRecordForm';
+import { localDay } from '../../lib/localTime';
 import { FigureCard } from '../inventory/FigureCard';
 import { TaskFormDialog } from './TaskFormDialog';
 import {
@@ -47,7 +48,6 @@ import {
   statusChip,
   taskCounts,
   taskRecord,
-  utcToday,
   type PriorityFilter,
   type StatusFilter,
 } from './taskFigures';
@@ -79,7 +79,7 @@ export function TasksPage() {
 
   const removal = useConfirmedDelete<Task>((id) => api.tasks.delete(id), loadTasks, 'The task could not be deleted.');
 
-  const today = utcToday(new Date());
+  const today = localDay();
   const counts = useMemo(() => taskCounts(tasks, today), [tasks, today]);
   const rows = useMemo(
     () => shownTasks(tasks, statusFilter, priorityFilter, search),
