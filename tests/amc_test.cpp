@@ -84,7 +84,7 @@ TEST_F(AmcTest, StatusFollowsTheLocalDatesAtTheDayBoundaries) {
 TEST_F(AmcTest, TodayIsTheLocalDateAheadOfAndBehindUtc) {
     for (const char* name : {"Pacific/Kiritimati", "Etc/GMT+12"}) {
         SCOPED_TRACE(name);
-        ScopedZone zone(name);
+        ScopedTz zone(name);
         conn().execute("DELETE FROM amc_contracts");
         auto ended = contract({{"start_date", day(-10)}, {"end_date", day(-1)}});
         auto ends_today = contract({{"start_date", day(-10)}, {"end_date", day(0)}});

@@ -3,6 +3,7 @@
 // report row and summary, in a zone ahead of UTC and one behind it.
 #include "support.hpp"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ const Zone kZones[] = {
      {"2026-W08", "2026-W13"}, {"2026-03"}},
 };
 
+void PrintTo(const Zone& zone, std::ostream* os) { *os << zone.name; }
+
 class LocalDaysTest : public DbTest, public ::testing::WithParamInterface<Zone> {
 protected:
     void SetUp() override {
@@ -46,7 +49,8 @@ protected:
     // A sale of one line, with its stock-log row, at a stored UTC time.
     std::int64_t sale(const std::string& created_at, double total) {
         conn().execute(
-            "INSERT INTO sales (invoice_number, user_id, subtotal, total, created_at) VALUES (?1, ?2, ?3, ?3, ?4)",
+            "INSERT INTO sales (invoice_number, user_id, subtotal, total, payment_method, created_at) "
+            "VALUES (?1, ?2, ?3, ?3, 'cash', ?4)",
             "INV-" + std::to_string(++invoices), user, total, created_at);
         const auto id = conn().last_insert_rowid();
         conn().execute(
@@ -80,7 +84,7 @@ protected:
 
 TEST_P(LocalDaysTest, ASaleBelongsToItsLocalDayInEveryFilter) {
     const Zone& z = GetParam();
-    ScopedZone zone(z.name);
+    ScopedTz zone(z.name);
     const auto id = sale(z.stored, 50);
     const std::vector<std::int64_t> just_it{id};
     const std::vector<std::int64_t> none;
@@ -104,7 +108,7 @@ TEST_P(LocalDaysTest, ASaleBelongsToItsLocalDayInEveryFilter) {
     // The export finds it by its local day and hands the stored UTC text on.
     Json exported = ok("sales_export_data", day(z.local_day));
     ASSERT_EQ(exported.size(), 1u);
-    EXPECT_EQ(exported[0].at("created_at"), z.stored);
+    EXPECT_EQ(exported[0].at("date"), z.stored);
     EXPECT_EQ(ok("sales_export_data", day(z.utc_day)).size(), 0u);
 
     EXPECT_EQ(ok("inventory_get_movements", day(z.local_day)).size(), 1u);
@@ -113,7 +117,7 @@ TEST_P(LocalDaysTest, ASaleBelongsToItsLocalDayInEveryFilter) {
 
 TEST_P(LocalDaysTest, WeeksAndMonthsGroupByTheLocalCalendar) {
     const Zone& z = GetParam();
-    ScopedZone zone(z.name);
+    ScopedTz zone(z.name);
     sale(z.stored, 10);
     sale(z.month_stored, 20);
     EXPECT_EQ(periods("2026-02-15", "2026-04-15", "week"), z.weeks);

@@ -241,7 +241,7 @@ TEST_F(PurchaseOrdersTest, ConvertedPurchaseDateIsLocalTime) {
     auto rice = product("Rice");
     for (const char* name : {"Asia/Kolkata", "America/New_York"}) {
         SCOPED_TRACE(name);
-        ScopedZone zone(name);
+        ScopedTz zone(name);
         Json id = ok("purchase_orders_convert_to_purchase", {{"id", order({item(rice, "Rice", 1, 10)})}, {"userId", user}});
         ASSERT_TRUE(id.is_number_integer());
         const auto purchase = id.get<std::int64_t>();

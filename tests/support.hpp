@@ -32,24 +32,22 @@ private:
     std::filesystem::path path_;
 };
 
-// The process's time zone for one scope, as the engine's 'localtime' and
-// 'utc' modifiers read it (the C library's), put back afterwards.
-class ScopedZone {
+// Sets TZ for one scope and puts the old value back. The engine's
+// 'localtime' and 'utc' modifiers read the zone through the C library.
+class ScopedTz {
 public:
-    explicit ScopedZone(const char* zone) {
+    explicit ScopedTz(const char* tz) {
         if (const char* old = std::getenv("TZ")) old_ = old;
-        setenv("TZ", zone, 1);
+        setenv("TZ", tz, 1);
         tzset();
     }
-    ~ScopedZone() {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
+    ~ScopedTz() {
+        if (old_) setenv("TZ", old_->c_str(), 1);
+        else unsetenv("TZ");
         tzset();
     }
-    ScopedZone(const ScopedZone&) = delete;
-    ScopedZone& operator=(const ScopedZone&) = delete;
+    ScopedTz(const ScopedTz&) = delete;
+    ScopedTz& operator=(const ScopedTz&) = delete;
 
 private:
     std::optional<std::string> old_;

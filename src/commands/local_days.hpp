@@ -12,15 +12,19 @@
 
 namespace corvello::commands::local_days {
 
+// A text that is no day (an empty field) keeps comparing as text, so an
+// empty `from` bounds nothing and an empty `to` holds nothing, as before.
+
 // `column` at or after the start of the local day (or local time) bound at ?`param`.
 inline std::string from_clause(std::string_view column, int param) {
-    return fmt::format("{} >= datetime(?{}, 'utc')", column, param);
+    return fmt::format("{0} >= COALESCE(datetime(?{1}, 'utc'), ?{1})", column, param);
 }
 
 // `column` before the start of the local day after the one bound at
 // ?`param`: the whole day counts, whether a time is given with it or not.
 inline std::string to_clause(std::string_view column, int param) {
-    return fmt::format("{} < datetime(?{}, 'start of day', '+1 day', 'utc')", column, param);
+    return fmt::format("{0} < COALESCE(datetime(?{1}, 'start of day', '+1 day', 'utc'), ?{1} || ' 23:59:59')",
+                       column, param);
 }
 
 // Both bounds of one local day bound at ?`param`.
