@@ -38,15 +38,17 @@ constexpr const char* kDailySummary =
     "COALESCE(SUM(CASE WHEN payment_method = 'cash' THEN total ELSE 0 END),0), "
     "COALESCE(SUM(CASE WHEN payment_method = 'card' THEN total ELSE 0 END),0), "
     "COALESCE(SUM(CASE WHEN payment_method = 'upi' THEN total ELSE 0 END),0) "
-    "FROM sales WHERE created_at BETWEEN ?1 AND ?2 AND status != 'cancelled'";
+    "FROM sales WHERE created_at >= datetime(?1, 'utc') "
+    "AND created_at < datetime(?1, 'start of day', '+1 day', 'utc') AND status != 'cancelled'";
 constexpr const char* kSalesByDay =
-    "SELECT strftime('%Y-%m-%d', created_at) as period, COUNT(*), SUM(total), AVG(total) FROM sales "
-    "WHERE created_at >= ?1 AND created_at <= ?2 AND status != 'cancelled' GROUP BY period ORDER BY period";
+    "SELECT strftime('%Y-%m-%d', created_at, 'localtime') as period, COUNT(*), SUM(total), AVG(total) FROM sales "
+    "WHERE created_at >= datetime(?1, 'utc') AND created_at < datetime(?2, 'start of day', '+1 day', 'utc') "
+    "AND status != 'cancelled' GROUP BY period ORDER BY period";
 constexpr const char* kTopProducts =
     "SELECT si.product_name, SUM(si.quantity), SUM(si.line_total) FROM sale_items si "
     "JOIN sales s ON si.sale_id = s.id "
-    "WHERE s.created_at >= ?1 AND s.created_at <= ?2 AND s.status != 'cancelled' "
-    "GROUP BY si.product_id ORDER BY SUM(si.line_total) DESC LIMIT ?3";
+    "WHERE s.created_at >= datetime(?1, 'utc') AND s.created_at < datetime(?2, 'start of day', '+1 day', 'utc') "
+    "AND s.status != 'cancelled' GROUP BY si.product_id ORDER BY SUM(si.line_total) DESC LIMIT ?3";
 
 std::string text(sqlite3_stmt* s, int col) {
     auto p = reinterpret_cast<const char*>(sqlite3_column_text(s, col));
@@ -197,7 +199,7 @@ void daily_summary(benchmark::State& st) {
         [&](std::size_t i) {
             const auto& d = dates[i % dates.size()];
             Summary s{};
-            bare_rows(kDailySummary, {d + " 00:00:00", d + " 23:59:59"}, std::nullopt, [&](sqlite3_stmt* q) {
+            bare_rows(kDailySummary, {d}, std::nullopt, [&](sqlite3_stmt* q) {
                 s.orders = sqlite3_column_int64(q, 0);
                 for (int c = 0; c < 7; ++c) s.v[c] = sqlite3_column_double(q, c + 1);
             });
@@ -223,7 +225,7 @@ void sales_year(benchmark::State& st) {
         },
         [&](std::size_t) {
             std::vector<PeriodRow> rows;
-            bare_rows(kSalesByDay, {"2026-01-01", "2026-12-31 23:59:59"}, std::nullopt, [&](sqlite3_stmt* q) {
+            bare_rows(kSalesByDay, {"2026-01-01", "2026-12-31"}, std::nullopt, [&](sqlite3_stmt* q) {
                 rows.push_back({text(q, 0), sqlite3_column_int64(q, 1), sqlite3_column_double(q, 2),
                                 sqlite3_column_double(q, 3)});
             });
@@ -252,7 +254,7 @@ void top_products_month(benchmark::State& st) {
         [&](std::size_t i) {
             const auto& [from, to] = months[i % months.size()];
             std::vector<ProductRow> rows;
-            bare_rows(kTopProducts, {from, to + " 23:59:59"}, 20, [&](sqlite3_stmt* q) {
+            bare_rows(kTopProducts, {from, to}, 20, [&](sqlite3_stmt* q) {
                 rows.push_back({text(q, 0), sqlite3_column_double(q, 1), sqlite3_column_double(q, 2)});
             });
             if (rows.size() != 20) std::abort();

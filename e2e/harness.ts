@@ -146,12 +146,15 @@ export interface OpenOptions {
   /** Let requests leave 127.0.0.1 (web fonts); off by default, so tests run offline. */
   network?: boolean;
   viewport?: { width: number; height: number };
+  /** The page's time zone (an IANA name); the browser's own when absent. */
+  timezoneId?: string;
 }
 
 /** A fresh browser context showing the app's page. */
 export async function openPage(browser: Browser, app: App, options: OpenOptions = {}): Promise<Page> {
   const context: BrowserContext = await browser.newContext({
     viewport: options.viewport ?? { width: 1280, height: 800 },
+    timezoneId: options.timezoneId,
   });
   if (!options.network) {
     await context.route(

@@ -14,9 +14,10 @@ protected:
         DbTest::SetUp();
         sign_in_as("manager");
     }
-    // The UTC calendar date `offset` days from today, as the engine counts.
+    // The local calendar date `offset` days from today, as the engine counts.
     std::string day(int offset) {
-        return *db::query_value<std::string>(conn(), "SELECT date('now', ?1)", fmt::format("{:+} days", offset));
+        return *db::query_value<std::string>(conn(), "SELECT date('now', 'localtime', ?1)",
+                                             fmt::format("{:+} days", offset));
     }
     std::int64_t contract(Json data) {
         if (!data.contains("product_service_name")) data["product_service_name"] = "AC service";
@@ -49,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(AmcTest, StatusFollowsTheUtcDatesAtTheDayBoundaries) {
+TEST_F(AmcTest, StatusFollowsTheLocalDatesAtTheDayBoundaries) {
     struct Case {
         const char* label;
         int start;
@@ -75,6 +76,26 @@ TEST_F(AmcTest, StatusFollowsTheUtcDatesAtTheDayBoundaries) {
     for (const auto& row : list) {
         auto at = std::find(made.begin(), made.end(), row["id"].get<std::int64_t>()) - made.begin();
         EXPECT_EQ(row["status"], cases[at].status) << cases[at].label;
+    }
+}
+
+// At any moment the local date of one of these two zones differs from the
+// UTC date, so a status or window kept on the UTC calendar fails here.
+TEST_F(AmcTest, TodayIsTheLocalDateAheadOfAndBehindUtc) {
+    for (const char* name : {"Pacific/Kiritimati", "Etc/GMT+12"}) {
+        SCOPED_TRACE(name);
+        ScopedTz zone(name);
+        conn().execute("DELETE FROM amc_contracts");
+        auto ended = contract({{"start_date", day(-10)}, {"end_date", day(-1)}});
+        auto ends_today = contract({{"start_date", day(-10)}, {"end_date", day(0)}});
+        auto starts_today = contract({{"start_date", day(0)}, {"end_date", day(10)}});
+        auto starts_tomorrow = contract({{"start_date", day(1)}, {"end_date", day(10)}});
+        ok("amc_get_all", Json::object());
+        EXPECT_EQ(stored_status(ended), "expired");
+        EXPECT_EQ(stored_status(ends_today), "active");
+        EXPECT_EQ(stored_status(starts_today), "active");
+        EXPECT_EQ(stored_status(starts_tomorrow), "upcoming");
+        EXPECT_EQ(ids("amc_get_expiring", {{"days", 0}}), std::vector<std::int64_t>{ends_today});
     }
 }
 

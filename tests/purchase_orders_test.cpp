@@ -235,6 +235,29 @@ TEST_F(PurchaseOrdersTest, ListFiltersByExactStatusNewestFirst) {
     }
 }
 
+// A direct purchase stores its date as local time; one made from an order
+// does too, so the column and the purchases' day filter hold one time base.
+TEST_F(PurchaseOrdersTest, ConvertedPurchaseDateIsLocalTime) {
+    auto rice = product("Rice");
+    for (const char* name : {"Asia/Kolkata", "America/New_York"}) {
+        SCOPED_TRACE(name);
+        ScopedTz zone(name);
+        Json id = ok("purchase_orders_convert_to_purchase", {{"id", order({item(rice, "Rice", 1, 10)})}, {"userId", user}});
+        ASSERT_TRUE(id.is_number_integer());
+        const auto purchase = id.get<std::int64_t>();
+        // created_at is the same moment as UTC text.
+        const auto date = text("SELECT purchase_date FROM purchases WHERE id = ?1", purchase);
+        EXPECT_EQ(date, text("SELECT datetime(created_at, 'localtime') FROM purchases WHERE id = ?1", purchase));
+        EXPECT_NE(date, text("SELECT created_at FROM purchases WHERE id = ?1", purchase));
+
+        const std::string day = date.substr(0, 10);
+        bool listed = false;
+        for (const auto& row : ok("purchases_get_all", {{"from", day}, {"to", day}}))
+            listed = listed || row.at("id") == purchase;
+        EXPECT_TRUE(listed);
+    }
+}
+
 TEST_F(PurchaseOrdersTest, ConversionMakesAPurchaseFromTheOrder) {
     auto rice = product("Rice", 5, true, 30);
     auto loose = product("Loose tea", 1, false, 70);

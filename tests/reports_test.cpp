@@ -151,9 +151,10 @@ TEST_F(SalesByPeriodTest, OneDayRangeAndUnreadableTimes) {
 }
 
 // The report adds up the rows as the scan streams them instead of grouping
-// in the statement: whatever the stored times look like, it must answer what
-// the grouped statement answers.
+// in the statement: whatever the stored times look like, and in a zone away
+// from UTC, it must answer what the grouped statement answers.
 TEST_F(SalesByPeriodTest, AnswersWhatTheGroupedStatementAnswers) {
+    ScopedTz zone("Asia/Kolkata");
     for (const char* odd : {"2026-01-05T10:00:00", "2026-01-06 01:00:00+05:30", "2026-01-06 23:59:59.999",
                             "2026-01-07", "2026-01-08 24:00:00", "2026-02-30 10:00:00", "2026-01-0x"})
         sale({odd, 7.25});
@@ -163,10 +164,11 @@ TEST_F(SalesByPeriodTest, AnswersWhatTheGroupedStatementAnswers) {
                                    : std::string(group_by) == "month" ? "%Y-%m"
                                                                       : "%Y-%m-%d";
         auto st = conn().prepare("SELECT strftime('" + format +
-                                 "', created_at) as period, COUNT(*), SUM(total), AVG(total) FROM sales "
-                                 "WHERE created_at >= ?1 AND created_at <= ?2 AND status != 'cancelled' "
+                                 "', created_at, 'localtime') as period, COUNT(*), SUM(total), AVG(total) "
+                                 "FROM sales WHERE created_at >= datetime(?1, 'utc') "
+                                 "AND created_at < datetime(?2, '+1 day', 'utc') AND status != 'cancelled' "
                                  "GROUP BY period ORDER BY period");
-        st.bind_all("2025-12-01", "2026-03-01 23:59:59");
+        st.bind_all("2025-12-01", "2026-03-01");
         std::vector<Period> grouped;
         while (st.step())
             if (!st.is_null(0))

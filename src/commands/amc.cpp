@@ -1,6 +1,7 @@
 // Annual maintenance contracts. A contract's status is never chosen: it
-// follows its dates on the UTC calendar, brought up to date by every list
+// follows its dates on the local calendar, brought up to date by every list
 // and after every create and update. The escalation money is the screen's.
+#include "commands/local_days.hpp"
 #include "dispatch/registry.hpp"
 
 #include <string>
@@ -66,7 +67,7 @@ FIELDS(AmcContract, id, party_id, party_name, product_service_name, service_id, 
     "a.escalation_rate, a.contract_years, a.status, COALESCE(a.notes,''), a.created_at, a.updated_at "          \
     "FROM amc_contracts a LEFT JOIN parties p ON a.party_id = p.id"
 
-// Brings every stored status in line with today's UTC date. An expired row
+// Brings every stored status in line with today's local date. An expired row
 // is touched only once its end date has been moved back into range. Its
 // outcome is nobody's concern: a failed refresh must not stop the command
 // that runs it (the list then shows the statuses as they were stored).
@@ -74,10 +75,10 @@ void refresh_amc_statuses(db::Connection& conn) {
     try {
         conn.execute(
             "UPDATE amc_contracts SET status = CASE "
-            "WHEN date(end_date) < date('now') THEN 'expired' "
-            "WHEN date(start_date) > date('now') THEN 'upcoming' "
+            "WHEN date(end_date) < " LOCAL_TODAY " THEN 'expired' "
+            "WHEN date(start_date) > " LOCAL_TODAY " THEN 'upcoming' "
             "ELSE 'active' END "
-            "WHERE status != 'expired' OR date(end_date) >= date('now')");
+            "WHERE status != 'expired' OR date(end_date) >= " LOCAL_TODAY);
     } catch (const db::DbError&) {
     }
 }
@@ -105,8 +106,8 @@ std::vector<AmcContract> amc_get_expiring(DbState& state, std::optional<std::int
     return db::query_list_or_empty<AmcContract>(
         db.conn(),
         AMC_SELECT
-        " WHERE date(a.end_date) >= date('now')"
-        " AND date(a.end_date) <= date('now', '+' || ?1 || ' days')"
+        " WHERE date(a.end_date) >= " LOCAL_TODAY
+        " AND date(a.end_date) <= date('now', 'localtime', '+' || ?1 || ' days')"
         " ORDER BY date(a.end_date) ASC",
         days.value_or(30));
 }

@@ -1,4 +1,5 @@
 // Stock: levels of the tracked products, manual adjustments and the stock log.
+#include "commands/local_days.hpp"
 #include "commands/stock.hpp"
 #include "dispatch/registry.hpp"
 
@@ -80,8 +81,8 @@ Outcome<void> inventory_adjust(DbState& state, const Caller& caller, const Stock
     return {};
 }
 
-// The log, newest first. Dates are compared as text with the stored UTC
-// times; `to` covers its whole day.
+// The log, newest first. `from` and `to` are local days, `to` covers its
+// whole day.
 std::vector<StockMovement> inventory_get_movements(DbState& state, std::optional<std::int64_t> product_id,
                                                    const std::optional<std::string>& from,
                                                    const std::optional<std::string>& to,
@@ -94,8 +95,8 @@ std::vector<StockMovement> inventory_get_movements(DbState& state, std::optional
         "JOIN users u ON im.user_id = u.id WHERE 1=1";
     int next = 0;
     if (product_id) sql += fmt::format(" AND im.product_id = ?{}", ++next);
-    if (from) sql += fmt::format(" AND im.created_at >= ?{}", ++next);
-    if (to) sql += fmt::format(" AND im.created_at <= ?{}", ++next);
+    if (from) sql += " AND " + local_days::from_clause("im.created_at", ++next);
+    if (to) sql += " AND " + local_days::to_clause("im.created_at", ++next);
     if (movement_type) sql += fmt::format(" AND im.type = ?{}", ++next);
     sql += fmt::format(" ORDER BY im.created_at DESC LIMIT ?{}", ++next);
 
@@ -104,7 +105,7 @@ std::vector<StockMovement> inventory_get_movements(DbState& state, std::optional
         int i = 0;
         if (product_id) st.bind(++i, *product_id);
         if (from) st.bind(++i, *from);
-        if (to) st.bind(++i, *to + " 23:59:59");
+        if (to) st.bind(++i, *to);
         if (movement_type) st.bind(++i, *movement_type);
         st.bind(++i, limit.value_or(kDefaultMovementLimit));
 

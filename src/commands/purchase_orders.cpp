@@ -237,7 +237,7 @@ Outcome<std::int64_t> purchase_orders_convert_to_purchase(DbState& state, const 
     db::Transaction tx(db.conn());
     db->execute(
         "INSERT INTO purchases (purchase_number, supplier_id, user_id, subtotal, tax_amount, total, notes, "
-        "purchase_date) VALUES (?1,?2,?3,?4,?5,?6,?7,datetime('now'))",
+        "purchase_date) VALUES (?1,?2,?3,?4,?5,?6,?7,datetime('now', 'localtime'))",
         number, supplier_id, user_id, order->subtotal, order->tax_amount, order->total, order->notes);
     const std::int64_t purchase_id = db->last_insert_rowid();
     store_purchase_lines(db.conn(), purchase_id, user_id, lines);

@@ -91,7 +91,8 @@ Outcome<std::int64_t> purchases_create(DbState& state, const Caller& caller, con
     return id;
 }
 
-// Dates compare as text with the stored ones; `to` covers its whole day.
+// purchase_date is stored local, so the local days compare with it as text;
+// `to` covers its whole day.
 // A statement that cannot run fails the call with the engine's text.
 std::vector<PurchaseSummary> purchases_get_all(DbState& state, const std::optional<std::string>& from,
                                                const std::optional<std::string>& to) {

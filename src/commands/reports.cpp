@@ -1,7 +1,8 @@
 // The report figures: the day's summary, sales by period and the best
 // sellers of a range. Read-only. Every sale counts except a cancelled one;
-// returns are not subtracted. Dates are compared as text with the stored UTC
-// times, so a sale belongs to the UTC day of its created_at.
+// returns are not subtracted. A sale belongs to the local day, week and
+// month of its created_at (stored UTC).
+#include "commands/local_days.hpp"
 #include "dispatch/registry.hpp"
 
 #include <map>
@@ -44,20 +45,20 @@ FIELDS(TopProduct, name, quantity, revenue)
 
 // A sale paid by 'other' counts in the totals but in none of the three
 // payment sums.
-constexpr const char* kDailySummarySql =
+const std::string kDailySummarySql =
     "SELECT COUNT(*), COALESCE(SUM(total),0), COALESCE(AVG(total),0), COALESCE(SUM(tax_amount),0), "
     "COALESCE(SUM(discount_amount),0), "
     "COALESCE(SUM(CASE WHEN payment_method = 'cash' THEN total ELSE 0 END),0), "
     "COALESCE(SUM(CASE WHEN payment_method = 'card' THEN total ELSE 0 END),0), "
     "COALESCE(SUM(CASE WHEN payment_method = 'upi' THEN total ELSE 0 END),0) "
-    "FROM sales WHERE created_at BETWEEN ?1 AND ?2 AND status != 'cancelled'";
+    "FROM sales WHERE " + local_days::day_clause("created_at", 1) + " AND status != 'cancelled'";
 
 // The day's figures have no failure result: whatever goes wrong, the
 // dashboard gets a summary of zeros.
 DailySummary reports_daily_summary(DbState& state, const std::string& date) {
     auto db = db::lock(state);
     try {
-        return db::query_one<DailySummary>(db.conn(), kDailySummarySql, date + " 00:00:00", date + " 23:59:59")
+        return db::query_one<DailySummary>(db.conn(), kDailySummarySql, date)
             .value_or(DailySummary{});
     } catch (const db::DbError&) {
         return {};
@@ -91,19 +92,17 @@ std::vector<SalesReportRow> reports_sales(DbState& state, const std::string& fro
                                           const std::optional<std::string>& group_by) {
     auto db = db::lock(state);
     auto& conn = db.conn();
-    const std::string sql = fmt::format(
-        "SELECT strftime('{}', created_at), total FROM sales "
-        "WHERE created_at >= ?1 AND created_at <= ?2 AND status != 'cancelled'",
-        period_format(group_by));
+    const std::string sql = "SELECT " + local_days::period_of(period_format(group_by), "created_at") +
+                            ", total FROM sales WHERE " + local_days::from_clause("created_at", 1) + " AND " +
+                            local_days::to_clause("created_at", 2) + " AND status != 'cancelled'";
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(conn.handle(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
         throw db::DbError(sqlite3_errcode(conn.handle()), conn.error_message());
     }
     const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
-    const std::string end = to + " 23:59:59";
     if (sqlite3_bind_text(raw, 1, from.data(), static_cast<int>(from.size()), SQLITE_STATIC) != SQLITE_OK ||
-        sqlite3_bind_text(raw, 2, end.data(), static_cast<int>(end.size()), SQLITE_STATIC) != SQLITE_OK)
+        sqlite3_bind_text(raw, 2, to.data(), static_cast<int>(to.size()), SQLITE_STATIC) != SQLITE_OK)
         throw db::DbError(sqlite3_errcode(conn.handle()), conn.error_message());
 
     std::map<std::string, PeriodTotals, std::less<>> periods;
@@ -136,13 +135,12 @@ std::vector<SalesReportRow> reports_sales(DbState& state, const std::string& fro
 std::vector<TopProduct> reports_top_products(DbState& state, const std::string& from, const std::string& to,
                                              const std::optional<std::int64_t>& limit) {
     auto db = db::lock(state);
-    return db::query_list<TopProduct>(
-        db.conn(),
+    static const std::string sql =
         "SELECT si.product_name, SUM(si.quantity), SUM(si.line_total) FROM sale_items si "
-        "JOIN sales s ON si.sale_id = s.id "
-        "WHERE s.created_at >= ?1 AND s.created_at <= ?2 AND s.status != 'cancelled' "
-        "GROUP BY si.product_id ORDER BY SUM(si.line_total) DESC LIMIT ?3",
-        from, to + " 23:59:59", limit.value_or(10));
+        "JOIN sales s ON si.sale_id = s.id WHERE " +
+        local_days::from_clause("s.created_at", 1) + " AND " + local_days::to_clause("s.created_at", 2) +
+        " AND s.status != 'cancelled' GROUP BY si.product_id ORDER BY SUM(si.line_total) DESC LIMIT ?3";
+    return db::query_list<TopProduct>(db.conn(), sql, from, to, limit.value_or(10));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Sales: recording a finished bill, the next invoice number, and the sales
 // history reads.
 #include "commands/document_numbers.hpp"
+#include "commands/local_days.hpp"
 #include "commands/parties.hpp"
 #include "commands/stock.hpp"
 #include "dispatch/registry.hpp"
@@ -234,8 +235,8 @@ Outcome<std::vector<Sale>> sales_get_all(DbState& state, const std::optional<std
         "s.subtotal, s.tax_amount, s.total, s.payment_method, s.payment_status, s.status, s.notes, s.created_at "
         "FROM sales s LEFT JOIN customers c ON s.customer_id = c.id LEFT JOIN users u ON s.user_id = u.id WHERE 1=1";
     int next = 0;
-    if (from) sql += fmt::format(" AND s.created_at >= ?{}", ++next);
-    if (to) sql += fmt::format(" AND s.created_at <= ?{}", ++next);
+    if (from) sql += " AND " + local_days::from_clause("s.created_at", ++next);
+    if (to) sql += " AND " + local_days::to_clause("s.created_at", ++next);
     if (status) sql += fmt::format(" AND s.status = ?{}", ++next);
     sql += " ORDER BY s.created_at DESC, s.id DESC";
     if (limit) sql += fmt::format(" LIMIT {}", *limit);
@@ -243,7 +244,7 @@ Outcome<std::vector<Sale>> sales_get_all(DbState& state, const std::optional<std
     auto st = db->prepare(sql);
     int i = 0;
     if (from) st.bind(++i, *from);
-    if (to) st.bind(++i, *to + " 23:59:59");
+    if (to) st.bind(++i, *to);
     if (status) st.bind(++i, *status);
     return db::collect_rows<Sale>(st);
 }

@@ -1,6 +1,7 @@
 // Sales returns (credit notes) against recorded sales, and the flat export of
 // the sales of a date range.
 #include "commands/document_numbers.hpp"
+#include "commands/local_days.hpp"
 #include "commands/rows.hpp"
 #include "commands/stock.hpp"
 #include "dispatch/registry.hpp"
@@ -289,17 +290,18 @@ std::vector<SalesReturnSummary> sales_returns_get_all(DbState& state) {
     return out;
 }
 
-// Oldest first, every status, no limit; `to` covers its whole (UTC) day.
+// Oldest first, every status, no limit; `from` and `to` are local days and
+// `to` covers its whole day. The times stay stored UTC text: the page shows them local.
 std::vector<SaleExportRow> sales_export_data(DbState& state, const std::string& from, const std::string& to) {
     auto db = db::lock(state);
-    return db::query_list_or_empty<SaleExportRow>(
-        db.conn(),
+    static const std::string sql =
         "SELECT u.full_name, s.cess_amount, s.cgst_amount, c.gstin, c.name, s.created_at, s.discount_amount, s.id, "
         "s.igst_amount, s.invoice_number, s.order_type, s.payment_method, s.sgst_amount, s.status, s.subtotal, "
         "s.tax_amount, s.total FROM sales s LEFT JOIN customers c ON s.customer_id = c.id "
-        "LEFT JOIN users u ON s.user_id = u.id WHERE s.created_at >= ?1 AND s.created_at <= ?2 "
-        "ORDER BY s.created_at, s.id",
-        from, to + " 23:59:59");
+        "LEFT JOIN users u ON s.user_id = u.id WHERE " +
+        local_days::from_clause("s.created_at", 1) + " AND " + local_days::to_clause("s.created_at", 2) +
+        " ORDER BY s.created_at, s.id";
+    return db::query_list_or_empty<SaleExportRow>(db.conn(), sql, from, to);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ import { api, type AmcContract, type Party, type Service } from '../../api';
 import { FormDialog } from '../../widgets/FormDialog';
 import { SelectField, recordChoices } from '../../widgets/SelectField';
 import { useRecordForm } from '../../widgets/useRecordForm';
-import { todayUtc } from './amcFigures';
+import { localDay } from '../../lib/localTime';
 import {
   BLANK_AMC_FORM,
   END_BEFORE_START,
@@ -48,7 +48,7 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
     fromRow: formFromContract,
     canSave: canSaveContract,
     refusal: (f) => (f.endDate > f.startDate ? null : END_BEFORE_START),
-    toRecord: (f) => contractFromForm(f, todayUtc()),
+    toRecord: (f) => contractFromForm(f, localDay()),
     create: (record) => api.amc.create(record),
     update: (id, record) => api.amc.update(id, record),
     failure: 'The contract could not be saved.',

@@ -2,12 +2,12 @@ import { fireEvent, render, screen, waitFor, within } from '@testing-library/rea
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AmcContract } from '../../api';
 import { AppSettingsProvider } from '../../contexts/AppSettingsContext';
+import { localDay } from '../../lib/localTime';
 import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
 import { AmcPage } from './AmcPage';
-import { todayUtc } from './amcFigures';
 import { addYears } from './escalation';
 
-const today = todayUtc();
+const today = localDay();
 
 // Flat rate, escalation on; its party has been deleted since.
 const flat: AmcContract = {

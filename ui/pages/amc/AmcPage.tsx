@@ -28,6 +28,7 @@ import TrendingUpIcon from '@mui/icons-material/TrendingUp';
 import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import { api, type AmcContract, type Party, type Service } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
+import { localDay } from '../../lib/localTime';
 import { DeleteConfirmation } from '../../widgets/DeleteConfirmation';
 import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
 import { PageTitle } from '../../widgets/PageTitle';
@@ -44,7 +45,6 @@ import {
   isExpiringSoon,
   screenStatus,
   shownContracts,
-  todayUtc,
   type ScreenStatus,
   type StatusFilter,
 } from './amcFigures';
@@ -106,7 +106,7 @@ export function AmcPage() {
 
   // Statuses and marks follow the clock at every drawing.
   const now = Date.now();
-  const today = todayUtc(now);
+  const today = localDay(new Date(now));
   const figures = amcFigures(contracts, today);
   const shown = shownContracts(contracts, filter, search, today);
 

@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { AmcContract } from '../../api';
+import { localDay } from '../../lib/localTime';
 import {
   amcFigures,
   contractCurrentYear,
@@ -9,8 +10,11 @@ import {
   isExpiringSoon,
   screenStatus,
   shownContracts,
-  todayUtc,
 } from './amcFigures';
+
+afterEach(() => {
+  vi.unstubAllEnvs();
+});
 
 function contract(over: Partial<AmcContract>): AmcContract {
   return {
@@ -51,11 +55,13 @@ describe('screen status and the expiring mark', () => {
     expect(isExpiringSoon(c, TODAY)).toBe(expiring);
   });
 
-  it('takes today from the UTC calendar, not the local one', () => {
+  it('takes today from the local calendar, not the UTC one', () => {
     // 04:00 in India on 16 June is still 15 June in UTC.
-    expect(todayUtc(Date.parse('2025-06-15T22:30:00Z'))).toBe('2025-06-15');
+    vi.stubEnv('TZ', 'Asia/Kolkata');
     const endedOnLocalYesterday = contract({ end_date: '2025-06-15' });
-    expect(screenStatus(endedOnLocalYesterday, todayUtc(Date.parse('2025-06-15T22:30:00Z')))).toBe('active');
+    expect(screenStatus(endedOnLocalYesterday, localDay(new Date('2025-06-15T22:30:00Z')))).toBe('expired');
+    vi.stubEnv('TZ', 'America/New_York');
+    expect(screenStatus(endedOnLocalYesterday, localDay(new Date('2025-06-16T02:00:00Z')))).toBe('active');
   });
 });
 

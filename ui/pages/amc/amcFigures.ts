@@ -10,12 +10,7 @@ type Money = Pick<AmcContract, 'amount' | 'escalation_enabled' | 'escalation_rat
 const DAY_MS = 24 * 60 * 60 * 1000;
 export const EXPIRING_DAYS = 30;
 
-/** Today on the UTC calendar, the day the back end's status follows. */
-export function todayUtc(now: number = Date.now()): string {
-  return new Date(now).toISOString().slice(0, 10);
-}
-
-/** The status the dates give on `today`; still active on the end date. */
+/** The status the dates give on `today` (the local day); still active on the end date. */
 export function screenStatus(c: Dates, today: string): ScreenStatus {
   if (c.end_date < today) return 'expired';
   if (c.start_date > today) return 'upcoming';

@@ -1,11 +1,11 @@
 import { describe, expect, it, vi } from 'vitest';
+import { localDay } from '../../lib/localTime';
 import { computeTotals, type CartLine } from '../../contexts/cartTotals';
 import {
   buildCreateSale,
   buildSalesInvoiceData,
   completionOf,
   customerIsInterstate,
-  localDate,
   paymentValid,
   quickTenderAmounts,
   unitsFromQuantity,
@@ -139,7 +139,7 @@ describe('entry and customer', () => {
 
   it('dates the invoice by the local calendar day of the sale\'s stored time', () => {
     vi.stubEnv('TZ', 'Asia/Kolkata');
-    expect(localDate(new Date(2026, 2, 14, 0, 30))).toBe('2026-03-14');
+    expect(localDay(new Date(2026, 2, 14, 0, 30))).toBe('2026-03-14');
     const completion = { id: 1, invoice_number: 'INV-20260314-0001', created_at: '2026-03-13 19:00:00', paymentMethod: 'cash' } as const;
     expect(buildSalesInvoiceData(bill([tea]), completion, {}, true).date).toBe('2026-03-14');
     vi.unstubAllEnvs();

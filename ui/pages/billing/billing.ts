@@ -187,13 +187,6 @@ export function completionOf(
   return completion;
 }
 
-const pad = (n: number) => String(n).padStart(2, '0');
-
-/** The local calendar date as year-month-day: the same day as the invoice number. */
-export function localDate(now: Date): string {
-  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-}
-
 const orAbsent = (text: string | null | undefined) => (text ? text : undefined);
 
 /**

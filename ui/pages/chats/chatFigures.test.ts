@@ -27,11 +27,13 @@ afterEach(() => {
 });
 
 describe('day groups', () => {
-  it('groups by the stored UTC date, in the order of each group’s first message', () => {
+  it('groups by the local day, in the order of each group’s first message', () => {
+    // India is 5½ hours ahead: 18:30 UTC starts the next local day.
+    vi.stubEnv('TZ', 'Asia/Kolkata');
     const groups = dayGroups([
-      message(1, '2026-12-16 23:59:59'),
-      message(2, '2026-12-17 00:00:00'),
-      message(3, '2026-12-17 20:00:00'),
+      message(1, '2026-12-16 18:29:59'),
+      message(2, '2026-12-16 18:30:00'),
+      message(3, '2026-12-17 18:00:00'),
       message(4, '2026-12-16T08:00:00'),
     ]);
     expect(groups.map((g) => [g.key, g.messages.map((m) => m.id)])).toEqual([
@@ -41,22 +43,28 @@ describe('day groups', () => {
     expect(dateKey('2026-12-17')).toBe('2026-12-17');
   });
 
-  it('labels today and yesterday by the UTC date, other days in the locale', () => {
+  it('labels today and yesterday by the local day, other days in the locale', () => {
     // 02:00 on the 18th in India, 20:30 on the 17th in UTC.
     vi.stubEnv('TZ', 'Asia/Kolkata');
     const now = new Date('2026-12-17T20:30:00Z');
-    expect(dayLabel('2026-12-17', now)).toBe('Today');
-    expect(dayLabel('2026-12-16', now)).toBe('Yesterday');
+    expect(dayLabel('2026-12-18', now)).toBe('Today');
+    expect(dayLabel('2026-12-17', now)).toBe('Yesterday');
+    expect(dayLabel('2026-12-16', now, 'en-GB')).toBe('16 Dec 2026');
+    vi.stubEnv('TZ', 'America/New_York');
     expect(dayLabel('2026-12-18', now, 'en-GB')).toBe('18 Dec 2026');
     expect(dayLabel('2026-12-14', now, 'en-GB')).toBe('14 Dec 2026');
   });
 });
 
 describe('message times', () => {
-  it.each(['Asia/Kolkata', 'America/New_York', 'UTC'])('shows the stored clock unshifted in %s', (tz) => {
+  it.each([
+    ['Asia/Kolkata', '01:30', '12:35'],
+    ['America/New_York', '15:00', '02:05'],
+    ['UTC', '20:00', '07:05'],
+  ])('shows the stored UTC clock as local time in %s', (tz, evening, morning) => {
     vi.stubEnv('TZ', tz);
-    expect(messageTime('2026-12-17 20:00:00', 'en-GB')).toBe('20:00');
-    expect(messageTime('2026-12-17 07:05:59', 'en-GB')).toBe('07:05');
+    expect(messageTime('2026-12-17 20:00:00', 'en-GB')).toBe(evening);
+    expect(messageTime('2026-12-17 07:05:59', 'en-GB')).toBe(morning);
   });
 
   it('is empty for no time', () => {

@@ -1,6 +1,7 @@
 // The chats page's pure parts: the conversation filter, day groups and the
-// way stored UTC times are labelled.
+// way stored UTC times are labelled in local time.
 import type { ChatMessage, ChatUser } from '../../api';
+import { localDate, localDay, shiftDay, storedInstant } from '../../lib/localTime';
 
 /** The users whose name contains the search text, ignoring case; the command's order stays. */
 export function filterUsers(users: ChatUser[], search: string): ChatUser[] {
@@ -8,18 +9,15 @@ export function filterUsers(users: ChatUser[], search: string): ChatUser[] {
   return users.filter((u) => u.name.toLowerCase().includes(needle));
 }
 
-/** The date part of a stored time: its text before the first space or "T". */
-export function dateKey(timestamp: string): string {
-  const cut = timestamp.search(/[ T]/);
-  return cut < 0 ? timestamp : timestamp.slice(0, cut);
-}
+/** The local day of a stored time; unreadable text stays as it is. */
+export const dateKey = (timestamp: string) => localDate(timestamp);
 
 export interface DayGroup {
   key: string;
   messages: ChatMessage[];
 }
 
-/** Messages grouped by their UTC calendar date, groups in the order of their first message. */
+/** Messages grouped by their local day, groups in the order of their first message. */
 export function dayGroups(messages: ChatMessage[]): DayGroup[] {
   const groups: DayGroup[] = [];
   const byKey = new Map<string, DayGroup>();
@@ -36,12 +34,12 @@ export function dayGroups(messages: ChatMessage[]): DayGroup[] {
   return groups;
 }
 
-const utcDate = (d: Date) => d.toISOString().slice(0, 10);
-
-/** "Today", "Yesterday" (both by the UTC date), else the date in the user's locale: 14 Dec 2026. */
+/** "Today", "Yesterday" (local days), else the day in the user's locale: 14 Dec 2026. */
 export function dayLabel(key: string, now: Date, locale?: string): string {
-  if (key === utcDate(now)) return 'Today';
-  if (key === utcDate(new Date(now.getTime() - 24 * 60 * 60 * 1000))) return 'Yesterday';
+  const today = localDay(now);
+  if (key === today) return 'Today';
+  if (key === shiftDay(today, -1)) return 'Yesterday';
+  // The key is a calendar day: written as that day whatever the zone.
   const date = new Date(`${key}T00:00:00Z`);
   if (Number.isNaN(date.getTime())) return key;
   return new Intl.DateTimeFormat(locale, { day: 'numeric', month: 'short', year: 'numeric', timeZone: 'UTC' }).format(
@@ -49,14 +47,10 @@ export function dayLabel(key: string, now: Date, locale?: string): string {
   );
 }
 
-/**
- * The clock time of a stored time, read as a local time so the stored UTC
- * clock shows unshifted; "" when it is empty or unreadable.
- */
+/** The local clock time of a stored UTC time in the user's locale; "" when it is empty or unreadable. */
 export function messageTime(timestamp: string, locale?: string): string {
-  if (!timestamp) return '';
-  const date = new Date(timestamp.replace(' ', 'T'));
-  if (Number.isNaN(date.getTime())) return '';
+  const date = storedInstant(timestamp);
+  if (!date) return '';
   return date.toLocaleTimeString(locale, { hour: '2-digit', minute: '2-digit' });
 }
 

@@ -1,5 +1,5 @@
-import dayjs from 'dayjs';
 import type { Party, Product, SalesReportRow } from '../../api';
+import { localDay, shiftDay } from '../../lib/localTime';
 
 /** The symbol straight before the amount, two decimals, no grouping: "₹1234.50". */
 export const money = (symbol: string, amount: number | null | undefined) => `${symbol}${(amount ?? 0).toFixed(2)}`;
@@ -12,8 +12,8 @@ export const listOf = <T>(value: unknown): T[] => (Array.isArray(value) ? (value
 
 /** Local calendar dates: today and the start of the 31-day window ending today. */
 export function localRange(now: Date, daysBack = 30) {
-  const today = dayjs(now);
-  return { from: today.subtract(daysBack, 'day').format('YYYY-MM-DD'), to: today.format('YYYY-MM-DD') };
+  const today = localDay(now);
+  return { from: shiftDay(today, -daysBack), to: today };
 }
 
 export function welcomeLine(businessMode: string | undefined) {

@@ -23,7 +23,8 @@ import { SearchField } from '../../widgets/SearchField';
 import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
 import { FigureCards } from '../../widgets/FigureCard';
 import { HeadCell, MovementTypeChip, mono } from './parts';
-import { movementDate, type MonthFigures } from './stockFigures';
+import { localMinute } from '../../lib/localTime';
+import { type MonthFigures } from './stockFigures';
 
 export const MOVEMENT_TYPES = [
   { value: 'purchase', label: 'Stock In' },
@@ -126,7 +127,7 @@ export function AdjustmentsTab(props: Props) {
           <TableBody>
             {rows.map((row) => (
               <TableRow key={row.id} hover>
-                <TableCell sx={{ ...mono, whiteSpace: 'nowrap' }}>{movementDate(row.created_at)}</TableCell>
+                <TableCell sx={{ ...mono, whiteSpace: 'nowrap' }}>{localMinute(row.created_at)}</TableCell>
                 <TableCell sx={{ fontWeight: 500 }}>{row.product_name}</TableCell>
                 <TableCell sx={mono}>{row.sku || '—'}</TableCell>
                 <TableCell>

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { StockLevel, StockMovement } from '../../api';
 import {
   levelFigures,
@@ -107,6 +107,10 @@ describe('stock levels', () => {
   });
 });
 
+afterEach(() => {
+  vi.unstubAllEnvs();
+});
+
 describe('stock log', () => {
   it('counts this month by the stored text and the local month', () => {
     const rows = [
@@ -117,6 +121,18 @@ describe('stock log', () => {
     ];
     expect(monthFigures(rows, '2026-04')).toEqual({ count: 3, added: 5, removed: 4.5 });
     expect(localMonth(new Date(2026, 0, 15))).toBe('2026-01');
+  });
+
+  it('puts a row in the local month of its stored UTC time', () => {
+    // India is 5½ hours ahead: 18:30 UTC on the last of a month is the next month's first minute.
+    vi.stubEnv('TZ', 'Asia/Kolkata');
+    const rows = [
+      movement(1, '2026-03-31 18:30:00', 5),
+      movement(2, '2026-03-31 18:29:59', 7),
+      movement(3, '2026-04-30 18:30:00', -1),
+    ];
+    expect(monthFigures(rows, '2026-04')).toEqual({ count: 1, added: 5, removed: 0 });
+    expect(movementsCsv(rows).split('\n')[1].split(',')[0]).toBe('"2026-04-01 00:00"');
   });
 
   it('searches product name and SKU only', () => {

@@ -1,6 +1,7 @@
 import type { StockLevel, StockMovement } from '../../api';
 import { stockStatus } from '../products/stockStatus';
 import { buildCsv } from '../../lib/csv';
+import { localDate, localDay, localMinute } from '../../lib/localTime';
 
 export type LevelFilter = 'all' | 'low' | 'out';
 
@@ -70,11 +71,11 @@ export function localMonth(now: Date): string {
   return `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}`;
 }
 
-/** This month's log rows; the stored UTC text is compared with the local month, as dates are everywhere. */
+/** This month's log rows: those whose stored UTC time falls in the local month. */
 export function monthFigures(rows: readonly StockMovement[], month: string): MonthFigures {
   const figures = { count: 0, added: 0, removed: 0 };
   for (const row of rows) {
-    if (!row.created_at.startsWith(month)) continue;
+    if (!localDate(row.created_at).startsWith(month)) continue;
     figures.count += 1;
     if (row.quantity_change > 0) figures.added += row.quantity_change;
     else figures.removed += Math.abs(row.quantity_change);
@@ -88,16 +89,13 @@ export function shownMovements(rows: readonly StockMovement[], search: string): 
   return rows.filter((r) => contains(r.product_name, needle) || contains(r.sku, needle));
 }
 
-/** "YYYY-MM-DD HH:MM" of a stored time. */
-export const movementDate = (createdAt: string) => createdAt.slice(0, 16).replace('T', ' ');
-
 export const MOVEMENT_CSV_HEADER = ['Date', 'Product', 'SKU', 'Type', 'Qty Change', 'Reason', 'User'];
 
 export function movementsCsv(rows: readonly StockMovement[]): string {
   return buildCsv(
     MOVEMENT_CSV_HEADER,
     rows.map((r) => [
-      movementDate(r.created_at),
+      localMinute(r.created_at),
       r.product_name,
       r.sku ?? '',
       r.type,
@@ -108,4 +106,4 @@ export function movementsCsv(rows: readonly StockMovement[]): string {
   );
 }
 
-export const movementsFileName = (now: Date) => `inventory-adjustments-${now.toISOString().slice(0, 10)}.csv`;
+export const movementsFileName = (now: Date) => `inventory-adjustments-${localDay(now)}.csv`;

@@ -41,7 +41,7 @@ import { NotFoundPanel } from '../../widgets/NotFoundPanel';
 import { FigureCards } from '../../widgets/FigureCard';
 import { HeadCell, MovementTypeChip } from '../inventory/parts';
 import { StockAdjustmentDialog, readQuantity, type AdjustmentValues } from '../inventory/StockAdjustmentDialog';
-import { movementDate } from '../inventory/stockFigures';
+import { localMinute } from '../../lib/localTime';
 import { ProductFormDialog } from './ProductFormDialog';
 import {
   SALES_EXAMINED,
@@ -335,7 +335,7 @@ export function ProductDetailPage() {
             <TableBody>
               {movements.map((m) => (
                 <TableRow key={m.id} hover data-testid="movement-row">
-                  <TableCell sx={{ ...mono, whiteSpace: 'nowrap' }}>{movementDate(m.created_at)}</TableCell>
+                  <TableCell sx={{ ...mono, whiteSpace: 'nowrap' }}>{localMinute(m.created_at)}</TableCell>
                   <TableCell>
                     <MovementTypeChip type={m.type} />
                   </TableCell>

@@ -1,6 +1,7 @@
 // The product page's figures and its sales history, which is gathered from
 // the newest sales because no command lists the sales of one product.
 import type { Product, Sale, SaleDetail } from '../../api';
+import { localDate } from '../../lib/localTime';
 import { STATUS_HEX, stockStatus } from './stockStatus';
 
 /** Mark-up on cost with one decimal, or "--" without a cost price. */
@@ -45,7 +46,7 @@ export function saleRowFor(productId: number, sale: SaleDetail): ProductSaleRow 
   return {
     saleId: sale.id,
     invoiceNumber: sale.invoice_number,
-    date: sale.created_at.slice(0, 10),
+    date: localDate(sale.created_at),
     quantity: line.quantity,
     unitPrice: line.unit_price,
     total: lineTotal === 0 ? line.quantity * line.unit_price : lineTotal,

@@ -22,6 +22,7 @@ import Inventory2OutlinedIcon from '@mui/icons-material/Inventory2Outlined';
 import VisibilityOutlinedIcon from '@mui/icons-material/VisibilityOutlined';
 import ThumbUpAltOutlinedIcon from '@mui/icons-material/ThumbUpAltOutlined';
 import type { PurchaseOrder } from '../../api';
+import { localDate } from '../../lib/localTime';
 import { EmptyTableRow } from '../../widgets/TableParts';
 import { FigureCards } from '../../widgets/FigureCard';
 import { InstantSearchField } from '../../widgets/SearchField';
@@ -93,7 +94,7 @@ export function OrdersTab({ orders, shown, currency, filter, onFilter, search, o
             {shown.map((o) => (
               <TableRow key={o.id} hover>
                 <TableCell sx={{ ...figure, fontWeight: 700 }}>{o.po_number}</TableCell>
-                <TableCell sx={{ whiteSpace: 'nowrap' }}>{o.purchase_date.slice(0, 10)}</TableCell>
+                <TableCell sx={{ whiteSpace: 'nowrap' }}>{localDate(o.purchase_date)}</TableCell>
                 <TableCell>{o.party_name || '—'}</TableCell>
                 <TableCell align="right">{o.items.length}</TableCell>
                 <AmountCells subtotal={o.subtotal} tax={o.tax_amount} total={o.total} />

@@ -15,6 +15,7 @@ import AssignmentReturnOutlinedIcon from '@mui/icons-material/AssignmentReturnOu
 import PrintIcon from '@mui/icons-material/Print';
 import UndoIcon from '@mui/icons-material/Undo';
 import type { PurchaseReturn } from '../../api';
+import { localMinute } from '../../lib/localTime';
 import { EmptyTableRow } from '../../widgets/TableParts';
 import { figure } from './figureCells';
 
@@ -57,7 +58,7 @@ export function ReturnsTab({ returns, currency, onNew, onPrint }: Props) {
                 <TableRow key={r.id} hover>
                   <TableCell sx={{ ...figure, fontWeight: 700 }}>{r.return_number}</TableCell>
                   <TableCell sx={figure}>{r.purchase_number}</TableCell>
-                  <TableCell sx={{ whiteSpace: 'nowrap' }}>{r.created_at.slice(0, 16)}</TableCell>
+                  <TableCell sx={{ whiteSpace: 'nowrap' }}>{localMinute(r.created_at)}</TableCell>
                   <TableCell>{r.party_name || '—'}</TableCell>
                   <TableCell align="right" sx={{ ...figure, color: 'error.main', fontWeight: 600 }}>
                     -{r.total.toFixed(2)}

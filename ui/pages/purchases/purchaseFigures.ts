@@ -1,6 +1,7 @@
 // The purchasing screens' arithmetic and list rules. The back end stores the
 // amounts exactly as these compute them, so they live apart and are tested.
 import type { Party, Product, PurchaseItem, PurchaseOrder, PurchaseOrderItemIn } from '../../api';
+import { localDay, shiftDay } from '../../lib/localTime';
 
 /** x to cents, an exact half going up (towards positive infinity). */
 export function round2(x: number): number {
@@ -86,16 +87,10 @@ export function productLabel(product: Pick<Product, 'name' | 'item_code'>): stri
 
 // ---- dates
 
-function ymd(date: Date): string {
-  const pad = (n: number) => String(n).padStart(2, '0');
-  return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
-}
-
 /** The purchase list's initial range: the local date 30 days ago to today. */
 export function initialRange(now: Date = new Date()): { from: string; to: string } {
-  const start = new Date(now);
-  start.setDate(start.getDate() - 30);
-  return { from: ymd(start), to: ymd(now) };
+  const today = localDay(now);
+  return { from: shiftDay(today, -30), to: today };
 }
 
 // ---- purchase orders

@@ -1,4 +1,4 @@
-import { describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { PurchaseReturn, PurchaseSummary, Sale, SalesReturnSummary } from '../../api';
 import { ledgerDate, ledgerEntries, salesTotals, topVendors, withBalances, type LedgerSources } from './reportFigures';
 
@@ -18,6 +18,10 @@ const none: LedgerSources = {
   purchaseReturns: [],
   returnedSaleCustomers: new Map(),
 };
+
+afterEach(() => {
+  vi.unstubAllEnvs();
+});
 
 describe('report figures', () => {
   test('totals and the average over all orders, not the mean of daily averages', () => {
@@ -91,6 +95,25 @@ describe('report figures', () => {
     expect(withBalances(500, entries).map((e) => e.balance)).toEqual([700, 400]);
     expect(withBalances(null, entries).map((e) => e.balance)).toEqual([200, -100]);
     expect(ledgerEntries({ name: 'Nobody' }, none)).toEqual([]);
+  });
+
+  test('a ledger orders and dates entries by local time; purchase dates are local already', () => {
+    vi.stubEnv('TZ', 'Asia/Kolkata');
+    const entries = ledgerEntries(
+      { name: 'Asha' },
+      {
+        ...none,
+        // 20:00 UTC on the 5th is 01:30 on the 6th in India.
+        sales: [sale(1, 'Asha', 200, '2026-12-05 20:00:00')],
+        purchases: [purchase(2, 'Asha', 300, '2026-12-06 00:30:00')],
+        purchaseReturns: [purchaseReturn(3, 'Asha', 50, '2026-12-05 18:00:00')],
+      },
+    );
+    expect(entries.map((e) => [e.ref, e.date, ledgerDate(e.date)])).toEqual([
+      ['DN-3', '2026-12-05 23:30:00', '05/12/2026'],
+      ['PUR-2', '2026-12-06 00:30:00', '06/12/2026'],
+      ['INV-X-1', '2026-12-06 01:30:00', '06/12/2026'],
+    ]);
   });
 
   test('ledger dates', () => {

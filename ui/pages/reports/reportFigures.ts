@@ -1,4 +1,5 @@
 import type { Party, PurchaseReturn, PurchaseSummary, Sale, SalesReportRow, SalesReturnSummary } from '../../api';
+import { localDateTime } from '../../lib/localTime';
 
 /** The range's totals; the average is over all orders, not a mean of the daily averages. */
 export function salesTotals(rows: readonly SalesReportRow[]) {
@@ -35,6 +36,7 @@ export const purchasesTotal = (purchases: readonly Pick<PurchaseSummary, 'total'
 export type LedgerType = 'Sale' | 'Purchase' | 'Sales Return' | 'Purchase Return';
 
 export interface LedgerEntry {
+  /** Local time: a purchase's date is stored local, every other time is converted from UTC. */
   date: string;
   type: LedgerType;
   ref: string;
@@ -54,7 +56,7 @@ export interface LedgerSources {
 /**
  * The party's documents, matched by its exact name: sales by customer name,
  * purchases and purchase returns by supplier name, sales returns by the
- * customer name of the sale they return. Sorted by date text; equal dates
+ * customer name of the sale they return. Sorted by local time; equal times
  * keep the gathering order.
  */
 export function ledgerEntries(party: Pick<Party, 'name'>, s: LedgerSources): LedgerEntry[] {
@@ -63,7 +65,7 @@ export function ledgerEntries(party: Pick<Party, 'name'>, s: LedgerSources): Led
   for (const sale of s.sales)
     if (sale.customer_name === name)
       entries.push({
-        date: sale.created_at ?? '',
+        date: localDateTime(sale.created_at),
         type: 'Sale',
         ref: sale.invoice_number || `INV-${sale.id}`,
         debit: sale.total || 0,
@@ -81,7 +83,7 @@ export function ledgerEntries(party: Pick<Party, 'name'>, s: LedgerSources): Led
   for (const r of s.salesReturns)
     if (s.returnedSaleCustomers.get(r.sale_id) === name)
       entries.push({
-        date: r.created_at ?? '',
+        date: localDateTime(r.created_at),
         type: 'Sales Return',
         ref: r.return_number || `SR-${r.id}`,
         debit: 0,
@@ -90,7 +92,7 @@ export function ledgerEntries(party: Pick<Party, 'name'>, s: LedgerSources): Led
   for (const r of s.purchaseReturns)
     if (r.party_name === name)
       entries.push({
-        date: r.created_at ?? '',
+        date: localDateTime(r.created_at),
         type: 'Purchase Return',
         ref: r.return_number || `PR-${r.id}`,
         debit: r.total || 0,
@@ -109,7 +111,7 @@ export function withBalances(openingBalance: number | null | undefined, entries:
   });
 }
 
-/** "dd/MM/yyyy" of the stored text's calendar date, or "-" when there is none. */
+/** "dd/MM/yyyy" of an entry's local date, or "-" when there is none. */
 export function ledgerDate(date: string) {
   const match = /^(\d{4})-(\d{2})-(\d{2})/.exec(date);
   if (match) return `${match[3]}/${match[2]}/${match[1]}`;

@@ -6,7 +6,7 @@ import { AppSettingsProvider } from '../../contexts/AppSettingsContext';
 import { AuthProvider } from '../../contexts/AuthContext';
 import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
 import { localMinute } from '../../lib/localTime';
-import { localDate } from '../billing/billing';
+import { localDay } from '../../lib/localTime';
 import { SalesHistoryPage } from './SalesHistoryPage';
 
 // The machine may be busy: give screens time to settle before a wait fails.
@@ -68,7 +68,7 @@ describe('sales history', { timeout: 20_000 }, () => {
     await screen.findByText('INV-20260314-0001');
     const today = new Date();
     const weekAgo = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 7);
-    expect(backend.callsOf('sales_get_all')[0]).toEqual({ from: localDate(weekAgo), to: localDate(today), status: null, limit: 500 });
+    expect(backend.callsOf('sales_get_all')[0]).toEqual({ from: localDay(weekAgo), to: localDay(today), status: null, limit: 500 });
     expect(screen.getByText('3 invoices')).toBeTruthy();
     expect(screen.getByText('Total: ₹158.50')).toBeTruthy();
     expect(screen.queryByText(/^Returns:/)).toBeNull();

@@ -35,6 +35,7 @@ import { ReceiptDialog } from '../../printing/ReceiptDialog';
 import { PageTitle } from '../../widgets/PageTitle';
 import { EmptyTableRow } from '../../widgets/TableParts';
 import { downloadCsv } from '../../lib/csv';
+import { localMinute } from '../../lib/localTime';
 import { HeadCell } from '../inventory/parts';
 import { SalesReturnDetailDialog } from './SalesReturnDetailDialog';
 import { SalesReturnWizard } from './SalesReturnWizard';
@@ -43,7 +44,6 @@ import {
   creditNoteFromReturn,
   defaultRange,
   invoiceFromSale,
-  minuteOf,
   receiptFromSale,
   returnsTotal,
   saleStatusColour,
@@ -191,7 +191,7 @@ export function SalesHistoryPage() {
               {sales.map((sale) => (
                 <TableRow key={sale.id} hover data-testid="sale-row">
                   <TableCell sx={{ ...mono, fontWeight: 700 }}>{sale.invoice_number}</TableCell>
-                  <TableCell sx={{ whiteSpace: 'nowrap' }}>{minuteOf(sale.created_at)}</TableCell>
+                  <TableCell sx={{ whiteSpace: 'nowrap' }}>{localMinute(sale.created_at)}</TableCell>
                   <TableCell>{sale.customer_name || 'Walk-in'}</TableCell>
                   <TableCell align="right" sx={figure}>
                     {sale.total.toFixed(2)}
@@ -255,7 +255,7 @@ export function SalesHistoryPage() {
                   <TableRow key={r.id} hover data-testid="return-row">
                     <TableCell sx={{ ...mono, fontWeight: 700, whiteSpace: 'nowrap' }}>{r.return_number}</TableCell>
                     <TableCell sx={{ ...mono, whiteSpace: 'nowrap' }}>{r.invoice_number}</TableCell>
-                    <TableCell sx={{ whiteSpace: 'nowrap' }}>{minuteOf(r.created_at)}</TableCell>
+                    <TableCell sx={{ whiteSpace: 'nowrap' }}>{localMinute(r.created_at)}</TableCell>
                     <TableCell>{r.customer_name || 'Walk-in'}</TableCell>
                     <TableCell align="right" sx={{ ...figure, color: 'error.main' }}>
                       {refund(r.total)}
@@ -301,7 +301,7 @@ export function SalesHistoryPage() {
                 <TableRow key={r.id} hover data-testid="credit-note-row">
                   <TableCell sx={{ ...mono, fontWeight: 700, whiteSpace: 'nowrap' }}>{r.return_number}</TableCell>
                   <TableCell sx={{ ...mono, whiteSpace: 'nowrap' }}>{r.invoice_number}</TableCell>
-                  <TableCell sx={{ whiteSpace: 'nowrap' }}>{minuteOf(r.created_at)}</TableCell>
+                  <TableCell sx={{ whiteSpace: 'nowrap' }}>{localMinute(r.created_at)}</TableCell>
                   <TableCell align="right" sx={{ ...figure, color: 'error.main' }}>
                     {refund(r.total)}
                   </TableCell>

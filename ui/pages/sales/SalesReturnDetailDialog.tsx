@@ -22,7 +22,7 @@ import type { ReactNode } from 'react';
 import type { SalesReturnSummary } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { creditLineAmount } from '../../printing/creditNote';
-import { minuteOf } from './salesHistory';
+import { localMinute } from '../../lib/localTime';
 
 export interface SalesReturnDetailDialogProps {
   open: boolean;
@@ -54,7 +54,7 @@ export function SalesReturnDetailDialog({ open, onClose, returnData, onPrintCred
   const fields: [string, ReactNode][] = [
     ['Return Number', <Box sx={mono}>{r.return_number}</Box>],
     ['Against Invoice', <Box sx={mono}>{r.invoice_number}</Box>],
-    ['Date', minuteOf(r.created_at)],
+    ['Date', localMinute(r.created_at)],
     ['Customer', r.customer_name || 'Walk-in'],
   ];
   if (r.customer_gstin) fields.push(['Customer GSTIN', <Box sx={{ fontFamily: 'monospace' }}>{r.customer_gstin}</Box>]);

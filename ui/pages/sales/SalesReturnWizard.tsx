@@ -30,6 +30,7 @@ import { api, type Sale, type SaleDetail } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
+import { localDate } from '../../lib/localTime';
 import {
   RETURN_REASONS,
   clampReturnQty,
@@ -214,7 +215,7 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
                       return (
                         <TableRow key={s.id} hover selected={chosen} sx={{ cursor: 'pointer' }} onClick={() => pick(s.id)}>
                           <TableCell sx={{ ...mono, fontWeight: 700 }}>{s.invoice_number}</TableCell>
-                          <TableCell>{s.created_at.slice(0, 10)}</TableCell>
+                          <TableCell>{localDate(s.created_at)}</TableCell>
                           <TableCell>{s.customer_name || 'Walk-in'}</TableCell>
                           <TableCell align="right" sx={mono}>
                             {s.total.toFixed(2)}

@@ -119,6 +119,10 @@ describe('reprints of a stored sale', () => {
   });
 });
 
+afterEach(() => {
+  vi.unstubAllEnvs();
+});
+
 describe('sales CSV', () => {
   const row = (over: Partial<SaleExportRow>): SaleExportRow => ({
     billed_by: 'Asha Rao', cess: 0, cgst: 9, customer_gstin: null, customer_name: null, date: '2024-05-31 23:59:59',
@@ -143,6 +147,15 @@ describe('sales CSV', () => {
       '"INV-20240531-0001","2024-05-31 23:59:59","\'=HYPERLINK(""x"")","","","100","","9","0","0","18","0","250","upi","completed"',
     ]);
     expect(text.endsWith('\n')).toBe(false);
+  });
+
+  it('writes each sale at its local time, in the same form', () => {
+    vi.stubEnv('TZ', 'Asia/Kolkata');
+    const [, line] = salesCsv([row({ date: '2024-05-31 20:00:00' })]).split('\n');
+    expect(line.split(',')[1]).toBe('"2024-06-01 01:30:00"');
+    vi.stubEnv('TZ', 'America/New_York');
+    const [, behind] = salesCsv([row({ date: '2024-06-01 03:00:00' })]).split('\n');
+    expect(behind.split(',')[1]).toBe('"2024-05-31 23:00:00"');
   });
 
   it('names the file after the dates as the fields hold them', () => {

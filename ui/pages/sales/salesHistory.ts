@@ -12,17 +12,17 @@ import {
   type SalesInvoiceData,
 } from '../../printing/documents';
 import { buildCsv } from '../../lib/csv';
-import { localDate as localDayOf, localMinute } from '../../lib/localTime';
+import { localDate as localDayOf, localDateTime, localDay, localMinute, shiftDay } from '../../lib/localTime';
 import type { HsnSummaryRow } from '../../tax';
-import { businessState, localDate } from '../billing/billing';
+import { businessState } from '../billing/billing';
 
 const num = (n: number | null | undefined): number => (typeof n === 'number' && Number.isFinite(n) ? n : 0);
 const orAbsent = (text: string | null | undefined) => (text ? text : undefined);
 
 /** From seven days before today to today, on the local calendar. */
 export function defaultRange(now: Date): { from: string; to: string } {
-  const weekAgo = new Date(now.getFullYear(), now.getMonth(), now.getDate() - 7);
-  return { from: localDate(weekAgo), to: localDate(now) };
+  const today = localDay(now);
+  return { from: shiftDay(today, -7), to: today };
 }
 
 /** The sum of the listed sales that are not cancelled. */
@@ -33,9 +33,6 @@ export function salesTotal(sales: readonly Sale[]): number {
 export function returnsTotal(returns: readonly SalesReturnSummary[]): number {
   return returns.reduce((sum, r) => sum + num(r.total), 0);
 }
-
-/** The stored UTC time down to the minute. */
-export const minuteOf = (createdAt: string) => createdAt.slice(0, 16);
 
 export type SaleStatusColour = 'success' | 'error' | 'warning';
 
@@ -256,7 +253,7 @@ export function salesCsv(rows: readonly SaleExportRow[]): string {
     SALES_CSV_HEADER,
     rows.map((r) => [
       r.invoice_number,
-      r.date,
+      localDateTime(r.date),
       r.customer_name,
       r.customer_gstin,
       r.billed_by,

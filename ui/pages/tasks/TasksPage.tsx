@@ -32,6 +32,7 @@ import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { useRecordForm } from '../../widgets/useRecordForm';
+import { localDay } from '../../lib/localTime';
 import { FigureCard } from '../../widgets/FigureCard';
 import { InstantSearchField } from '../../widgets/SearchField';
 import { TaskFormDialog } from './TaskFormDialog';
@@ -45,7 +46,6 @@ import {
   statusChip,
   taskCounts,
   taskRecord,
-  utcToday,
   type PriorityFilter,
   type StatusFilter,
 } from './taskFigures';
@@ -77,7 +77,7 @@ export function TasksPage() {
 
   const removal = useConfirmedDelete<Task>((id) => api.tasks.delete(id), loadTasks, 'The task could not be deleted.');
 
-  const today = utcToday(new Date());
+  const today = localDay();
   const counts = useMemo(() => taskCounts(tasks, today), [tasks, today]);
   const rows = useMemo(
     () => shownTasks(tasks, statusFilter, priorityFilter, search),

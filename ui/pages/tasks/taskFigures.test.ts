@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { SessionUser, Task, User } from '../../api';
+import { localDay } from '../../lib/localTime';
 import {
   EMPTY_TASK,
   canSaveTask,
@@ -10,8 +11,11 @@ import {
   statusChip,
   taskCounts,
   taskRecord,
-  utcToday,
 } from './taskFigures';
+
+afterEach(() => {
+  vi.unstubAllEnvs();
+});
 
 function task(id: number, title: string, extra: Partial<Task> = {}): Task {
   return {
@@ -43,14 +47,15 @@ describe('overdue', () => {
     expect(isOverdue({ status: status as string, due_date: due as string | null }, '2026-12-17')).toBe(expected);
   });
 
-  it('follows the UTC date, not the local one', () => {
-    // 02:00 on the 18th in India is still the 17th in UTC: a task due on the 17th is not late yet.
+  it('follows the local day, not the UTC one', () => {
+    // 02:00 on the 18th in India is still the 17th in UTC: a task due on the 17th is late already.
+    vi.stubEnv('TZ', 'Asia/Kolkata');
     const istEarlyMorning = new Date('2026-12-17T20:30:00Z');
-    expect(utcToday(istEarlyMorning)).toBe('2026-12-17');
-    expect(isOverdue({ status: 'pending', due_date: '2026-12-17' }, utcToday(istEarlyMorning))).toBe(false);
-    expect(utcToday(new Date('2026-12-17T23:59:59.999Z'))).toBe('2026-12-17');
-    const utcMidnight = new Date('2026-12-18T00:00:00Z');
-    expect(isOverdue({ status: 'pending', due_date: '2026-12-17' }, utcToday(utcMidnight))).toBe(true);
+    expect(isOverdue({ status: 'pending', due_date: '2026-12-17' }, localDay(istEarlyMorning))).toBe(true);
+    // 19:00 on the 17th in New York is the 18th in UTC: not late yet.
+    vi.stubEnv('TZ', 'America/New_York');
+    const nyEvening = new Date('2026-12-18T00:00:00Z');
+    expect(isOverdue({ status: 'pending', due_date: '2026-12-17' }, localDay(nyEvening))).toBe(false);
   });
 });
 

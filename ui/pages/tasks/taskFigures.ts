@@ -5,12 +5,7 @@ import type { CreateTask, SessionUser, Task, User } from '../../api';
 export type StatusFilter = 'all' | 'pending' | 'in-progress' | 'completed';
 export type PriorityFilter = 'all' | 'high' | 'medium' | 'low';
 
-/** Today as the UTC calendar date, year-month-day: due dates are compared with it as text. */
-export function utcToday(now: Date): string {
-  return now.toISOString().slice(0, 10);
-}
-
-/** Unfinished, dated, and due before today. */
+/** Unfinished, dated, and due before today (the local day, year-month-day: compared as text). */
 export function isOverdue(task: Pick<Task, 'status' | 'due_date'>, today: string): boolean {
   return task.status !== 'completed' && !!task.due_date && task.due_date < today;
 }

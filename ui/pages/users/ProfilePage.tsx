@@ -18,6 +18,7 @@ import SaveIcon from '@mui/icons-material/Save';
 import dayjs from 'dayjs';
 import { api } from '../../api';
 import { useAuth } from '../../contexts/AuthContext';
+import { localDate, localDay } from '../../lib/localTime';
 import { PageTitle } from '../../widgets/PageTitle';
 import { roleColor } from '../../lib/roleColor';
 import { passwordChangeProblem, roleDescription } from './profileChecks';
@@ -27,10 +28,10 @@ interface Notice {
   text: string;
 }
 
-/** A stored UTC timestamp as "05 Mar 2024", or "-" when unknown. */
+/** The local day of a stored UTC timestamp as "05 Mar 2024", or "-" when unknown. */
 function shownDate(value: string | null | undefined): string {
   if (!value) return '-';
-  const d = dayjs(value.slice(0, 10));
+  const d = dayjs(localDate(value));
   return d.isValid() ? d.format('DD MMM YYYY') : '-';
 }
 
@@ -99,7 +100,7 @@ export function ProfilePage() {
       setCurrent('');
       setNext('');
       setConfirm('');
-      setUpdatedAt(dayjs().format('YYYY-MM-DD'));
+      setUpdatedAt(localDay());
     } catch {
       show('error', 'Failed to update profile');
     } finally {

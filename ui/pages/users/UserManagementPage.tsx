@@ -26,6 +26,7 @@ import EditIcon from '@mui/icons-material/Edit';
 import PersonOffIcon from '@mui/icons-material/PersonOff';
 import { api, type User } from '../../api';
 import { failureText } from '../../api/failureText';
+import { localDate } from '../../lib/localTime';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { PageTitle } from '../../widgets/PageTitle';
 import { SelectField } from '../../widgets/SelectField';
@@ -216,7 +217,7 @@ export function UserManagementPage() {
                     label={u.is_active ? 'Active' : 'Inactive'}
                   />
                 </TableCell>
-                <TableCell sx={{ whiteSpace: 'nowrap' }}>{u.created_at.slice(0, 10)}</TableCell>
+                <TableCell sx={{ whiteSpace: 'nowrap' }}>{localDate(u.created_at)}</TableCell>
                 <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
                   <Tooltip title="Edit">
                     <IconButton size="small" onClick={() => userDialog.show(u)} aria-label={`Edit ${u.username}`}>
