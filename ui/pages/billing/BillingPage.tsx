@@ -18,6 +18,7 @@ import {
 } from './billing';
 import { CartPanel } from './CartPanel';
 import { HeldBillsDialog, HeldBillsStrip, HoldBillDialog } from './HeldBills';
+import { buildCodeIndex, type CodeIndex } from './codeIndex';
 import { ItemCodeEntry } from './ItemCodeEntry';
 import { PaymentDialog } from './PaymentDialog';
 import { ProductGrid } from './ProductGrid';
@@ -37,6 +38,8 @@ export function BillingPage() {
   const [invoiceOpen, setInvoiceOpen] = useState(false);
   const [heldMessage, setHeldMessage] = useState(false);
   const newestHeld = useNewestOnly();
+  const [codeIndex, setCodeIndex] = useState<CodeIndex | null>(null);
+  const indexCatalogue = useCallback((products: Product[]) => setCodeIndex(buildCodeIndex(products)), []);
 
   const loadHeld = useCallback(() => newestHeld(api.heldBills.getAll(), setHeldBills), [newestHeld]);
   useEffect(loadHeld, [loadHeld]);
@@ -104,7 +107,7 @@ export function BillingPage() {
     <Box sx={{ display: 'flex', gap: 2, height: 'calc(100vh - 112px)', minHeight: 480 }}>
       <Stack spacing={1.5} sx={{ flex: 1, minWidth: 0 }}>
         <Paper variant="outlined" sx={{ p: 1.5 }}>
-          <ItemCodeEntry onProductSelect={addProductToBill} />
+          <ItemCodeEntry onProductSelect={addProductToBill} codeIndex={codeIndex} />
         </Paper>
         <HeldBillsStrip
           bills={heldBills}
@@ -112,7 +115,7 @@ export function BillingPage() {
           onResume={(bill) => void resume(bill)}
           onDelete={(bill) => void remove(bill)}
         />
-        <ProductGrid onProductSelect={addOne} />
+        <ProductGrid onProductSelect={addOne} onWholeCatalogue={indexCatalogue} />
       </Stack>
       <Paper variant="outlined" sx={{ width: { xs: 340, lg: 400 }, flexShrink: 0, p: 2, display: 'flex' }}>
         <CartPanel

@@ -2,16 +2,19 @@ import { memo, useRef, useState, type KeyboardEvent } from 'react';
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
 import { api, type Product } from '../../api';
 import { unitsFromQuantity } from './billing';
+import type { CodeIndex } from './codeIndex';
 
 export interface ItemCodeEntryProps {
   /** Called once per entry with the product and the whole units to add. */
   onProductSelect: (product: Product, units: number) => void;
+  /** The loaded catalogue by code; until it is there, or when it misses, the back end is asked. */
+  codeIndex?: CodeIndex | null;
 }
 
 const exactMatch = (product: Product, code: string) => product.item_code === code || product.barcode === code;
 
 /** Code or barcode, then quantity, all from the keyboard: Enter moves on, Enter adds. */
-function ItemCodeEntryView({ onProductSelect }: ItemCodeEntryProps) {
+function ItemCodeEntryView({ onProductSelect, codeIndex }: ItemCodeEntryProps) {
   const [code, setCode] = useState('');
   const [quantity, setQuantity] = useState('1');
   const [suggestions, setSuggestions] = useState<Product[]>([]);
@@ -44,6 +47,13 @@ function ItemCodeEntryView({ onProductSelect }: ItemCodeEntryProps) {
       setSuggestions([]);
       return;
     }
+    // An exact code hides the suggestions anyway: no search is needed.
+    const known = codeIndex?.get(text);
+    if (known) {
+      setSuggestions([]);
+      setChosen(known);
+      return;
+    }
     void api.products.searchByCode(text).then((rows) => {
       if (currentCode.current !== text) return;
       setSuggestions(rows);
@@ -63,7 +73,9 @@ function ItemCodeEntryView({ onProductSelect }: ItemCodeEntryProps) {
   const codeKey = (event: KeyboardEvent) => {
     if (event.key !== 'Enter' && event.key !== 'Tab') return;
     event.preventDefault();
-    if (chosen) {
+    const known = chosen ?? codeIndex?.get(code);
+    if (known) {
+      setChosen(known);
       toQuantity();
     } else if (suggestions.length === 1) {
       setChosen(suggestions[0]);
