@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvello::commands {
@@ -254,17 +255,18 @@ std::vector<SalesReturnSummary> sales_returns_get_all(DbState& state) {
         "LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
         "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC",
         map_summary_row);
-    std::map<std::int64_t, std::vector<ReturnLine>> lines;
+    // Each line goes straight to its return, found by id.
+    std::unordered_map<std::int64_t, std::size_t> at;
+    at.reserve(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) at.emplace(out[i].id, i);
     for (auto& l : db::query_list_or_empty<StoredReturnLine>(
              db.conn(),
              "SELECT return_id, line_total, product_id, product_name, quantity, sale_item_id, tax_amount, unit_price "
-             "FROM return_items ORDER BY id"))
-        lines[l.return_id].push_back(ReturnLine{l.line_total, l.product_id, std::move(l.product_name), l.quantity,
-                                                l.sale_item_id, l.tax_amount, l.unit_price});
-
-    for (auto& r : out) {
-        auto it = lines.find(r.id);
-        if (it != lines.end()) r.items = std::move(it->second);
+             "FROM return_items ORDER BY id")) {
+        auto it = at.find(l.return_id);
+        if (it == at.end()) continue;
+        out[it->second].items.push_back(ReturnLine{l.line_total, l.product_id, std::move(l.product_name), l.quantity,
+                                                   l.sale_item_id, l.tax_amount, l.unit_price});
     }
     return out;
 }

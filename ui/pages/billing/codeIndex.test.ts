@@ -22,16 +22,16 @@ describe('code index', () => {
   ];
   const index = buildCodeIndex(catalogue);
 
-  it.each([
-    ['111', 9, 'a barcode'],
-    ['A1', 3, 'a barcode before an item code'],
-    ['222', 4, 'the lowest id among equal barcodes'],
-    ['E5', 2, 'the lowest id among equal item codes'],
-    ['OFF', undefined, 'no inactive product'],
-    ['333', undefined, 'no inactive product by barcode'],
-    ['', undefined, 'no empty code'],
-    ['a1', undefined, 'exact codes only'],
-  ])('%s finds %s: %s', (code, id) => {
+  it.each<{ code: string; id: number | undefined; why: string }>([
+    { code: '111', id: 9, why: 'a barcode' },
+    { code: 'A1', id: 3, why: 'a barcode before an item code' },
+    { code: '222', id: 4, why: 'the lowest id among equal barcodes' },
+    { code: 'E5', id: 2, why: 'the lowest id among equal item codes' },
+    { code: 'OFF', id: undefined, why: 'no inactive product' },
+    { code: '333', id: undefined, why: 'no inactive product by barcode' },
+    { code: '', id: undefined, why: 'no empty code' },
+    { code: 'a1', id: undefined, why: 'exact codes only' },
+  ])('$code finds $id: $why', ({ code, id }) => {
     expect(index.get(code)?.id).toBe(id);
   });
 });
