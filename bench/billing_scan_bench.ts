@@ -37,10 +37,32 @@ async function main() {
     const page = await openPage(browser, app, { route: '/login' });
     await submitSignIn(page, 'bench', 'bench-bench-1');
     await page.waitForURL((url) => !url.hash.startsWith('#/login'));
-    await page.goto(`${app.url}#/billing`);
+    // The first scan, made by the page itself as soon as the code field is
+    // there: from opening the billing screen until the product is chosen
+    // (the quantity field has the focus), while the catalogue still loads.
+    const firstScan = await page.evaluate((scanned) => new Promise<number>((resolve) => {
+      const opened = performance.now();
+      document.addEventListener('focusin', (e) => {
+        if ((e.target as HTMLInputElement).type === 'number') resolve(performance.now() - opened);
+      });
+      const scan = () => {
+        const input = document.querySelector<HTMLInputElement>('input[placeholder="Type code and press Enter"]');
+        if (!input) {
+          requestAnimationFrame(scan);
+          return;
+        }
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, scanned);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        setTimeout(() => input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
+      };
+      location.hash = '#/billing';
+      scan();
+    }), barcode(CATALOGUE));
     const code = page.getByLabel('Item Code / Barcode');
     const qty = page.getByLabel('Qty');
-    await code.waitFor();
+    await qty.press('Escape');
+    // The timed scans run once the catalogue is on the screen.
+    await page.getByText('Product 1', { exact: true }).waitFor({ timeout: 120_000 });
 
     await page.evaluate(() => {
       const w = window as unknown as { scanMarks: Record<string, number> };
@@ -90,6 +112,7 @@ async function main() {
       return around[Math.floor(around.length / 2)];
     };
     console.log(`catalogue ${CATALOGUE} products, ${SCANS} scans into one bill`);
+    console.log(`first scan after opening ${firstScan.toFixed(1)} ms (target <= 300 ms)`);
     console.log(`median ${percentile(sorted, 50).toFixed(1)} ms, p95 ${percentile(sorted, 95).toFixed(1)} ms, ` +
       `max ${sorted[sorted.length - 1].toFixed(1)} ms`);
     console.log(`scan 10: ${times[9].toFixed(1)} ms, scan ${SCANS}: ${times[SCANS - 1].toFixed(1)} ms; ` +

@@ -1,4 +1,4 @@
-// Recording a five-line sale through the dispatcher against the same
+// Recording a ten-line sale through the dispatcher against the same
 // statements run bare with the SQLite C interface on the same connection, in
 // one transaction each, alternating per iteration. Run once per size of the
 // sales history already in the database; the dispatched times of the sizes
@@ -31,7 +31,7 @@ using namespace corvello;
 using namespace corvello::bench;
 
 constexpr int kProducts = 200;
-constexpr int kLines = 5;
+constexpr int kLines = 10;
 constexpr int kSalesPerDay = 400;
 
 constexpr const char* kNewest = "SELECT invoice_number FROM sales WHERE invoice_number LIKE ?1 ORDER BY id DESC LIMIT 1";
@@ -120,7 +120,7 @@ void build_database(std::int64_t history) {
     exec("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
-// The five lines of the benchmark's bill, as the payment dialog sends them.
+// The ten lines of the benchmark's bill, as the payment dialog sends them.
 Json bill(std::size_t i) {
     Json items = Json::array();
     for (int l = 0; l < kLines; ++l) {
@@ -300,7 +300,7 @@ std::vector<std::int64_t> history_sizes() {
 
 int main(int argc, char** argv) {
     for (const auto size : history_sizes())
-        benchmark::RegisterBenchmark(fmt::format("sales_create_5_lines/history:{}", size).c_str(),
+        benchmark::RegisterBenchmark(fmt::format("sales_create_10_lines/history:{}", size).c_str(),
                                      [size](benchmark::State& st) { sale_create(st, size); })
             ->Unit(benchmark::kMicrosecond)
             ->Iterations(3000);  // fixed: the history is built once per run

@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         for (const auto& side : sides) std::printf(" %12.1f", median(side.mib));
         std::printf("\n");
         for (std::size_t k = 1; k < sides.size(); ++k)
-            std::printf("against %-12s time %.2fx (target <= 1.30x), memory %.2fx (target <= 1.20x)\n", sides[k].name,
+            std::printf("against %-12s time %.2fx (target <= 1.20x), memory %.2fx (target <= 1.00x)\n", sides[k].name,
                         median(sides[0].ms) / median(sides[k].ms), median(sides[0].mib) / median(sides[k].mib));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -2,6 +2,7 @@
 // byte what the JSON tree gives.
 #include "support.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -71,6 +72,28 @@ TEST(ResultText, NumbersMatchTheTreeWriter) {
     for (std::int64_t v : {std::int64_t{0}, std::int64_t{-1}, std::numeric_limits<std::int64_t>::min(),
                            std::numeric_limits<std::int64_t>::max()})
         expect_same(v);
+}
+
+// Whole numbers take a shortcut; the text must still be the shortest
+// round-trip form, as the fixed notation of the standard library gives it.
+TEST(ResultText, WholeNumbersKeepTheirShortestForm) {
+    const std::vector<std::pair<double, std::string>> table = {
+        {100.0, "100.0"},
+        {-5.0, "-5.0"},
+        {999999999999999.0, "999999999999999.0"},
+        {1e15, "1000000000000000.0"},
+        {9007199254740992.0, "9007199254740992.0"},
+        {1e16, "1e16"},
+        {-1e16, "-1e16"},
+    };
+    for (const auto& [v, text] : table) EXPECT_EQ(format_number(v), text) << v;
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const double v = static_cast<double>(static_cast<std::int64_t>(rng() % 2'000'000'000'000'000) - 1'000'000'000'000'000);
+        char buf[40];
+        auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+        ASSERT_EQ(format_number(v), std::string(buf, res.ptr) + ".0") << v;
+    }
 }
 
 TEST(ResultText, StringsMatchTheTreeWriter) {

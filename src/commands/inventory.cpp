@@ -1,6 +1,7 @@
 // Stock: levels of the tracked products, manual adjustments and the stock log.
 #include "commands/local_days.hpp"
 #include "commands/stock.hpp"
+#include "db/json_rows.hpp"
 #include "dispatch/registry.hpp"
 
 #include <string>
@@ -49,22 +50,23 @@ FIELDS(StockMovement, id, product_id, product_name, sku, type, quantity_change, 
 constexpr std::int64_t kDefaultMovementLimit = 500;
 
 // Active, tracked products by name; low means at or below the threshold, so
-// products out of stock are low too. The lists have no failure result.
-std::vector<StockLevel> load_stock_levels(DbState& state, bool low_stock_only) {
+// products out of stock are low too. The lists have no failure result; their
+// rows go straight to the answer's text.
+JsonText load_stock_levels(DbState& state, bool low_stock_only) {
     auto db = db::lock(state);
     std::string sql =
         "SELECT p.id, p.name, p.sku, p.stock_quantity, p.low_stock_threshold, p.unit, c.name, p.price, p.cost_price "
         "FROM products p LEFT JOIN categories c ON p.category_id = c.id WHERE p.is_active = 1 AND p.track_inventory = 1";
     if (low_stock_only) sql += " AND p.stock_quantity <= p.low_stock_threshold";
     sql += " ORDER BY p.name";
-    return db::query_list_or_empty<StockLevel>(db.conn(), sql);
+    return db::query_json_or_empty<StockLevel>(db.conn(), sql);
 }
 
-std::vector<StockLevel> inventory_get_levels(DbState& state, std::optional<bool> low_stock_only) {
+JsonText inventory_get_levels(DbState& state, std::optional<bool> low_stock_only) {
     return load_stock_levels(state, low_stock_only.value_or(false));
 }
 
-std::vector<StockLevel> inventory_get_low_stock(DbState& state) { return load_stock_levels(state, true); }
+JsonText inventory_get_low_stock(DbState& state) { return load_stock_levels(state, true); }
 
 // Any product, tracked or not, active or not. The type is checked by the
 // table alone; a failure leaves neither the figure nor the log changed.

@@ -2,6 +2,7 @@
 // step that turns a party into its older customer or supplier row.
 #include "commands/parties.hpp"
 
+#include "db/json_rows.hpp"
 #include "dispatch/registry.hpp"
 
 namespace corvello::commands {
@@ -58,12 +59,13 @@ std::string type_or_default(const CreateParty& p) { return p.type.value_or("cust
 double balance_or_default(const CreateParty& p) { return p.opening_balance.value_or(0.0); }
 
 // A list never fails: a statement that cannot even be prepared gives none.
-std::vector<Party> parties_get_all(DbState& state, const std::optional<std::string>& search,
-                                   const std::optional<std::string>& party_type) {
+// The rows go straight to the answer's text.
+JsonText parties_get_all(DbState& state, const std::optional<std::string>& search,
+                         const std::optional<std::string>& party_type) {
     auto db = db::lock(state);
     const std::string pattern = "%" + search.value_or("") + "%";
     const std::string type = party_type.value_or("");
-    return db::query_list_or_empty<Party>(db.conn(),
+    return db::query_json_or_empty<Party>(db.conn(),
                                           "SELECT " PARTY_COLUMNS " FROM parties WHERE is_active = 1 "
                                           "AND (?1 = '%%' OR name LIKE ?1 OR mobile LIKE ?1 OR gstin LIKE ?1) "
                                           "AND (?2 = '' OR type = ?2 OR type = 'both') ORDER BY name",

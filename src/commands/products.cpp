@@ -167,12 +167,11 @@ void may_contain(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     sqlite3_result_int(ctx, 0);
 }
 
-// Registered by the command that uses it, on the connection it holds; false
-// when the engine refuses (the search then runs without it).
+// Registered by the command that uses it, once per connection; false when
+// the engine refuses (the search then runs without it).
 bool register_may_contain(db::Connection& conn) {
-    return sqlite3_create_function_v2(conn.handle(), "corvello_may_contain", -1,
-                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, may_contain,
-                                      nullptr, nullptr, nullptr) == SQLITE_OK;
+    return conn.create_function("corvello_may_contain", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                may_contain);
 }
 
 // The whole catalogue goes to the billing grid: its rows are written

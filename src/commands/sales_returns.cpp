@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvello::commands {
@@ -269,23 +270,22 @@ std::vector<SalesReturnSummary> sales_returns_get_all(DbState& state) {
         "LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
         "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC",
         map_summary_row);
-    std::map<std::int64_t, std::vector<ReturnLine>> lines;
-    std::map<std::int64_t, double> cess;  // summed in line order, as the return was
+    // Each line goes straight to its return, found by id; cess is summed in line order, as the return was.
+    std::unordered_map<std::int64_t, std::size_t> at;
+    at.reserve(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) at.emplace(out[i].id, i);
     for (auto& l : db::query_list_or_empty<StoredReturnLine>(
              db.conn(),
              "SELECT ri.return_id, ri.line_total, ri.product_id, ri.product_name, ri.quantity, ri.sale_item_id, "
              "ri.tax_amount, ri.unit_price, "
              "CASE WHEN si.quantity > 0 THEN si.cess_amount * (ri.quantity / si.quantity) ELSE 0 END "
              "FROM return_items ri LEFT JOIN sale_items si ON si.id = ri.sale_item_id ORDER BY ri.id")) {
-        cess[l.return_id] += l.cess;
-        lines[l.return_id].push_back(ReturnLine{l.line_total, l.product_id, std::move(l.product_name), l.quantity,
-                                                l.sale_item_id, l.tax_amount, l.unit_price});
-    }
-
-    for (auto& r : out) {
-        auto it = lines.find(r.id);
-        if (it != lines.end()) r.items = std::move(it->second);
-        r.cess_amount = cess[r.id];
+        auto it = at.find(l.return_id);
+        if (it == at.end()) continue;
+        auto& r = out[it->second];
+        r.cess_amount += l.cess;
+        r.items.push_back(ReturnLine{l.line_total, l.product_id, std::move(l.product_name), l.quantity,
+                                     l.sale_item_id, l.tax_amount, l.unit_price});
     }
     return out;
 }

@@ -67,4 +67,19 @@ void append_rows_json(Statement& st, std::string& out) {
     out += ']';
 }
 
+// Prepares, binds and writes a list straight to JSON text; a statement that
+// cannot even be prepared gives an empty list, as query_list_or_empty does.
+template <Record R, class... A>
+JsonText query_json_or_empty(Connection& conn, std::string_view sql, const A&... args) {
+    JsonText out;
+    try {
+        auto st = conn.prepare(sql);
+        st.bind_all(args...);
+        append_rows_json<R>(st, out.text);
+    } catch (const DbError&) {
+        out.text = "[]";
+    }
+    return out;
+}
+
 }  // namespace corvello::db

@@ -1,5 +1,9 @@
 #include "db/sqlite.hpp"
 
+#include <algorithm>
+#include <functional>
+#include <unordered_map>
+
 namespace corvello::db {
 
 namespace fault {
@@ -40,6 +44,52 @@ inline void engine_call(sqlite3* db) {
 
 }  // namespace
 
+struct StatementSlot {
+    std::vector<sqlite3_stmt*> idle;
+};
+
+class StatementCache {
+public:
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() {
+        for (auto& [sql, slot] : slots_)
+            for (sqlite3_stmt* s : slot.idle) sqlite3_finalize(s);
+    }
+
+    // The text's slot, made on first use; nullptr once the cache is full.
+    StatementSlot* slot(std::string_view sql) {
+        if (auto it = slots_.find(sql); it != slots_.end()) return &it->second;
+        if (slots_.size() >= Connection::kCachedTextLimit) return nullptr;
+        return &slots_.try_emplace(std::string(sql)).first->second;
+    }
+    std::size_t size() const { return slots_.size(); }
+
+    std::int64_t prepared = 0;
+    std::vector<std::string> functions;  // registered on the connection
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, StatementSlot, Hash, std::equal_to<>> slots_;
+};
+
+Connection::Connection() = default;
+Connection::Connection(sqlite3* handle) : h_(handle), cache_(std::make_unique<StatementCache>()) {}
+Connection::Connection(Connection&& o) noexcept : h_(std::exchange(o.h_, nullptr)), cache_(std::move(o.cache_)) {}
+Connection& Connection::operator=(Connection&& o) noexcept {
+    if (this != &o) {
+        close();
+        h_ = std::exchange(o.h_, nullptr);
+        cache_ = std::move(o.cache_);
+    }
+    return *this;
+}
+Connection::~Connection() { close(); }
+
 Connection Connection::open(const std::string& path, int flags) {
     sqlite3* h = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &h, flags, nullptr);
@@ -52,8 +102,22 @@ Connection Connection::open(const std::string& path, int flags) {
 }
 
 void Connection::close() {
+    cache_.reset();  // finalizes the idle statements before the handle goes
     if (h_) sqlite3_close_v2(h_);
     h_ = nullptr;
+}
+
+std::size_t Connection::cached_texts() const { return cache_ ? cache_->size() : 0; }
+std::int64_t Connection::prepared_count() const { return cache_ ? cache_->prepared : 0; }
+
+bool Connection::create_function(const char* name, int args, int flags, ScalarFunction fn) {
+    if (!cache_) return false;
+    auto& known = cache_->functions;
+    if (std::find(known.begin(), known.end(), name) != known.end()) return true;
+    if (sqlite3_create_function_v2(h_, name, args, flags, nullptr, fn, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    known.emplace_back(name);
+    return true;
 }
 
 void Connection::exec(const char* sql) {
@@ -69,10 +133,35 @@ void Connection::exec(const char* sql) {
 
 Statement Connection::prepare(std::string_view sql) {
     engine_call(h_);
+    StatementSlot* slot = cache_ ? cache_->slot(sql) : nullptr;
+    if (slot && !slot->idle.empty()) {
+        sqlite3_stmt* s = slot->idle.back();
+        slot->idle.pop_back();
+        return Statement(h_, s, slot);
+    }
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(h_, sql.data(), static_cast<int>(sql.size()), &s, nullptr);
+    if (cache_) ++cache_->prepared;
+    int rc = sqlite3_prepare_v3(h_, sql.data(), static_cast<int>(sql.size()), slot ? SQLITE_PREPARE_PERSISTENT : 0,
+                                &s, nullptr);
     if (rc != SQLITE_OK) throw DbError(rc, sqlite3_errmsg(h_));
-    return Statement(h_, s);
+    return Statement(h_, s, slot);
+}
+
+Statement::~Statement() {
+    if (!s_) return;
+    if (slot_) {
+        // Reset ends the statement's read or write and frees its copies of
+        // the bound values; its result code repeats the last step's and
+        // was already reported.
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+        try {
+            slot_->idle.push_back(s_);
+            return;
+        } catch (...) {
+        }
+    }
+    sqlite3_finalize(s_);
 }
 
 void Statement::throw_error(int rc) const { throw DbError(rc, sqlite3_errmsg(db_)); }
@@ -126,14 +215,16 @@ std::string column_text(sqlite3_stmt* s, int col) {
     return std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
 }
 
-Transaction::Transaction(Connection& c) : conn_(c) { conn_.exec("BEGIN DEFERRED"); }
+// Through the cache: a command's own statements are not the only ones worth
+// keeping prepared.
+Transaction::Transaction(Connection& c) : conn_(c) { conn_.prepare("BEGIN DEFERRED").run(); }
 
 Transaction::~Transaction() {
     if (!done_) sqlite3_exec(conn_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void Transaction::commit() {
-    conn_.exec("COMMIT");
+    conn_.prepare("COMMIT").run();
     done_ = true;
 }
 

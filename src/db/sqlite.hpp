@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,7 @@ public:
 };
 
 class Statement;
+class StatementCache;
 
 // Test hook: fail a chosen engine call. Every prepare, every step (each row of
 // a read counts) and every exec on this thread counts as one call; the n-th
@@ -50,31 +52,46 @@ bool fired();
 std::int64_t calls();
 }  // namespace fault
 
+// A connection keeps the statements it prepared, keyed by their text, and
+// hands an idle one out again instead of preparing the text anew: a command
+// on the main road then costs its steps, not its parsing. A statement goes
+// back to the cache, reset and with its bindings cleared, when its Statement
+// is destroyed (an exception included). Statements must not outlive their
+// connection.
 class Connection {
 public:
-    Connection() = default;
-    explicit Connection(sqlite3* handle) : h_(handle) {}
-    Connection(Connection&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-    Connection& operator=(Connection&& o) noexcept {
-        if (this != &o) {
-            close();
-            h_ = std::exchange(o.h_, nullptr);
-        }
-        return *this;
-    }
+    Connection();
+    explicit Connection(sqlite3* handle);
+    Connection(Connection&& o) noexcept;
+    Connection& operator=(Connection&& o) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    ~Connection() { close(); }
+    ~Connection();
+
+    // Statement texts are the program's own, so there are few of them; a
+    // text beyond this many is prepared and finalized on each use.
+    static constexpr std::size_t kCachedTextLimit = 512;
 
     // Opens with the given flags; throws DbError with the engine's text.
     static Connection open(const std::string& path, int flags);
 
     sqlite3* handle() const { return h_; }
     void exec(const char* sql);
+    // The first statement of `sql`, from the cache when an idle one is there.
     Statement prepare(std::string_view sql);
     std::int64_t last_insert_rowid() const { return sqlite3_last_insert_rowid(h_); }
     std::int64_t changes() const { return sqlite3_changes64(h_); }
     std::string error_message() const { return h_ ? sqlite3_errmsg(h_) : "out of memory"; }
+    // How many statement texts the cache holds, and how many times a text
+    // was handed to the engine to prepare.
+    std::size_t cached_texts() const;
+    std::int64_t prepared_count() const;
+
+    // Registers a scalar SQL function the first time its name is asked for
+    // on this connection; false when the engine refuses. Registering again
+    // would expire every prepared statement of the connection.
+    using ScalarFunction = void (*)(sqlite3_context*, int, sqlite3_value**);
+    bool create_function(const char* name, int args, int flags, ScalarFunction fn);
 
     // Runs one statement with the given parameters and no result rows.
     template <class... A>
@@ -83,15 +100,20 @@ public:
 private:
     void close();
     sqlite3* h_ = nullptr;
+    std::unique_ptr<StatementCache> cache_;
 };
+
+// Where a cached statement goes back to when its Statement ends.
+struct StatementSlot;
 
 class Statement {
 public:
-    Statement(sqlite3* db, sqlite3_stmt* s) : db_(db), s_(s) {}
-    Statement(Statement&& o) noexcept : db_(o.db_), s_(std::exchange(o.s_, nullptr)) {}
+    Statement(sqlite3* db, sqlite3_stmt* s, StatementSlot* slot = nullptr) : db_(db), s_(s), slot_(slot) {}
+    Statement(Statement&& o) noexcept : db_(o.db_), s_(std::exchange(o.s_, nullptr)), slot_(o.slot_) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    ~Statement() { sqlite3_finalize(s_); }
+    // Finalizes the statement, or resets it and returns it to its cache.
+    ~Statement();
 
     void bind(int index, std::nullptr_t);
     void bind(int index, std::int64_t v);
@@ -134,6 +156,7 @@ private:
     [[noreturn]] void throw_error(int rc) const;
     sqlite3* db_;
     sqlite3_stmt* s_;
+    StatementSlot* slot_;
 };
 
 std::int64_t column_int(sqlite3_stmt* s, int col);

@@ -132,6 +132,15 @@ void append_number(std::string& out, double value) {
         out += std::signbit(value) ? "-0.0" : "0.0";
         return;
     }
+    // Whole amounts and quantities are the usual case: their shortest form
+    // is the integer's digits, written without the round trip's search.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+        char buf[24];
+        auto res = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(value));
+        out.append(buf, res.ptr);
+        out += ".0";
+        return;
+    }
     Decimal d = shortest_decimal(value);
     if (d.negative) out += '-';
     const double magnitude = std::fabs(value);

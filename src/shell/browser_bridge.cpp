@@ -42,6 +42,15 @@ void json_answer(httplib::Response& res, int status, const std::string& body) {
     res.set_content(body, kJson);
 }
 
+// The same for a body that is not needed afterwards: a long list's text is
+// moved into the answer rather than copied.
+void json_answer(httplib::Response& res, int status, std::string&& body) {
+    res.status = status;
+    res.body = std::move(body);
+    res.headers.erase("Content-Type");
+    res.set_header("Content-Type", kJson);
+}
+
 std::string_view trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
@@ -508,7 +517,7 @@ void BrowserBridge::invoke(const httplib::Request& req, httplib::Response& res, 
         std::lock_guard lock(calls_);
         reply = route_call(builtins_, handler_, command, args, CallSource{true, "main"});
     }
-    if (reply.ok) json_answer(res, 200, reply.text);
+    if (reply.ok) json_answer(res, 200, std::move(reply.text));
     else json_answer(res, 400, reply.rejection_json());
 }
 

@@ -20,6 +20,7 @@ import {
 } from './billing';
 import { CartPanel, CHARGE_KEY } from './CartPanel';
 import { HeldBillsDialog, HeldBillsStrip, HoldBillDialog } from './HeldBills';
+import { buildCodeIndex, type CodeIndex } from './codeIndex';
 import { ItemCodeEntry } from './ItemCodeEntry';
 import { PaymentDialog } from './PaymentDialog';
 import { ProductGrid } from './ProductGrid';
@@ -46,6 +47,8 @@ export function BillingPage() {
   const focusEntry = useCallback(() => {
     setTimeout(() => codeField.current?.focus(), 0);
   }, []);
+  const [codeIndex, setCodeIndex] = useState<CodeIndex | null>(null);
+  const indexCatalogue = useCallback((products: Product[]) => setCodeIndex(buildCodeIndex(products)), []);
 
   const loadHeld = useCallback(() => newestHeld(api.heldBills.getAll(), setHeldBills), [newestHeld]);
   useEffect(loadHeld, [loadHeld]);
@@ -152,7 +155,7 @@ export function BillingPage() {
     <Box sx={{ display: 'flex', gap: 2, height: 'calc(100vh - 112px)', minHeight: 480 }}>
       <Stack spacing={1.5} sx={{ flex: 1, minWidth: 0 }}>
         <Paper variant="outlined" sx={{ p: 1.5 }}>
-          <ItemCodeEntry onProductSelect={addProductToBill} codeRef={codeField} />
+          <ItemCodeEntry onProductSelect={addProductToBill} codeRef={codeField} codeIndex={codeIndex} />
         </Paper>
         <HeldBillsStrip
           bills={shownHeld}
@@ -160,7 +163,7 @@ export function BillingPage() {
           onResume={(bill) => void resume(bill)}
           onDelete={(bill) => void remove(bill)}
         />
-        <ProductGrid onProductSelect={addOne} />
+        <ProductGrid onProductSelect={addOne} onWholeCatalogue={indexCatalogue} />
       </Stack>
       <Paper variant="outlined" sx={{ width: { xs: 340, lg: 400 }, flexShrink: 0, p: 2, display: 'flex' }}>
         <CartPanel

@@ -2,18 +2,21 @@ import { memo, useRef, useState, type KeyboardEvent, type RefObject } from 'reac
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
 import { api, type Product } from '../../api';
 import { unitsFromQuantity } from './billing';
+import type { CodeIndex } from './codeIndex';
 
 export interface ItemCodeEntryProps {
   /** Called once per entry with the product and the whole units to add. */
   onProductSelect: (product: Product, units: number) => void;
   /** The code field, for the screen to give the focus back to it. */
   codeRef?: RefObject<HTMLInputElement | null>;
+  /** The loaded catalogue by code; until it is there, or when it misses, the back end is asked. */
+  codeIndex?: CodeIndex | null;
 }
 
 const exactMatch = (product: Product, code: string) => product.item_code === code || product.barcode === code;
 
 /** Code or barcode, then quantity, all from the keyboard: Enter moves on, Enter adds. */
-function ItemCodeEntryView({ onProductSelect, codeRef }: ItemCodeEntryProps) {
+function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntryProps) {
   const [code, setCode] = useState('');
   const [quantity, setQuantity] = useState('1');
   const [suggestions, setSuggestions] = useState<Product[]>([]);
@@ -51,6 +54,13 @@ function ItemCodeEntryView({ onProductSelect, codeRef }: ItemCodeEntryProps) {
       setSuggestions([]);
       return;
     }
+    // An exact code hides the suggestions anyway: no search is needed.
+    const known = codeIndex?.get(text);
+    if (known) {
+      setSuggestions([]);
+      setChosen(known);
+      return;
+    }
     void api.products.searchByCode(text).then((rows) => {
       if (currentCode.current !== text) return;
       setSuggestions(rows);
@@ -70,7 +80,9 @@ function ItemCodeEntryView({ onProductSelect, codeRef }: ItemCodeEntryProps) {
   const codeKey = (event: KeyboardEvent) => {
     if (event.key !== 'Enter' && event.key !== 'Tab') return;
     event.preventDefault();
-    if (chosen) {
+    const known = chosen ?? codeIndex?.get(code);
+    if (known) {
+      setChosen(known);
       toQuantity();
     } else if (suggestions.length === 1) {
       setChosen(suggestions[0]);

@@ -7,6 +7,8 @@ import { useNewestOnly } from '../../widgets/useNewestOnly';
 
 export interface ProductGridProps {
   onProductSelect: (product: Product) => void;
+  /** Given every active product each time the grid loads them unfiltered. */
+  onWholeCatalogue?: (products: Product[]) => void;
 }
 
 function stockColour(product: Product): 'error' | 'warning' | 'default' {
@@ -19,7 +21,7 @@ function stockColour(product: Product): 'error' | 'warning' | 'default' {
 // hundred thousand products do not become a hundred thousand cards at once.
 const PAGE = 120;
 
-function ProductGridView({ onProductSelect }: ProductGridProps) {
+function ProductGridView({ onProductSelect, onWholeCatalogue }: ProductGridProps) {
   const { settings } = useAppSettings();
   const currency = settings.currency_symbol ?? '';
   const [search, setSearch] = useState('');
@@ -38,11 +40,13 @@ function ProductGridView({ onProductSelect }: ProductGridProps) {
     const filters: ProductFilters = { active_only: true };
     if (categoryId !== null) filters.category_id = categoryId;
     if (search) filters.search = search;
+    const whole = categoryId === null && !search;
     newest(api.products.getAll(filters), (rows) => {
       setProducts(rows);
       setShown(PAGE);
+      if (whole) onWholeCatalogue?.(rows);
     });
-  }, [newest, search, categoryId]);
+  }, [newest, search, categoryId, onWholeCatalogue]);
 
   useEffect(() => {
     const target = sentinel.current;

@@ -4,6 +4,7 @@ import type { Party, Product } from '../../api';
 import { AppSettingsProvider, defaultSettings } from '../../contexts/AppSettingsContext';
 import { CartProvider, useCart, type CartContextValue } from '../../contexts/CartContext';
 import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
+import { buildCodeIndex } from './codeIndex';
 import { ItemCodeEntry } from './ItemCodeEntry';
 import { PartyPicker } from './PartyPicker';
 
@@ -17,13 +18,13 @@ const product = (id: number, item_code: string, barcode: string | null): Product
 });
 
 describe('item code entry', { timeout: 20_000 }, () => {
-  function mountEntry(rows: Product[], byBarcode: Product | null = null) {
+  function mountEntry(rows: Product[], byBarcode: Product | null = null, catalogue?: Product[]) {
     backend = installFakeBackend({
       products_search_by_code: () => rows,
       products_get_by_barcode: () => byBarcode,
     });
     const select = vi.fn();
-    render(<ItemCodeEntry onProductSelect={select} />);
+    render(<ItemCodeEntry onProductSelect={select} codeIndex={catalogue && buildCodeIndex(catalogue)} />);
     return {
       select,
       code: screen.getByLabelText('Item Code / Barcode') as HTMLInputElement,
@@ -66,6 +67,23 @@ describe('item code entry', { timeout: 20_000 }, () => {
     expect(select).not.toHaveBeenCalled();
     fireEvent.change(code, { target: { value: 'r' } });
     expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('takes a scanned code from the loaded catalogue at once, and asks the back end for one it lacks', async () => {
+    const milk = product(6, 'MILK1', '8906');
+    const fresh = product(7, 'NEW1', '8907');
+    const { select, code, qty } = mountEntry([], fresh, [milk]);
+    fireEvent.change(code, { target: { value: '8906' } });
+    fireEvent.keyDown(code, { key: 'Enter' });
+    expect(document.activeElement).toBe(qty);
+    fireEvent.keyDown(qty, { key: 'Enter' });
+    expect(select.mock.calls).toEqual([[milk, 1]]);
+    expect(backend.calls).toEqual([]);
+
+    fireEvent.change(code, { target: { value: '8907' } });
+    fireEvent.keyDown(code, { key: 'Enter' });
+    await waitFor(() => expect(document.activeElement).toBe(qty));
+    expect(backend.callsOf('products_get_by_barcode')).toEqual([{ barcode: '8907' }]);
   });
 
   it('keeps the entry on a negative quantity and clears it on Escape', async () => {
