@@ -229,6 +229,93 @@ TEST_F(UsersTest, DeactivationKeepsTheRowAndEndsSignInAndSession) {
     EXPECT_EQ(ok("auth_get_session", {{"token", token}}), Json());
 }
 
+// Whether the token still opens a session, as the page's calls check it.
+// (auth_get_session would answer the same; this reads the dispatcher's view.)
+class SessionsEndTest : public UsersTest {
+protected:
+    std::string sign_in(const std::string& username, const std::string& password) {
+        Json login = ok("auth_login", {{"username", username}, {"password", password}});
+        EXPECT_EQ(login["success"], true) << login.dump();
+        return login["token"].is_string() ? login["token"].get<std::string>() : std::string();
+    }
+    bool open(const std::string& token) { return ok("auth_get_session", {{"token", token}}).is_object(); }
+    // A second session of the user beside the one sign-in leaves open (as
+    // another till that signed in before this one's sign-in would have).
+    std::string extra_session(std::int64_t id, const std::string& token) {
+        conn().execute("INSERT INTO sessions (user_id, token, expires_at) VALUES (?1, ?2, datetime('now', '+1 day'))",
+                       id, token);
+        return token;
+    }
+};
+
+TEST_F(SessionsEndTest, AnAdministratorsChangeEndsEverySessionOfTheUser) {
+    become(create("boss", "admin-pass", "admin"));
+    const auto till = create("till", "till-pass", "cashier");
+    struct Case {
+        const char* what;
+        Json change;
+    };
+    const std::vector<Case> cases = {
+        {"new password", {{"password", "fresh-pass-1"}}},
+        {"deactivated", {{"isActive", false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ok("users_update", {{"id", till}, {"isActive", true}, {"password", "till-pass"}});
+        const std::string token = sign_in("till", "till-pass");
+        const std::string other = extra_session(till, std::string("other-") + c.what);
+        Json args = c.change;
+        args["id"] = till;
+        EXPECT_EQ(ok("users_update", args), Json());
+        EXPECT_FALSE(open(token));
+        EXPECT_FALSE(open(other));
+        // Reactivation does not bring an ended session back.
+        ok("users_update", {{"id", till}, {"isActive", true}});
+        EXPECT_FALSE(open(token));
+    }
+    // users_delete deactivates too.
+    const std::string token = sign_in("till", "till-pass");
+    EXPECT_EQ(ok("users_delete", {{"id", till}}), Json());
+    ok("users_update", {{"id", till}, {"isActive", true}});
+    EXPECT_FALSE(open(token));
+    // The administrator's own session is not touched by any of it.
+    EXPECT_TRUE(ok("users_get_all").is_array());
+}
+
+TEST_F(SessionsEndTest, ChangingYourOwnPasswordKeepsOnlyThisSession) {
+    become(create("boss", "admin-pass", "admin"));
+    const auto till = create("till", "till-pass", "cashier");
+    const std::string mine = sign_in("till", "till-pass");
+    const std::string other = extra_session(till, "other-till");
+    session_token = mine;
+    EXPECT_EQ(ok("users_update", {{"id", till}, {"password", "fresh-pass-1"}, {"currentPassword", "till-pass"}}),
+              Json());
+    EXPECT_TRUE(open(mine));
+    EXPECT_FALSE(open(other));
+    // A change of name alone ends nothing.
+    const std::string third = extra_session(till, "third-till");
+    EXPECT_EQ(ok("users_update", {{"id", till}, {"fullName", "Till Two"}}), Json());
+    EXPECT_TRUE(open(third));
+}
+
+// One rule wherever a password is set: at least 8 characters (not bytes).
+TEST_F(UsersTest, EveryPasswordSetFollowsTheLengthRule) {
+    const auto till = create("till", "till-pass", "cashier");
+    const std::string before = row(till).password_hash;
+    for (const std::string password : {"", "short", "7 chars", "\u20B9\u20B9\u20B9\u20B9\u20B9\u20B9\u20B9"}) {
+        SCOPED_TRACE(password);
+        EXPECT_EQ(err("users_create",
+                      {{"data", {{"username", "new"}, {"password", password}, {"full_name", "N"}, {"role", "cashier"}}}}),
+                  "Password must be at least 8 characters");
+        EXPECT_EQ(err("users_update", {{"id", till}, {"password", password}}), "Password must be at least 8 characters");
+    }
+    EXPECT_EQ(row(till).password_hash, before);
+    EXPECT_EQ(db::query_value<std::int64_t>(conn(), "SELECT COUNT(*) FROM users WHERE username = 'new'"), 0);
+    // Eight characters are enough, whatever their bytes.
+    EXPECT_GT(create("rupees", "\u20B9\u20B9\u20B9\u20B9\u20B9\u20B9\u20B9\u20B9", "cashier"), 0);
+    EXPECT_EQ(ok("users_update", {{"id", till}, {"password", "12345678"}}), Json());
+}
+
 TEST_F(UsersTest, PasswordWithANulByteIsRefusedAndNothingChanges) {
     using namespace std::string_literals;
     become(create("boss", "admin-pass", "admin"));
