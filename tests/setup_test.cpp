@@ -196,7 +196,7 @@ TEST_F(SetupTest, AnActiveAdministratorKeepsTheAccountStepClosed) {
 
 TEST_F(SetupTest, AfterSetupNoAccountCanBeCreatedOrChanged) {
     ok("setup_provision", {{"business", {{"business_name", "B"}}}, {"admin", kAdmin}});
-    ok("settings_set", {{"key", "setup_completed"}, {"value", "true"}});
+    conn().execute("UPDATE settings SET value = 'true' WHERE key = 'setup_completed'");
     // After setup only an administrator may call it at all.
     EXPECT_EQ(err("setup_provision", {{"business", {{"business_name", "Changed"}}}, {"admin", nullptr}}),
               "Not signed in");
@@ -219,6 +219,7 @@ TEST_F(SetupTest, AfterSetupNoAccountCanBeCreatedOrChanged) {
 
 TEST_F(SetupTest, APoisonedLockRefusesSetup) {
     ok("setup_provision", {{"business", {{"business_name", "B"}}}, {"admin", kAdmin}});
+    sign_in_user(1);  // the administrator it made goes on with setup
     state->poisoned = true;
     EXPECT_EQ(ok("setup_has_users"), false);
     EXPECT_EQ(err("setup_provision", {{"business", {{"business_name", "C"}}}}), "Database is busy");

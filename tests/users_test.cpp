@@ -78,16 +78,16 @@ TEST_F(UsersTest, CreateAndListInIdOrderWithoutHashes) {
 }
 
 TEST_F(UsersTest, CreateFailuresReportTheEngineAndStoreNothing) {
-    become(create("boss", "pw1", "admin"));
+    become(create("boss", "password-1", "admin"));
     EXPECT_EQ(err("users_create",
-                  {{"data", {{"username", "boss"}, {"password", "x"}, {"full_name", "Other"}, {"role", "cashier"}}}}),
+                  {{"data", {{"username", "boss"}, {"password", "password-x"}, {"full_name", "Other"}, {"role", "cashier"}}}}),
               "UNIQUE constraint failed: users.username");
     EXPECT_EQ(err("users_create",
-                  {{"data", {{"username", "new"}, {"password", "x"}, {"full_name", "Other"}, {"role", "owner"}}}}),
+                  {{"data", {{"username", "new"}, {"password", "password-x"}, {"full_name", "Other"}, {"role", "owner"}}}}),
               "CHECK constraint failed: role IN ('admin', 'manager', 'cashier')");
     EXPECT_EQ(ok("users_get_all").size(), 1u);
     // Names are stored exactly: a different case or a blank makes a new account.
-    create("Boss ", "pw2", "cashier");
+    create("Boss ", "password-2", "cashier");
     EXPECT_EQ(ok("users_get_all").size(), 2u);
 }
 
@@ -132,16 +132,16 @@ TEST_F(UsersTest, UpdateCases) {
          "old-pass", false},
         {"unknown id changes nothing", {{"fullName", "Ghost"}, {"isActive", false}}, "unknown", nullptr, "Ravi",
          "cashier", true, "old-pass", false},
-        {"unknown id with password check", {{"password", "x"}, {"currentPassword", "old-pass"}}, "unknown",
+        {"unknown id with password check", {{"password", "password-x"}, {"currentPassword", "old-pass"}}, "unknown",
          "Invalid password", "Ravi", "cashier", true, "old-pass", false},
         {"last admin cannot be demoted", {{"fullName", "Boss 2"}, {"role", "manager"}}, "admin", kLastAdmin, "Asha",
          "admin", true, "admin-pass", false},
         {"last admin cannot be deactivated", {{"isActive", false}}, "admin", kLastAdmin, "Asha", "admin", true,
          "admin-pass", false},
         {"last admin may change the rest",
-         {{"fullName", "Asha B"}, {"role", "admin"}, {"isActive", true}, {"password", "p2"},
+         {{"fullName", "Asha B"}, {"role", "admin"}, {"isActive", true}, {"password", "password-2"},
           {"currentPassword", "admin-pass"}},
-         "admin", nullptr, "Asha B", "admin", true, "p2", true},
+         "admin", nullptr, "Asha B", "admin", true, "password-2", true},
     };
 
     // One pair of accounts for all cases, reset between them.
@@ -184,9 +184,9 @@ TEST_F(UsersTest, UpdateCases) {
 }
 
 TEST_F(UsersTest, AdminGuardCountsOnlyActiveAdmins) {
-    const auto first = create("boss", "pw", "admin");
-    const auto second = create("boss2", "pw", "admin");
-    const auto manager = create("mgr", "pw", "manager");
+    const auto first = create("boss", "password", "admin");
+    const auto second = create("boss2", "password", "admin");
+    const auto manager = create("mgr", "password", "manager");
     become(second);
 
     // With another active administrator, an admin may deactivate another's or their own account.
@@ -331,7 +331,7 @@ TEST_F(UsersTest, PasswordWithANulByteIsRefusedAndNothingChanges) {
 
     EXPECT_EQ(err("users_create", {{"data",
                                     {{"username", "nul"},
-                                     {"password", "\0"s},
+                                     {"password", "\0long enough"s},
                                      {"full_name", "N"},
                                      {"role", "cashier"}}}}),
               "Password must not contain a NUL character");
