@@ -58,6 +58,8 @@ beforeAll(async () => {
     business: { business_name: 'Kiran General Stores', business_state_code: '29' },
     admin: { username: 'asha', password: 'counter-2024', full_name: 'Asha Rao' },
   });
+  // Once the administrator exists, the rest of setup is theirs.
+  await app.signIn('asha', 'counter-2024');
   await app.invoke('setup_load_sample_data');
   await app.invoke('settings_set', { key: 'setup_completed', value: 'true' });
   const login = await app.invoke<{ token: string; user: { id: number } }>('auth_login', {

@@ -194,10 +194,11 @@ export async function provision(
   admin: { username: string; full_name: string; password: string },
 ): Promise<void> {
   await app.invoke('setup_provision', { business, admin });
+  // Once the administrator exists, the rest of setup is theirs.
   await app.signIn(admin.username, admin.password);
   await app.invoke('users_create', { data: { ...HARNESS_USER, role: 'manager' } });
-  await app.signIn(HARNESS_USER.username, HARNESS_USER.password);
   await app.invoke('settings_set', { key: 'setup_completed', value: 'true' });
+  await app.signIn(HARNESS_USER.username, HARNESS_USER.password);
 }
 
 /** Calls a command over HTTP with the given session, as the page signed in with it would; rejects with the status and body. */

@@ -1,12 +1,14 @@
 // libFuzzer target on the dispatcher. An input is a command name, a newline
 // and the arguments as JSON text; a name the registry does not hold is mapped
 // onto one it does, so every input reaches a command. Arguments that are no
-// JSON travel as a bytes payload. Every call must be answered: resolved with
-// JSON text, or rejected with a failure text.
+// JSON travel as a bytes payload; arguments nested too deeply stop at the
+// reading, as they do in the bridges. Every call must be answered: resolved
+// with JSON text, or rejected with a failure text.
 //
 //   e2e/run-fuzz.sh                       (a fixed number of runs)
 //   CORVELLO_FUZZ_RUNS=-1 e2e/run-fuzz.sh (until stopped)
 #include "db/database.hpp"
+#include "dispatch/arguments.hpp"
 #include "dispatch/registry.hpp"
 
 #include <cstdint>
@@ -79,8 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CallArgs call;
     call.session = kToken;
-    call.value = Json::parse(args, nullptr, false);
-    if (call.value.is_discarded()) {
+    // As the bridges read it: too deep is answered before any command runs.
+    ParsedJson parsed = parse_json_bounded(args);
+    if (parsed.fault == ParsedJson::Fault::too_deep) return 0;
+    call.value = std::move(parsed.value);
+    if (!parsed.ok()) {
         call.value = Json();
         call.bytes = true;
     }

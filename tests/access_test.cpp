@@ -90,6 +90,9 @@ TEST_F(AccessTest, SessionsThatNoLongerCount) {
 
 TEST_F(AccessTest, FirstRunCommandsAreOpenOnlyUntilSetupIsComplete) {
     conn().execute("UPDATE settings SET value = 'false' WHERE key = 'setup_completed'");
+    // An active administrator closes setup whatever the setting says.
+    EXPECT_EQ(err("settings_set", {{"key", "business_name"}, {"value", "Taken"}}), kNotSignedIn);
+    conn().execute("UPDATE users SET is_active = 0 WHERE id = ?1", admin);
     EXPECT_EQ(ok("setup_provision", {{"business", {{"business_name", "Shop"}}}}), Json());
     EXPECT_EQ(ok("settings_set_multiple", {{"settings", {{"business_mode", "retail"}}}}), Json());
     EXPECT_EQ(ok("settings_set", {{"key", "setup_completed"}, {"value", "true"}}), Json());

@@ -1,6 +1,7 @@
 #include "commands/passwords.hpp"
 #include "support.hpp"
 
+#include <chrono>
 #include <regex>
 
 namespace corvello::testing {
@@ -75,6 +76,73 @@ TEST_F(AuthTest, RefusedSignInsComeBackInsideTheAnswer) {
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM sessions"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM activity_logs"), 0);
+}
+
+constexpr const char* kPaused = "Too many failed sign-ins. Try again in a minute.";
+
+// The repro: five wrong guesses for one name, then even the right password
+// is refused without being checked; other names are not affected.
+TEST_F(AuthTest, FiveFailuresPauseTheName) {
+    add_user("ravi", "pass word 1");
+    add_user("asha", "pass word 1");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(login("ravi", "guess " + std::to_string(i))["error"], "Invalid password");
+    for (const char* password : {"pass word 1", "guess 6"}) {
+        Json r = login("ravi", password);
+        EXPECT_EQ(r, (Json{{"success", false}, {"user", nullptr}, {"token", nullptr}, {"error", kPaused}}));
+    }
+    EXPECT_EQ(login("asha", "pass word 1")["success"], true);
+    // Names that do not exist are paused the same way.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(login("nobody", "x")["error"], "User not found");
+    EXPECT_EQ(login("nobody", "x")["error"], kPaused);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sessions WHERE user_id = (SELECT id FROM users WHERE username = 'ravi')"),
+              0);
+}
+
+// The window and the pause, on a clock the test sets.
+TEST(SignInThrottle, WindowPauseAndRecovery) {
+    using Clock = db::SignInThrottle::Clock;
+    using Result = db::SignInThrottle::Result;
+    using std::chrono::seconds;
+    const Clock::time_point t0{};
+    auto fail_at = [](db::SignInThrottle& t, const std::string& name, Clock::time_point when) {
+        if (!t.begin(name, when)) return false;
+        t.finish(name, Result::failed, when);
+        return true;
+    };
+    {
+        SCOPED_TRACE("five failures within 60 s pause the name for 60 s");
+        db::SignInThrottle t;
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(fail_at(t, "ravi", t0 + seconds(10 * i)));
+        const auto fifth = t0 + seconds(40);
+        EXPECT_FALSE(t.begin("ravi", fifth + seconds(59)));
+        EXPECT_TRUE(t.begin("asha", fifth + seconds(1)));
+        // After the pause a right password works, and the count starts again.
+        ASSERT_TRUE(t.begin("ravi", fifth + seconds(60)));
+        t.finish("ravi", Result::succeeded, fifth + seconds(60));
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(fail_at(t, "ravi", fifth + seconds(61 + i)));
+        EXPECT_TRUE(t.begin("ravi", fifth + seconds(65)));
+    }
+    {
+        SCOPED_TRACE("failures spread over more than 60 s never add up to five");
+        db::SignInThrottle t;
+        for (int i = 0; i < 12; ++i) EXPECT_TRUE(fail_at(t, "ravi", t0 + seconds(16 * i)));
+    }
+    {
+        SCOPED_TRACE("a success forgets the failures before it");
+        db::SignInThrottle t;
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(fail_at(t, "ravi", t0 + seconds(i)));
+        ASSERT_TRUE(t.begin("ravi", t0 + seconds(5)));
+        t.finish("ravi", Result::succeeded, t0 + seconds(5));
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(fail_at(t, "ravi", t0 + seconds(6 + i)));
+    }
+    {
+        SCOPED_TRACE("attempts still running count: a burst gets five tries, not more");
+        db::SignInThrottle t;
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(t.begin("ravi", t0));
+        EXPECT_FALSE(t.begin("ravi", t0));
+        t.finish("ravi", Result::other, t0);
+        EXPECT_TRUE(t.begin("ravi", t0));
+    }
 }
 
 TEST_F(AuthTest, ASecondSignInEndsTheFirstSession) {

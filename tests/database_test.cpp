@@ -150,6 +150,8 @@ const std::vector<std::string> kIndexes = {
     "idx_purchase_items_purchase purchase_items(purchase_id)",
     "idx_sales_returns_sale sales_returns(sale_id)",
     "idx_suppliers_gstin suppliers(gstin)",
+    "idx_return_items_sale_item return_items(sale_item_id)",
+    "idx_return_items_return return_items(return_id)",
     "idx_parties_type parties(type)",
     "idx_parties_mobile parties(mobile)",
     "idx_parties_gstin parties(gstin)",

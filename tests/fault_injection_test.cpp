@@ -197,9 +197,11 @@ protected:
                         {"reason", "rats"}, {"user_id", admin}}}},
              {}},
             {"categories_delete", {{"id", category}}, {}},
+            // The fixture's administrator keeps setup's account step closed:
+            // the business settings alone.
             {"setup_provision",
              {{"business", {{"business_name", "Asha Stores"}, {"business_gstin", "29ABCDE1234F1Z5"}}},
-              {"admin", {{"username", "owner"}, {"full_name", "Owner"}, {"password", "correct horse"}}}},
+              {"admin", nullptr}},
              {}},
             {"users_update",
              {{"id", cashier}, {"fullName", "Ravi Kumar"}, {"role", "manager"}, {"isActive", true}},

@@ -311,6 +311,24 @@ TEST_F(PurchaseOrdersTest, ConversionMakesAPurchaseFromTheOrder) {
 }
 
 // The refusals in the order they are checked; none changes anything.
+// A converted order stays read-only whatever its status is set to after.
+TEST_F(PurchaseOrdersTest, AConvertedOrderCannotBeEditedOrDeleted) {
+    auto rice = product("Rice", 0);
+    auto po = order({item(rice, "Rice", 7, 10)});
+    ok("purchase_orders_convert_to_purchase", {{"id", po}, {"userId", user}});
+    for (const char* status : {"draft", "confirmed", "cancelled"}) {
+        SCOPED_TRACE(status);
+        set_status(po, status);
+        const std::string before = snapshot();
+        EXPECT_EQ(err("purchase_orders_update", {{"id", po}, {"data", order_data({item(rice, "Rice", 700, 10)})}}),
+                  "This purchase order has already been received");
+        EXPECT_EQ(err("purchase_orders_delete", {{"id", po}}), "This purchase order has already been received");
+        EXPECT_EQ(snapshot(), before);
+    }
+    EXPECT_EQ(number("SELECT SUM(quantity) FROM purchase_order_items WHERE po_id = ?1", po), 7);
+    EXPECT_DOUBLE_EQ(stock(rice), 7);
+}
+
 TEST_F(PurchaseOrdersTest, ConversionRefusals) {
     auto rice = product("Rice", 5);
     auto converted_then_reset = order({item(rice, "Rice", 1, 10)});

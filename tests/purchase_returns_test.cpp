@@ -104,6 +104,53 @@ TEST_F(PurchaseReturnsTest, RemainingQuantityArithmeticAndMessage) {
     EXPECT_TRUE(give_back(again, {back(rice, "Rice", 1)}).ok);
 }
 
+// Amounts the return computes itself: an overflowing product, a NaN tax
+// (0 % of infinity, no gst_amount sent), an overflowing sum. None writes.
+TEST_F(PurchaseReturnsTest, NonFiniteAmountsAreRefusedBeforeAnyWrite) {
+    auto rice = product("Rice", 100);
+    auto bought = purchase({line(rice, "Rice", 10, 10)});
+    Json taxed = back(rice, "Rice", 1, 1.5e308);
+    taxed["gst_amount"] = 1.5e308;
+    const std::vector<std::pair<const char*, Json>> cases = {
+        {"quantity times price", Json::array({back(rice, "Rice", 2, 1e308)})},
+        {"no gst_amount: the tax is NaN", Json::array({back(rice, "Rice", 5, 1e308)})},
+        {"the subtotal overflows", Json::array({back(rice, "Rice", 1, 1.5e308), back(rice, "Rice", 1, 1.5e308)})},
+        {"amount plus tax overflows", Json::array({taxed})},
+    };
+    for (const auto& [what, items] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(give_back(bought, items).text, "Amount out of range");
+    }
+    EXPECT_EQ(rows("purchase_returns"), 0);
+    EXPECT_EQ(rows("purchase_return_items"), 0);
+    EXPECT_DOUBLE_EQ(stock(rice), 110);
+}
+
+// Many lines of one product and of many products: the remainders are summed
+// once per purchase, and the lines of one request add up per product.
+TEST_F(PurchaseReturnsTest, LongReturnsCountPerProduct) {
+    std::vector<std::int64_t> ids;
+    Json bought_lines = Json::array();
+    for (int i = 0; i < 200; ++i) {
+        ids.push_back(product("P" + std::to_string(i), 10));
+        bought_lines.push_back(line(ids.back(), "P" + std::to_string(i), 2, 10));
+        bought_lines.push_back(line(ids.back(), "P" + std::to_string(i), 1, 10));
+    }
+    auto bought = purchase(bought_lines);
+    Json first = Json::array();
+    for (auto id : ids) first.push_back(back(id, "P", 1));
+    ASSERT_TRUE(give_back(bought, first).ok);
+    Json second = Json::array();
+    for (auto id : ids) {
+        second.push_back(back(id, "P", 1));
+        second.push_back(back(id, "P", 1));
+    }
+    ASSERT_TRUE(give_back(bought, second).ok);
+    EXPECT_EQ(give_back(bought, {back(ids[7], "P7", 0.5)}).text,
+              "Cannot return 0.5 of P7 \u2014 only 0 remain on this purchase");
+    EXPECT_DOUBLE_EQ(stock(ids[199]), 10);
+}
+
 TEST_F(PurchaseReturnsTest, AmountsStockAndCreatedResult) {
     auto rice = product("Rice", 20, true, 50);
     auto loose = product("Loose tea", 20, false, 50);

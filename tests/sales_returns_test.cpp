@@ -206,6 +206,86 @@ TEST_F(SalesReturnsTest, CessAndBuyerStateOfTheSaleCarryToTheCreditNote) {
     EXPECT_EQ(listed["customer_gstin"], "33ABCDE1234F1Z5");
 }
 
+// The quantity slack lets 1e-9 come back of a line sold at 1e-12: the refund
+// stops at what the line charged, over one return and over several.
+TEST_F(SalesReturnsTest, NoLineIsRefundedAboveItsCharge) {
+    const auto dust = product("Dust", 10);
+    Json tiny = line(dust, "Dust", 1e-12, 1);
+    tiny.update({{"taxable_amount", 100}, {"igst_amount", 18}});
+    const auto [sale_id, lines] = sold(tiny);
+
+    Json first = give_back(sale_id, back(lines[0], dust, 1e-9, "Dust"));
+    EXPECT_DOUBLE_EQ(first.at("subtotal").get<double>(), 100);
+    EXPECT_DOUBLE_EQ(first.at("tax_amount").get<double>(), 18);
+    // Nothing is left, but the slack still admits a hair more: it refunds nothing.
+    Json second = give_back(sale_id, back(lines[0], dust, 1e-13, "Dust"));
+    EXPECT_EQ(second.at("total").get<double>(), 0);
+    EXPECT_DOUBLE_EQ(db::query_value<double>(conn(), "SELECT SUM(line_total + tax_amount) FROM return_items").value(),
+                     118);
+}
+
+TEST_F(SalesReturnsTest, OverflowingRefundsAreRefusedBeforeAnyWrite) {
+    const auto huge = product("Huge", 10);
+    Json big = line(huge, "Huge", 1, 1);
+    big.update({{"taxable_amount", 1.5e308}});
+    const auto [sale_id, lines] = sold({big, big});
+    // Each share is finite; their sum is not.
+    EXPECT_EQ(err("sales_returns_create", args(sale_id, {back(lines[0], huge, 1, "Huge"), back(lines[1], huge, 1, "Huge")})),
+              "Amount out of range");
+    EXPECT_EQ(count("sales_returns"), 0);
+    EXPECT_EQ(count("return_items"), 0);
+    EXPECT_EQ(return_moves(), 0);
+    EXPECT_EQ(give_back(sale_id, back(lines[0], huge, 1, "Huge")).at("subtotal").get<double>(), 1.5e308);
+}
+
+// Many lines, two returns: every line's remainder and the read-back figure
+// come from the per-sale sums, line by line.
+TEST_F(SalesReturnsTest, ReturnsOfALongSaleCountEachLineOnItsOwn) {
+    const auto rice = product("Rice", 1000);
+    Json items = Json::array();
+    for (int i = 0; i < 300; ++i) items.push_back(line(rice, "Rice", 3, 10));
+    const auto [sale_id, lines] = sold(items);
+    Json first = Json::array(), second = Json::array();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        first.push_back(back(lines[i], rice, 1));
+        if (i % 2 == 0) second.push_back(back(lines[i], rice, 2));
+    }
+    give_back(sale_id, first);
+    give_back(sale_id, second);
+    EXPECT_EQ(err("sales_returns_create", args(sale_id, {back(lines[10], rice, 1)})),
+              "Cannot return 1 of Rice: only 0 remaining");
+    // Within one request, two lines on one sale line add up.
+    EXPECT_EQ(err("sales_returns_create", args(sale_id, {back(lines[11], rice, 1), back(lines[11], rice, 1.5)})),
+              "Cannot return 1.5 of Rice: only 1 remaining");
+
+    Json detail = ok("sales_get_by_id", {{"id", sale_id}});
+    ASSERT_EQ(detail.at("items").size(), 300u);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(detail.at("items")[i].at("returned_qty"), i % 2 == 0 ? 3 : 1) << i;
+    // Another sale's lines are untouched by these returns.
+    const auto [other, other_lines] = sold(line(rice, "Rice", 1, 10));
+    EXPECT_EQ(ok("sales_get_by_id", {{"id", other}}).at("items")[0].at("returned_qty"), 0);
+}
+
+// The returned-quantity sums find their rows through indexes, not by
+// scanning every returned line.
+TEST_F(SalesReturnsTest, ReturnedSumsUseIndexes) {
+    auto plan = [&](const std::string& sql) {
+        std::string steps;
+        auto st = conn().prepare("EXPLAIN QUERY PLAN " + sql);
+        st.bind(1, 1);
+        while (st.step()) steps += st.get<std::string>(3) + "\n";
+        return steps;
+    };
+    const std::string sums = plan(
+        "SELECT ri.sale_item_id, SUM(ri.quantity) FROM sales_returns sr JOIN return_items ri ON ri.return_id = sr.id "
+        "WHERE sr.sale_id = ?1 GROUP BY ri.sale_item_id");
+    EXPECT_EQ(sums.find("SCAN ri"), std::string::npos) << sums;
+    EXPECT_EQ(sums.find("SCAN return_items"), std::string::npos) << sums;
+    const std::string one_line = plan("SELECT SUM(quantity) FROM return_items WHERE sale_item_id = ?1");
+    EXPECT_NE(one_line.find("idx_return_items_sale_item"), std::string::npos) << one_line;
+}
+
 TEST_F(SalesReturnsTest, ListShowsCustomerLinesAndSortedKeys) {
     const auto rice = product("Rice", 10);
     const auto meera = party("Meera", "29ABCDE1234F1Z5");

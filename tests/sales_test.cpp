@@ -202,6 +202,22 @@ TEST_F(SalesTest, InvoiceDayIsTheLocalDayNotTheUtcDay) {
     EXPECT_EQ(created_at, utc_day);
 }
 
+// A line's taxable value computed here (no taxable_amount sent) that
+// overflows is refused before the sale is written.
+TEST_F(SalesTest, OverflowingLineAmountIsRefused) {
+    const auto rice = product("Rice", 5);
+    Json huge = line(rice, "Rice", 1e308, 1e308);
+    huge["line_total"] = 1;
+    EXPECT_EQ(err("sales_create", {{"data", sale({line(rice, "Rice", 1, 10), huge})}}), "Amount out of range");
+    EXPECT_EQ(count("sales"), 0);
+    EXPECT_EQ(count("sale_items"), 0);
+    EXPECT_EQ(stock(rice), 5);
+    // The same quantity with a taxable value sent needs no computing.
+    huge["taxable_amount"] = 1;
+    huge["quantity"] = 1;
+    EXPECT_TRUE(call("sales_create", {{"data", sale({huge})}}).ok);
+}
+
 TEST_F(SalesTest, SignedOutCallerIsRefused) {
     const auto rice = product("Rice", 10);
     sign_out();

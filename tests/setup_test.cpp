@@ -147,19 +147,56 @@ TEST_F(SetupTest, ProvisionCases) {
     }
 }
 
-TEST_F(SetupTest, ProvisioningTwiceKeepsOneAccountWithAFreshHash) {
-    Json args = {{"business", {{"business_name", "B"}}}, {"admin", kAdmin}};
-    ok("setup_provision", args);
-    std::string first = users()[0][5];
-    ok("setup_provision", args);
+// An account of that name that is no active administrator (a cashier left
+// from an earlier attempt, say) becomes the administrator: still one row.
+TEST_F(SetupTest, ProvisioningOverAnExistingNameKeepsOneAccountWithAFreshHash) {
+    conn().execute("INSERT INTO users (username, password_hash, full_name, role, is_active) "
+                   "VALUES ('owner', 'old', 'Old', 'cashier', 0)");
+    conn().execute("INSERT INTO sessions (user_id, token, expires_at) VALUES (1, 'old-session', "
+                   "datetime('now', '+1 day'))");
+    ok("setup_provision", {{"business", {{"business_name", "B"}}}, {"admin", kAdmin}});
     Json u = users();
     ASSERT_EQ(u.size(), 1u);
-    EXPECT_NE(u[0][5], first);
+    EXPECT_EQ(u[0][3], "admin");
+    EXPECT_EQ(u[0][4], 1);
+    EXPECT_NE(u[0][5], "old");
+    // Its old session does not come back with the new password.
+    EXPECT_EQ(ok("auth_get_session", {{"token", "old-session"}}), Json());
+}
+
+// Setting setup_completed back to "false" reopens nothing while an active
+// administrator exists: signed out, no wizard command runs; signed in, the
+// account step changes no account.
+TEST_F(SetupTest, AnActiveAdministratorKeepsTheAccountStepClosed) {
+    ok("setup_provision", {{"business", {{"business_name", "B"}}}, {"admin", kAdmin}});
+    // The wizard goes on as the administrator it made.
+    EXPECT_EQ(err("settings_set", {{"key", "setup_completed"}, {"value", "true"}}), "Not signed in");
+    EXPECT_EQ(err("setup_load_sample_data"), "Not signed in");
+    Json login = ok("auth_login", {{"username", "owner"}, {"password", "s3cret-pw"}});
+    session_token = login["token"].get<std::string>();
+    ok("settings_set", {{"key", "setup_completed"}, {"value", "true"}});
+    ok("settings_set", {{"key", "setup_completed"}, {"value", "false"}});
+    sign_out();
+
+    Json reset = {{"username", "owner"}, {"full_name", "X"}, {"password", "taken over!"}};
+    EXPECT_EQ(err("setup_provision", {{"business", {{"business_name", "Mine"}}}, {"admin", reset}}), "Not signed in");
+    EXPECT_EQ(err("settings_set", {{"key", "setup_completed"}, {"value", "true"}}), "Not signed in");
+    session_token = login["token"].get<std::string>();
+    EXPECT_EQ(err("setup_provision", {{"business", {{"business_name", "Mine"}}}, {"admin", reset}}),
+              "Setup is already complete. Accounts are managed on the Users page.");
+    sign_out();
+    EXPECT_EQ(setting("business_name"), "B");
+    EXPECT_TRUE(signs_in("owner", "s3cret-pw"));
+    EXPECT_FALSE(signs_in("owner", "taken over!"));
+
+    // With no active administrator left, the wizard is open again.
+    conn().execute("UPDATE users SET is_active = 0");
+    EXPECT_EQ(ok("setup_provision", {{"business", {{"business_name", "Again"}}}, {"admin", nullptr}}), Json());
 }
 
 TEST_F(SetupTest, AfterSetupNoAccountCanBeCreatedOrChanged) {
     ok("setup_provision", {{"business", {{"business_name", "B"}}}, {"admin", kAdmin}});
-    ok("settings_set", {{"key", "setup_completed"}, {"value", "true"}});
+    conn().execute("UPDATE settings SET value = 'true' WHERE key = 'setup_completed'");
     // After setup only an administrator may call it at all.
     EXPECT_EQ(err("setup_provision", {{"business", {{"business_name", "Changed"}}}, {"admin", nullptr}}),
               "Not signed in");
@@ -182,6 +219,7 @@ TEST_F(SetupTest, AfterSetupNoAccountCanBeCreatedOrChanged) {
 
 TEST_F(SetupTest, APoisonedLockRefusesSetup) {
     ok("setup_provision", {{"business", {{"business_name", "B"}}}, {"admin", kAdmin}});
+    sign_in_user(1);  // the administrator it made goes on with setup
     state->poisoned = true;
     EXPECT_EQ(ok("setup_has_users"), false);
     EXPECT_EQ(err("setup_provision", {{"business", {{"business_name", "C"}}}}), "Database is busy");

@@ -78,16 +78,16 @@ TEST_F(UsersTest, CreateAndListInIdOrderWithoutHashes) {
 }
 
 TEST_F(UsersTest, CreateFailuresReportTheEngineAndStoreNothing) {
-    become(create("boss", "pw1", "admin"));
+    become(create("boss", "password-1", "admin"));
     EXPECT_EQ(err("users_create",
-                  {{"data", {{"username", "boss"}, {"password", "x"}, {"full_name", "Other"}, {"role", "cashier"}}}}),
+                  {{"data", {{"username", "boss"}, {"password", "password-x"}, {"full_name", "Other"}, {"role", "cashier"}}}}),
               "UNIQUE constraint failed: users.username");
     EXPECT_EQ(err("users_create",
-                  {{"data", {{"username", "new"}, {"password", "x"}, {"full_name", "Other"}, {"role", "owner"}}}}),
+                  {{"data", {{"username", "new"}, {"password", "password-x"}, {"full_name", "Other"}, {"role", "owner"}}}}),
               "CHECK constraint failed: role IN ('admin', 'manager', 'cashier')");
     EXPECT_EQ(ok("users_get_all").size(), 1u);
     // Names are stored exactly: a different case or a blank makes a new account.
-    create("Boss ", "pw2", "cashier");
+    create("Boss ", "password-2", "cashier");
     EXPECT_EQ(ok("users_get_all").size(), 2u);
 }
 
@@ -132,16 +132,16 @@ TEST_F(UsersTest, UpdateCases) {
          "old-pass", false},
         {"unknown id changes nothing", {{"fullName", "Ghost"}, {"isActive", false}}, "unknown", nullptr, "Ravi",
          "cashier", true, "old-pass", false},
-        {"unknown id with password check", {{"password", "x"}, {"currentPassword", "old-pass"}}, "unknown",
+        {"unknown id with password check", {{"password", "password-x"}, {"currentPassword", "old-pass"}}, "unknown",
          "Invalid password", "Ravi", "cashier", true, "old-pass", false},
         {"last admin cannot be demoted", {{"fullName", "Boss 2"}, {"role", "manager"}}, "admin", kLastAdmin, "Asha",
          "admin", true, "admin-pass", false},
         {"last admin cannot be deactivated", {{"isActive", false}}, "admin", kLastAdmin, "Asha", "admin", true,
          "admin-pass", false},
         {"last admin may change the rest",
-         {{"fullName", "Asha B"}, {"role", "admin"}, {"isActive", true}, {"password", "p2"},
+         {{"fullName", "Asha B"}, {"role", "admin"}, {"isActive", true}, {"password", "password-2"},
           {"currentPassword", "admin-pass"}},
-         "admin", nullptr, "Asha B", "admin", true, "p2", true},
+         "admin", nullptr, "Asha B", "admin", true, "password-2", true},
     };
 
     // One pair of accounts for all cases, reset between them.
@@ -184,9 +184,9 @@ TEST_F(UsersTest, UpdateCases) {
 }
 
 TEST_F(UsersTest, AdminGuardCountsOnlyActiveAdmins) {
-    const auto first = create("boss", "pw", "admin");
-    const auto second = create("boss2", "pw", "admin");
-    const auto manager = create("mgr", "pw", "manager");
+    const auto first = create("boss", "password", "admin");
+    const auto second = create("boss2", "password", "admin");
+    const auto manager = create("mgr", "password", "manager");
     become(second);
 
     // With another active administrator, an admin may deactivate another's or their own account.
@@ -229,6 +229,93 @@ TEST_F(UsersTest, DeactivationKeepsTheRowAndEndsSignInAndSession) {
     EXPECT_EQ(ok("auth_get_session", {{"token", token}}), Json());
 }
 
+// Whether the token still opens a session, as the page's calls check it.
+// (auth_get_session would answer the same; this reads the dispatcher's view.)
+class SessionsEndTest : public UsersTest {
+protected:
+    std::string sign_in(const std::string& username, const std::string& password) {
+        Json login = ok("auth_login", {{"username", username}, {"password", password}});
+        EXPECT_EQ(login["success"], true) << login.dump();
+        return login["token"].is_string() ? login["token"].get<std::string>() : std::string();
+    }
+    bool open(const std::string& token) { return ok("auth_get_session", {{"token", token}}).is_object(); }
+    // A second session of the user beside the one sign-in leaves open (as
+    // another till that signed in before this one's sign-in would have).
+    std::string extra_session(std::int64_t id, const std::string& token) {
+        conn().execute("INSERT INTO sessions (user_id, token, expires_at) VALUES (?1, ?2, datetime('now', '+1 day'))",
+                       id, token);
+        return token;
+    }
+};
+
+TEST_F(SessionsEndTest, AnAdministratorsChangeEndsEverySessionOfTheUser) {
+    become(create("boss", "admin-pass", "admin"));
+    const auto till = create("till", "till-pass", "cashier");
+    struct Case {
+        const char* what;
+        Json change;
+    };
+    const std::vector<Case> cases = {
+        {"new password", {{"password", "fresh-pass-1"}}},
+        {"deactivated", {{"isActive", false}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ok("users_update", {{"id", till}, {"isActive", true}, {"password", "till-pass"}});
+        const std::string token = sign_in("till", "till-pass");
+        const std::string other = extra_session(till, std::string("other-") + c.what);
+        Json args = c.change;
+        args["id"] = till;
+        EXPECT_EQ(ok("users_update", args), Json());
+        EXPECT_FALSE(open(token));
+        EXPECT_FALSE(open(other));
+        // Reactivation does not bring an ended session back.
+        ok("users_update", {{"id", till}, {"isActive", true}});
+        EXPECT_FALSE(open(token));
+    }
+    // users_delete deactivates too.
+    const std::string token = sign_in("till", "till-pass");
+    EXPECT_EQ(ok("users_delete", {{"id", till}}), Json());
+    ok("users_update", {{"id", till}, {"isActive", true}});
+    EXPECT_FALSE(open(token));
+    // The administrator's own session is not touched by any of it.
+    EXPECT_TRUE(ok("users_get_all").is_array());
+}
+
+TEST_F(SessionsEndTest, ChangingYourOwnPasswordKeepsOnlyThisSession) {
+    become(create("boss", "admin-pass", "admin"));
+    const auto till = create("till", "till-pass", "cashier");
+    const std::string mine = sign_in("till", "till-pass");
+    const std::string other = extra_session(till, "other-till");
+    session_token = mine;
+    EXPECT_EQ(ok("users_update", {{"id", till}, {"password", "fresh-pass-1"}, {"currentPassword", "till-pass"}}),
+              Json());
+    EXPECT_TRUE(open(mine));
+    EXPECT_FALSE(open(other));
+    // A change of name alone ends nothing.
+    const std::string third = extra_session(till, "third-till");
+    EXPECT_EQ(ok("users_update", {{"id", till}, {"fullName", "Till Two"}}), Json());
+    EXPECT_TRUE(open(third));
+}
+
+// One rule wherever a password is set: at least 8 characters (not bytes).
+TEST_F(UsersTest, EveryPasswordSetFollowsTheLengthRule) {
+    const auto till = create("till", "till-pass", "cashier");
+    const std::string before = row(till).password_hash;
+    for (const std::string password : {"", "short", "7 chars", "\u20B9\u20B9\u20B9\u20B9\u20B9\u20B9\u20B9"}) {
+        SCOPED_TRACE(password);
+        EXPECT_EQ(err("users_create",
+                      {{"data", {{"username", "new"}, {"password", password}, {"full_name", "N"}, {"role", "cashier"}}}}),
+                  "Password must be at least 8 characters");
+        EXPECT_EQ(err("users_update", {{"id", till}, {"password", password}}), "Password must be at least 8 characters");
+    }
+    EXPECT_EQ(row(till).password_hash, before);
+    EXPECT_EQ(db::query_value<std::int64_t>(conn(), "SELECT COUNT(*) FROM users WHERE username = 'new'"), 0);
+    // Eight characters are enough, whatever their bytes.
+    EXPECT_GT(create("rupees", "\u20B9\u20B9\u20B9\u20B9\u20B9\u20B9\u20B9\u20B9", "cashier"), 0);
+    EXPECT_EQ(ok("users_update", {{"id", till}, {"password", "12345678"}}), Json());
+}
+
 TEST_F(UsersTest, PasswordWithANulByteIsRefusedAndNothingChanges) {
     using namespace std::string_literals;
     become(create("boss", "admin-pass", "admin"));
@@ -244,7 +331,7 @@ TEST_F(UsersTest, PasswordWithANulByteIsRefusedAndNothingChanges) {
 
     EXPECT_EQ(err("users_create", {{"data",
                                     {{"username", "nul"},
-                                     {"password", "\0"s},
+                                     {"password", "\0long enough"s},
                                      {"full_name", "N"},
                                      {"role", "cashier"}}}}),
               "Password must not contain a NUL character");

@@ -81,22 +81,55 @@ void open_session(db::Connection& conn, std::int64_t user_id, const std::string&
     tx.commit();
 }
 
-LoginResponse auth_login(DbState& state, const std::string& username, const std::string& password) {
-    auto db = db::lock(state);
-    auto row = find_active_user(db.conn(), username);
-    if (!row) return refused("User not found");
+constexpr const char* kTooManyFailures = "Too many failed sign-ins. Try again in a minute.";
+
+struct Attempt {
+    LoginResponse response;
+    db::SignInThrottle::Result result = db::SignInThrottle::Result::other;
+};
+
+// The row is read under the lock and the password checked outside it, so a
+// slow bcrypt holds up no other call. The session opens only if the account
+// still holds the hash that was checked.
+Attempt try_sign_in(DbState& state, const std::string& username, const std::string& password) {
+    std::optional<UserRow> row;
+    {
+        auto db = db::lock(state);
+        row = find_active_user(db.conn(), username);
+    }
+    using Result = db::SignInThrottle::Result;
+    if (!row) return {refused("User not found"), Result::failed};
 
     auto matches = verify_password(password, row->password_hash);
-    if (!matches || !*matches) return refused("Invalid password");
+    if (!matches || !*matches) return {refused("Invalid password"), Result::failed};
 
     std::string token = new_token();
+    auto db = db::lock(state);
+    auto current = find_active_user(db.conn(), username);
+    if (!current || current->id != row->id || current->password_hash != row->password_hash)
+        return {refused("Invalid password"), Result::failed};
     try {
-        open_session(db.conn(), row->id, token);
+        open_session(db.conn(), current->id, token);
     } catch (const db::DbError& e) {
-        return refused(e.what());
+        return {refused(e.what())};
     }
-    SessionUser user{row->id, row->username, row->full_name, row->role, row->is_active};
-    return {true, std::move(user), std::move(token), std::nullopt};
+    SessionUser user{current->id, current->username, current->full_name, current->role, current->is_active};
+    return {{true, std::move(user), std::move(token), std::nullopt}, Result::succeeded};
+}
+
+// A paused name is refused without looking at the password.
+LoginResponse auth_login(DbState& state, const std::string& username, const std::string& password) {
+    using Clock = db::SignInThrottle::Clock;
+    if (!state.sign_ins.begin(username, Clock::now())) return refused(kTooManyFailures);
+    Attempt attempt;
+    try {
+        attempt = try_sign_in(state, username, password);
+    } catch (...) {
+        state.sign_ins.finish(username, db::SignInThrottle::Result::other, Clock::now());
+        throw;
+    }
+    state.sign_ins.finish(username, attempt.result, Clock::now());
+    return std::move(attempt.response);
 }
 
 std::optional<LoginResponse> auth_get_session(DbState& state, const std::string& token) {

@@ -1,5 +1,7 @@
 #include "commands/passwords.hpp"
 
+#include "commands/text.hpp"
+
 #include <crypt.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@ namespace corvello::commands {
 namespace {
 
 constexpr unsigned long kCost = 10;
+constexpr std::size_t kMinChars = 8;
 constexpr std::size_t kMaxBytes = 72;
 constexpr std::size_t kHashLength = 60;
 
@@ -48,6 +51,11 @@ bool equal_constant_time(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+std::optional<std::string> password_rule_refusal(std::string_view password) {
+    if (count_code_points(password) < kMinChars) return std::string(kPasswordTooShort);
+    return std::nullopt;
+}
 
 Outcome<std::string> hash_password(std::string_view password) {
     const std::string phrase = cut(password);

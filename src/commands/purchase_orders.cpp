@@ -117,6 +117,15 @@ std::optional<std::string> stored_status(db::Connection& conn, std::int64_t id) 
     }
 }
 
+constexpr const char* kAlreadyReceived = "This purchase order has already been received";
+
+// An order converted once stays read-only, whatever its status says now.
+bool was_converted(db::Connection& conn, std::int64_t id) {
+    return db::query_value<std::int64_t>(
+               conn, "SELECT COUNT(*) FROM purchase_orders WHERE id = ?1 AND converted_purchase_id IS NOT NULL", id)
+               .value_or(0) > 0;
+}
+
 std::vector<PurchaseOrder> purchase_orders_get_all(DbState& state, const std::optional<std::string>& status) {
     auto db = db::lock(state);
     auto orders = map_rows(db.conn(),
@@ -158,6 +167,7 @@ Outcome<void> purchase_orders_update(DbState& state, std::int64_t id, const Crea
     auto db = db::lock(state);
     const auto status = stored_status(db.conn(), id);
     if (!status) return fail("Purchase order not found");
+    if (was_converted(db.conn(), id)) return fail(kAlreadyReceived);
     if (*status == "received" || *status == "cancelled")
         return fail(fmt::format("A {} purchase order cannot be edited", *status));
 
@@ -186,6 +196,7 @@ Outcome<void> purchase_orders_delete(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
     const auto status = stored_status(db.conn(), id);
     if (!status) return fail("Purchase order not found");
+    if (was_converted(db.conn(), id)) return fail(kAlreadyReceived);
     if (*status == "received") return fail("A received purchase order cannot be deleted");
     db::Transaction tx(db.conn());
     db->execute("DELETE FROM purchase_order_items WHERE po_id = ?1", id);
@@ -219,7 +230,7 @@ Outcome<std::int64_t> purchase_orders_convert_to_purchase(DbState& state, const 
         id);
     if (!order) return fail("Purchase order not found");
     if (order->status == "received" || order->converted_purchase_id)
-        return fail("This purchase order has already been received");
+        return fail(kAlreadyReceived);
     if (order->status == "cancelled") return fail("A cancelled purchase order cannot be received");
     const auto items = order_items_to_receive(db.conn(), id);
     if (items.empty()) return fail("This purchase order has no line items");

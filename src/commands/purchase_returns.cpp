@@ -1,6 +1,7 @@
 // Purchase returns (debit notes): goods of one purchase sent back to its
 // vendor, within what remains returnable; and the lookup of one purchase
 // with its lines, which the return wizard reads.
+#include "commands/amounts.hpp"
 #include "commands/document_lines.hpp"
 #include "commands/document_numbers.hpp"
 #include "commands/rows.hpp"
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvello::commands {
@@ -118,51 +120,70 @@ Outcome<Json> purchase_returns_create(DbState& state, const Caller& caller, std:
         db.conn(), "SELECT purchase_number, supplier_id FROM purchases WHERE id = ?1", purchase_id);
     if (!purchase) return fail("Purchase not found");
 
-    auto purchased_st =
-        db->prepare("SELECT COALESCE(SUM(quantity),0) FROM purchase_items WHERE purchase_id = ?1 AND product_id = ?2");
-    auto returned_st = db->prepare(
-        "SELECT COALESCE(SUM(ri.quantity),0) FROM purchase_return_items ri "
-        "JOIN purchase_returns r ON ri.return_id = r.id WHERE r.purchase_id = ?1 AND ri.product_id = ?2");
-    auto sum_for = [&](db::Statement& st, std::int64_t product_id) {
-        st.reset();
-        st.bind_all(purchase_id, product_id);
-        return st.step() ? st.get<double>(0) : 0.0;
+    // Summed once per product for the purchase; the lines of this request
+    // add up in `asked`.
+    const auto purchased = sums_by_key(db.conn(),
+                                       "SELECT product_id, SUM(quantity) FROM purchase_items WHERE purchase_id = ?1 "
+                                       "GROUP BY product_id",
+                                       purchase_id);
+    const auto returned = sums_by_key(db.conn(),
+                                      "SELECT ri.product_id, SUM(ri.quantity) FROM purchase_returns r "
+                                      "JOIN purchase_return_items ri ON ri.return_id = r.id WHERE r.purchase_id = ?1 "
+                                      "GROUP BY ri.product_id",
+                                      purchase_id);
+    auto sum_of = [](const std::unordered_map<std::int64_t, double>& sums, std::int64_t product_id) {
+        const auto it = sums.find(product_id);
+        return it == sums.end() ? 0.0 : it->second;
     };
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto& line = items[i];
+    std::unordered_map<std::int64_t, double> asked;
+    for (const auto& line : items) {
         if (!(line.quantity > 0)) return fail(fmt::format("Quantity for {} must be positive", line.product_name));
-        const double purchased = sum_for(purchased_st, line.product_id);
-        double already = sum_for(returned_st, line.product_id);
-        for (std::size_t k = 0; k < i; ++k)
-            if (items[k].product_id == line.product_id) already += items[k].quantity;
-        if (line.quantity + already > purchased + kQuantityTolerance)
+        const double bought = sum_of(purchased, line.product_id);
+        double& earlier = asked[line.product_id];
+        const double already = sum_of(returned, line.product_id) + earlier;
+        if (line.quantity + already > bought + kQuantityTolerance)
             return fail(fmt::format("Cannot return {} of {} \u2014 only {} remain on this purchase",
-                                    plain_number(line.quantity), line.product_name,
-                                    plain_difference(purchased - already)));
+                                    plain_number(line.quantity), line.product_name, plain_difference(bought - already)));
+        earlier += line.quantity;
     }
+
+    struct Priced {
+        double amount;
+        double rate;
+        double tax;
+    };
+    std::vector<Priced> priced;
+    priced.reserve(items.size());
+    double subtotal = 0;
+    double tax = 0;
+    for (const auto& line : items) {
+        const double amount = line.unit_price * line.quantity;
+        const double rate = line.gst_rate.value_or(0.0);
+        const double line_tax = line.gst_amount ? *line.gst_amount : rate * amount / 100;
+        if (!all_finite({amount, line_tax})) return fail(kAmountOutOfRange);
+        priced.push_back({amount, rate, line_tax});
+        subtotal += amount;
+        tax += line_tax;
+    }
+    const double total = subtotal + tax;
+    if (!all_finite({subtotal, tax, total})) return fail(kAmountOutOfRange);
 
     const auto number = documents::next_document_number(db.conn(), "purchase_returns", "return_number", "DN");
     db::Transaction tx(db.conn());
     db->execute(
         "INSERT INTO purchase_returns (return_number, purchase_id, purchase_number, party_id, user_id, reason, "
-        "subtotal, tax_amount, total, status) VALUES (?1,?2,?3,?4,?5,?6,0,0,0,'completed')",
-        number, purchase_id, purchase->purchase_number, purchase->supplier_id, user_id, reason);
+        "subtotal, tax_amount, total, status) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,'completed')",
+        number, purchase_id, purchase->purchase_number, purchase->supplier_id, user_id, reason, subtotal, tax, total);
     const std::int64_t return_id = db->last_insert_rowid();
 
-    double subtotal = 0;
-    double tax = 0;
     auto insert = db->prepare(
         "INSERT INTO purchase_return_items (return_id, product_id, product_name, hsn_code, quantity, unit_price, "
         "gst_rate, gst_amount, line_total) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
-    for (const auto& line : items) {
-        const double amount = line.unit_price * line.quantity;
-        const double rate = line.gst_rate.value_or(0.0);
-        const double line_tax = line.gst_amount ? *line.gst_amount : rate * amount / 100;
-        subtotal += amount;
-        tax += line_tax;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto& line = items[i];
         insert.reset();
         insert.bind_all(return_id, line.product_id, line.product_name, line.hsn_code, line.quantity, line.unit_price,
-                        rate, line_tax, amount);
+                        priced[i].rate, priced[i].tax, priced[i].amount);
         insert.run();
         stock::record_movement(db.conn(), {.product_id = line.product_id,
                                            .type = stock::kPurchaseReturn,
@@ -171,9 +192,6 @@ Outcome<Json> purchase_returns_create(DbState& state, const Caller& caller, std:
                                            .user_id = user_id,
                                            .tracked_only = true});
     }
-    const double total = subtotal + tax;
-    db->execute("UPDATE purchase_returns SET subtotal=?1, tax_amount=?2, total=?3 WHERE id=?4", subtotal, tax, total,
-                return_id);
     tx.commit();
 
     Json created = Json::object();

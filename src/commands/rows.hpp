@@ -3,8 +3,10 @@
 // carry lines, so they cannot be read by column position alone).
 #include "db/sqlite.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace corvello::commands {
@@ -44,6 +46,18 @@ std::optional<Row> map_one(db::Connection& conn, std::string_view sql, Row (*map
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// The rows of `sql` as (integer key, number) pairs: a document's lines
+// summed once, then looked up per line. Throws db::DbError as the
+// statement does.
+template <class... A>
+std::unordered_map<std::int64_t, double> sums_by_key(db::Connection& conn, std::string_view sql, const A&... args) {
+    std::unordered_map<std::int64_t, double> sums;
+    auto st = conn.prepare(sql);
+    st.bind_all(args...);
+    while (st.step()) sums[st.get<std::int64_t>(0)] = st.get<double>(1);
+    return sums;
 }
 
 }  // namespace corvello::commands

@@ -1,8 +1,10 @@
 // Sales: recording a finished bill, the next invoice number, and the sales
 // history reads.
 #include "commands/document_numbers.hpp"
+#include "commands/amounts.hpp"
 #include "commands/local_days.hpp"
 #include "commands/parties.hpp"
+#include "commands/returned_quantities.hpp"
 #include "commands/stock.hpp"
 #include "dispatch/registry.hpp"
 
@@ -165,11 +167,18 @@ std::string next_invoice_number(db::Connection& conn) {
     return documents::next_document_number(conn, "sales", "invoice_number", "INV");
 }
 
+// The line's taxable value as sent, else price times quantity less discount.
+double taxable_amount(const SaleItem& line) {
+    return line.taxable_amount.value_or(line.unit_price * line.quantity - line.discount);
+}
+
 // One all-or-nothing write: any refused statement throws, the transaction
 // rolls back, and the command fails with the engine's text. The number is
 // made and used under one hold of the lock, so it cannot be taken twice.
 Outcome<SaleCreated> sales_create(DbState& state, const Caller& caller, const CreateSale& s) {
     if (auto refused = acting_user_refusal(caller, s.user_id)) return fail(*refused);
+    for (const auto& line : s.items)
+        if (!all_finite({taxable_amount(line)})) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     auto& conn = db.conn();
     db::Transaction tx(conn);
@@ -187,7 +196,7 @@ Outcome<SaleCreated> sales_create(DbState& state, const Caller& caller, const Cr
 
     auto item = conn.prepare(kInsertItem);
     for (const auto& line : s.items) {
-        const double taxable = line.taxable_amount.value_or(line.unit_price * line.quantity - line.discount);
+        const double taxable = taxable_amount(line);
         item.reset();
         item.bind_all(sale_id, line.product_id, line.item_code, line.product_name, line.hsn_code, line.quantity,
                       line.unit_price, line.gst_rate.value_or(0.0), line.cess_rate.value_or(0.0),
@@ -268,8 +277,8 @@ R read_columns(const db::Statement& st) {
 }
 
 // A line's returned quantity is summed over the returns of its own sale (as
-// sales_returns_create counts it): found through the index on the returns'
-// sale, so a sale without returns costs no walk through every returned line.
+// sales_returns_create counts it), once for the whole sale: no walk through
+// the returned lines per sale line.
 std::optional<SaleDetail> sales_get_by_id(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
     try {
@@ -287,10 +296,8 @@ std::optional<SaleDetail> sales_get_by_id(DbState& state, std::int64_t id) {
         auto lines = db->prepare(
             "SELECT si.cess_amount, si.cess_rate, si.cgst_amount, si.discount, si.gst_rate, si.hsn_code, si.id, "
             "si.igst_amount, si.item_code, si.line_total, si.notes, si.product_id, si.product_name, si.quantity, "
-            "(SELECT COALESCE(SUM(ri.quantity), 0) FROM sales_returns sr JOIN return_items ri ON ri.return_id = sr.id "
-            "WHERE sr.sale_id = si.sale_id AND ri.sale_item_id = si.id), "
-            "si.sgst_amount, si.taxable_amount, p.unit, si.unit_price FROM sale_items si "
-            "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = ?1 ORDER BY si.id");
+            "0.0, si.sgst_amount, si.taxable_amount, p.unit, si.unit_price FROM sale_items si "
+            "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = ?1 ORDER BY si.id");  // 0.0: returned_qty, filled from the sums below
         lines.bind(1, id);
         try {
             while (lines.step()) {
@@ -301,6 +308,9 @@ std::optional<SaleDetail> sales_get_by_id(DbState& state, std::int64_t id) {
             }
         } catch (const db::DbError&) {
         }
+        const auto returned = returned_per_sale_line(db.conn(), id);
+        for (auto& item : detail.items)
+            if (auto it = returned.find(item.id); it != returned.end()) item.returned_qty = it->second;
         return detail;
     } catch (const db::DbError&) {
         return std::nullopt;

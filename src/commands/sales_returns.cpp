@@ -1,11 +1,14 @@
 // Sales returns (credit notes) against recorded sales, and the flat export of
 // the sales of a date range.
+#include "commands/amounts.hpp"
 #include "commands/document_numbers.hpp"
 #include "commands/local_days.hpp"
+#include "commands/returned_quantities.hpp"
 #include "commands/rows.hpp"
 #include "commands/stock.hpp"
 #include "dispatch/registry.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -154,6 +157,7 @@ ReturnRequest read_request(const Json& element) {
 }
 
 struct SoldLine {
+    std::int64_t id = 0;
     std::int64_t product_id = 0;
     std::string product_name;
     double quantity = 0;
@@ -161,9 +165,22 @@ struct SoldLine {
     double taxable_amount = 0;
     double tax = 0;  // CGST + SGST + IGST + cess as stored
     double cess = 0;
-    double returned = 0;
 };
-FIELDS(SoldLine, product_id, product_name, quantity, unit_price, taxable_amount, tax, cess, returned)
+FIELDS(SoldLine, id, product_id, product_name, quantity, unit_price, taxable_amount, tax, cess)
+
+// Every line of the sale by its id, read once.
+std::unordered_map<std::int64_t, SoldLine> sold_lines(db::Connection& conn, std::int64_t sale_id) {
+    std::unordered_map<std::int64_t, SoldLine> lines;
+    auto st = conn.prepare(
+        "SELECT id, product_id, product_name, quantity, unit_price, taxable_amount, "
+        "cgst_amount + sgst_amount + igst_amount + cess_amount, cess_amount FROM sale_items WHERE sale_id = ?1");
+    st.bind(1, sale_id);
+    while (st.step()) {
+        auto line = db::read_record<SoldLine>(st);
+        lines.emplace(line.id, std::move(line));
+    }
+    return lines;
+}
 
 // Quantities in messages: rounded to the comparison's tolerance, so that
 // 0.3 - 0.1 - 0.2 reads 0, not -5.551115123125783e-17.
@@ -178,7 +195,9 @@ std::string quantity_text(double q) {
 // Checks every line before anything is written. The refund of a line is its
 // share of what the sale line charged: the taxable value and the stored tax
 // in proportion to the quantity returned, so an inclusive or discounted
-// price is never refunded above the charge.
+// price is never refunded above the charge. The quantity slack may let a
+// return take a hair more than is left; its share stops at what is left, so
+// a line never refunds more than it charged, over all its returns.
 Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& caller, std::int64_t sale_id,
                                                  std::int64_t user_id, const std::optional<std::string>& reason,
                                                  const std::vector<Json>& items) {
@@ -188,71 +207,72 @@ Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& c
     const auto invoice = db::query_value<std::string>(conn, "SELECT invoice_number FROM sales WHERE id = ?1", sale_id);
     if (!invoice) return fail("Query returned no rows");
 
-    auto sold_query = conn.prepare(
-        "SELECT si.product_id, si.product_name, si.quantity, si.unit_price, si.taxable_amount, "
-        "si.cgst_amount + si.sgst_amount + si.igst_amount + si.cess_amount, si.cess_amount, "
-        "(SELECT COALESCE(SUM(ri.quantity), 0) FROM return_items ri JOIN sales_returns sr ON ri.return_id = sr.id "
-        "WHERE ri.sale_item_id = si.id AND sr.sale_id = ?2) "
-        "FROM sale_items si WHERE si.id = ?1 AND si.sale_id = ?2");
+    const auto sold = sold_lines(conn, sale_id);
+    const auto returned = returned_per_sale_line(conn, sale_id);
 
     struct Planned {
-        std::int64_t sale_item_id;
-        SoldLine sold;
+        const SoldLine* sold;
         double quantity;
+        double amount;
+        double tax;
+        double cess;
     };
     std::vector<Planned> plan;
-    std::map<std::int64_t, double> asked;  // per sale line, over this request
+    plan.reserve(items.size());
+    std::unordered_map<std::int64_t, double> asked;  // per sale line, over this request
+    double subtotal = 0, tax = 0, cess = 0;
     for (const auto& element : items) {
         const ReturnRequest req = read_request(element);
-        sold_query.reset();
-        sold_query.bind_all(req.sale_item_id, sale_id);
-        std::optional<SoldLine> sold;
-        if (sold_query.step()) sold = db::read_record<SoldLine>(sold_query);
-        const std::string& name = sold ? sold->product_name : req.product_name;
+        const auto found = sold.find(req.sale_item_id);
+        const SoldLine* line = found == sold.end() ? nullptr : &found->second;
+        const std::string& name = line ? line->product_name : req.product_name;
 
         if (!(req.quantity > 0)) return fail(fmt::format("Quantity for {} must be positive", name));
-        if (sold && sold->product_id != req.product_id) return fail("Return line does not match the sale line");
+        if (line && line->product_id != req.product_id) return fail("Return line does not match the sale line");
         double& earlier = asked[req.sale_item_id];
-        const double remaining = sold ? sold->quantity - sold->returned - earlier : 0;
-        if (!sold || !(sold->quantity > 0) || req.quantity > remaining + kQuantityTolerance)
+        double remaining = 0;
+        if (line) {
+            const auto before = returned.find(line->id);
+            remaining = line->quantity - (before == returned.end() ? 0 : before->second) - earlier;
+        }
+        if (!line || !(line->quantity > 0) || req.quantity > remaining + kQuantityTolerance)
             return fail(fmt::format("Cannot return {} of {}: only {} remaining", quantity_text(req.quantity), name,
                                     quantity_text(remaining > 0 ? remaining : 0)));
         earlier += req.quantity;
-        plan.push_back({req.sale_item_id, *sold, req.quantity});
+        // sold quantity > 0: checked above
+        const double share = std::min(req.quantity, std::max(remaining, 0.0)) / line->quantity;
+        Planned p{line, req.quantity, line->taxable_amount * share, line->tax * share, line->cess * share};
+        subtotal += p.amount;
+        tax += p.tax;
+        cess += p.cess;
+        if (!all_finite({p.amount, p.tax})) return fail(kAmountOutOfRange);
+        plan.push_back(p);
     }
+    if (!all_finite({subtotal, tax, subtotal + tax})) return fail(kAmountOutOfRange);
 
     const std::string number = documents::next_document_number(conn, "sales_returns", "return_number", "CN");
     db::Transaction tx(conn);
     conn.execute(
         "INSERT INTO sales_returns (return_number, sale_id, invoice_number, user_id, subtotal, tax_amount, total, "
-        "reason) VALUES (?1,?2,?3,?4,0,0,0,?5)",
-        number, sale_id, *invoice, user_id, reason);
+        "reason) VALUES (?1,?2,?3,?4,?5,?6,?7,?8)",
+        number, sale_id, *invoice, user_id, subtotal, tax, subtotal + tax, reason);
     const std::int64_t return_id = conn.last_insert_rowid();
 
-    double subtotal = 0, tax = 0, cess = 0;
     auto insert = conn.prepare(
         "INSERT INTO return_items (return_id, sale_item_id, product_id, product_name, quantity, unit_price, "
         "tax_amount, line_total) VALUES (?1,?2,?3,?4,?5,?6,?7,?8)");
     for (const auto& p : plan) {
-        const double share = p.quantity / p.sold.quantity;  // sold quantity > 0: checked above
-        const double amount = p.sold.taxable_amount * share;
-        const double line_tax = p.sold.tax * share;
         insert.reset();
-        insert.bind_all(return_id, p.sale_item_id, p.sold.product_id, p.sold.product_name, p.quantity,
-                        p.sold.unit_price, line_tax, amount);
+        insert.bind_all(return_id, p.sold->id, p.sold->product_id, p.sold->product_name, p.quantity,
+                        p.sold->unit_price, p.tax, p.amount);
         insert.run();
-        stock::record_movement(conn, {.product_id = p.sold.product_id,
+        stock::record_movement(conn, {.product_id = p.sold->product_id,
                                       .type = stock::kReturn,
                                       .quantity_change = p.quantity,
                                       .reference_id = return_id,
                                       .user_id = user_id,
                                       .tracked_only = true});
-        subtotal += amount;
-        tax += line_tax;
-        cess += p.sold.cess * share;
     }
-    conn.execute("UPDATE sales_returns SET subtotal=?1, tax_amount=?2, total=?3 WHERE id=?4", subtotal, tax,
-                 subtotal + tax, return_id);
     const auto created_at =
         db::query_value<std::string>(conn, "SELECT created_at FROM sales_returns WHERE id = ?1", return_id).value_or("");
     tx.commit();

@@ -1,6 +1,7 @@
 // First-run setup: the business's identity, the first administrator, and the
 // optional sample data.
 #include "commands/passwords.hpp"
+#include "commands/sessions.hpp"
 #include "commands/text.hpp"
 #include "db/log.hpp"
 #include "db/sample_data.hpp"
@@ -34,11 +35,6 @@ FIELDS(AdminAccount, username, full_name, password)
 
 
 constexpr const char* kBusy = "Database is busy";
-constexpr std::size_t kMinPasswordChars = 8;
-
-bool setup_completed(db::Connection& conn) {
-    return db::query_value<std::string>(conn, "SELECT value FROM settings WHERE key = 'setup_completed'") == "true";
-}
 
 void write_business_settings(db::Connection& conn, const std::string& name, const BusinessDetails& b) {
     const std::string gstin = b.business_gstin.value_or("");
@@ -63,14 +59,14 @@ void write_business_settings(db::Connection& conn, const std::string& name, cons
 // Creates the administrator, or turns the account of that sign-in name into an
 // active administrator with the new password.
 Outcome<void> write_admin(db::Connection& conn, const AdminAccount& admin) {
-    // Once set up, accounts belong to user management: this command takes no
-    // session, so anyone could otherwise reset an administrator here.
-    if (setup_completed(conn)) return fail("Setup is already complete. Accounts are managed on the Users page.");
+    // Once set up (or once an active administrator exists, whatever the
+    // setting says), accounts belong to user management: the wizard runs
+    // signed out, so anyone could otherwise reset an administrator here.
+    if (setup_closed(conn)) return fail("Setup is already complete. Accounts are managed on the Users page.");
 
     const std::string username = trim_text(admin.username);
     if (username.empty()) return fail("A sign-in name is required");
-    if (count_code_points(admin.password) < kMinPasswordChars)
-        return fail("Password must be at least 8 characters");
+    if (auto refused = password_rule_refusal(admin.password)) return fail(*refused);
 
     std::int64_t existing = 0;
     try {
@@ -90,6 +86,8 @@ Outcome<void> write_admin(db::Connection& conn, const AdminAccount& admin) {
             "UPDATE users SET password_hash = ?1, full_name = ?2, role = 'admin', is_active = 1, "
             "updated_at = datetime('now') WHERE username = ?3",
             *hash, full_name, username);
+        if (auto id = db::query_value<std::int64_t>(conn, "SELECT id FROM users WHERE username = ?1", username))
+            end_sessions(conn, *id);
     } else {
         conn.execute("INSERT INTO users (username, password_hash, full_name, role) VALUES (?1, ?2, ?3, 'admin')",
                      username, *hash, full_name);

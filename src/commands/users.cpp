@@ -1,6 +1,7 @@
 // Staff accounts: listing, adding, changing and deactivating. Accounts are
 // never deleted; deactivation bars the sign-in.
 #include "commands/passwords.hpp"
+#include "commands/sessions.hpp"
 #include "dispatch/registry.hpp"
 
 namespace corvello::commands {
@@ -46,6 +47,7 @@ std::vector<User> users_get_all(DbState& state) {
 }
 
 Outcome<std::int64_t> users_create(DbState& state, const CreateUser& data) {
+    if (auto refused = password_rule_refusal(data.password)) return fail(*refused);
     auto db = db::lock(state);
     auto hash = hash_password(data.password);
     if (!hash) return fail(hash.error());
@@ -54,9 +56,10 @@ Outcome<std::int64_t> users_create(DbState& state, const CreateUser& data) {
     return db->last_insert_rowid();
 }
 
-// A wrong current password changes nothing; otherwise every given field is
-// written in one transaction, and a refused write (a role outside the three,
-// say) fails the whole call with the engine's text.
+// A wrong current password or a password under the rule changes nothing;
+// otherwise every given field is written in one transaction, and a refused
+// write (a role outside the three, say) fails the whole call with the
+// engine's text. A new password or a deactivation ends the user's sessions.
 // Another user's account, a role or the active flag are an administrator's
 // to change; a user changing their own password proves the current one.
 std::optional<std::string> update_refusal(const Caller& caller, std::int64_t id, bool changes_access,
@@ -74,6 +77,8 @@ Outcome<void> users_update(DbState& state, const Caller& caller, std::int64_t id
     if (auto refused = update_refusal(caller, id, role || is_active, password.has_value(),
                                       current_password.has_value()))
         return fail(*refused);
+    if (password)
+        if (auto refused = password_rule_refusal(*password)) return fail(*refused);
     auto db = db::lock(state);
     if (password && current_password) {
         auto stored = db::query_value<std::string>(db.conn(), "SELECT password_hash FROM users WHERE id = ?1", id);
@@ -96,11 +101,16 @@ Outcome<void> users_update(DbState& state, const Caller& caller, std::int64_t id
     if (full_name)
         db->execute("UPDATE users SET full_name = ?1, updated_at = datetime('now') WHERE id = ?2", *full_name, id);
     if (role) db->execute("UPDATE users SET role = ?1, updated_at = datetime('now') WHERE id = ?2", *role, id);
-    if (new_hash)
+    if (new_hash) {
         db->execute("UPDATE users SET password_hash = ?1, updated_at = datetime('now') WHERE id = ?2", *new_hash, id);
-    if (is_active)
+        // Your own change keeps the session that made it.
+        end_sessions(db.conn(), id, caller.user_id == id ? caller.token : std::string());
+    }
+    if (is_active) {
         db->execute("UPDATE users SET is_active = ?1, updated_at = datetime('now') WHERE id = ?2",
                     std::int64_t{*is_active ? 1 : 0}, id);
+        if (!*is_active) end_sessions(db.conn(), id);
+    }
     tx.commit();
     return {};
 }
@@ -108,7 +118,10 @@ Outcome<void> users_update(DbState& state, const Caller& caller, std::int64_t id
 Outcome<void> users_delete(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
     if (is_last_active_admin(db.conn(), id)) return fail(kLastAdmin);
+    db::Transaction tx(db.conn());
     db->execute("UPDATE users SET is_active = 0 WHERE id = ?1", id);
+    end_sessions(db.conn(), id);
+    tx.commit();
     return {};
 }
 

@@ -272,6 +272,8 @@ CREATE INDEX IF NOT EXISTS idx_purchases_date ON purchases(purchase_date);
 CREATE INDEX IF NOT EXISTS idx_purchase_items_purchase ON purchase_items(purchase_id);
 CREATE INDEX IF NOT EXISTS idx_sales_returns_sale ON sales_returns(sale_id);
 CREATE INDEX IF NOT EXISTS idx_suppliers_gstin ON suppliers(gstin);
+CREATE INDEX IF NOT EXISTS idx_return_items_sale_item ON return_items(sale_item_id);
+CREATE INDEX IF NOT EXISTS idx_return_items_return ON return_items(return_id);
 )sql";
 
 // Counts a stock-log table whose stored definition predates the return types.

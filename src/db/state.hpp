@@ -2,6 +2,7 @@
 // DbState: the one connection behind the one lock. A command takes the lock
 // for its whole run. An operation that ends by an unexpected failure while
 // holding the lock leaves the lock marked (poisoned); the next holders see it.
+#include "db/sign_ins.hpp"
 #include "db/sqlite.hpp"
 
 #include <mutex>
@@ -13,6 +14,7 @@ struct DbState {
     Connection conn;
     std::mutex mutex;
     bool poisoned = false;
+    SignInThrottle sign_ins;  // not under `mutex`: it has its own
 };
 
 class DbLock {

@@ -27,25 +27,23 @@ Caller resolve_caller(db::Connection& conn, const std::optional<std::string>& to
     }
 }
 
-namespace {
-
-bool setup_completed(db::Connection& conn) {
+bool setup_closed(db::Connection& conn) {
     try {
-        auto stmt = conn.prepare("SELECT value FROM settings WHERE key = 'setup_completed'");
-        return stmt.step() && !stmt.is_null(0) && stmt.get<std::string>(0) == "true";
+        auto stmt = conn.prepare(
+            "SELECT COALESCE((SELECT value FROM settings WHERE key = 'setup_completed'), '') = 'true' "
+            "OR EXISTS (SELECT 1 FROM users WHERE role = 'admin' AND is_active = 1)");
+        return stmt.step() && stmt.get<std::int64_t>(0) != 0;
     } catch (const std::exception&) {
         // Unreadable settings: treat setup as done, so nobody is let in unchecked.
         return true;
     }
 }
 
-}  // namespace
-
 std::optional<std::string> refusal(db::Connection& conn, const Caller& caller, Access level) {
     switch (level) {
         case Access::anyone: return std::nullopt;
         case Access::first_run:
-            if (!setup_completed(conn)) return std::nullopt;
+            if (!setup_closed(conn)) return std::nullopt;
             return refusal(conn, caller, Access::admin);
         case Access::signed_in:
             if (!caller.signed_in()) return kNotSignedIn;

@@ -23,7 +23,7 @@ namespace corvello {
 
 enum class Access {
     anyone,     // also before sign-in
-    first_run,  // anyone until setup_completed is "true", then an admin
+    first_run,  // anyone until setup is closed (setup_closed), then an admin
     signed_in,  // any role
     manager,    // admin or manager
     admin,
@@ -45,6 +45,12 @@ struct Caller {
 
 // The session's active user, or an empty Caller (never throws).
 Caller resolve_caller(db::Connection& conn, const std::optional<std::string>& token);
+
+// Whether setup counts as done: `setup_completed` is "true", or an active
+// administrator exists (an administrator setting it back to "false" does not
+// reopen the wizard's account step to anyone signed out). Unreadable
+// settings count as done.
+bool setup_closed(db::Connection& conn);
 
 // nullopt when the caller meets the level, else the refusal text.
 std::optional<std::string> refusal(db::Connection& conn, const Caller& caller, Access level);

@@ -15,8 +15,11 @@ CallArgs call_args(Json value) {
 }
 
 std::optional<Message> parse_message(std::string_view text) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+    // The arguments sit one level inside the message.
+    ParsedJson parsed = parse_json_bounded(text, kMaxArgumentDepth + 1);
+    if (parsed.fault == ParsedJson::Fault::too_deep) return Message{.too_deep = true};
+    Json& j = parsed.value;
+    if (!parsed.ok() || !j.is_object()) return std::nullopt;
     auto cmd = j.find("cmd");
     if (cmd == j.end() || !cmd->is_string()) return std::nullopt;
     Message m;

@@ -1,6 +1,7 @@
 #pragma once
 // What both bridges share: routing a call to the built-in commands or to the
 // application's command handler, and the web view's message format.
+#include "dispatch/arguments.hpp"
 #include "dispatch/registry.hpp"
 #include "shell/builtins.hpp"
 
@@ -31,6 +32,7 @@ Reply route_call(Builtins& builtins, const CommandHandler& handler, std::string_
 struct Message {
     std::string cmd;
     CallArgs args;
+    bool too_deep = false;  // nested deeper than arguments may be: answer kTooDeep
 };
 
 // The message, or nullopt when the text is not one.

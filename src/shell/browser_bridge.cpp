@@ -504,11 +504,16 @@ void BrowserBridge::invoke(const httplib::Request& req, httplib::Response& res, 
     const std::string command = req.matches[1];
     Json value;  // an empty body: no arguments object
     if (!body.empty()) {
-        value = Json::parse(body, nullptr, false);
-        if (value.is_discarded()) {
+        ParsedJson parsed = parse_json_bounded(body);
+        if (parsed.fault == ParsedJson::Fault::too_deep) {
+            json_answer(res, 400, json_string(kTooDeep));
+            return;
+        }
+        if (!parsed.ok()) {
             json_answer(res, 400, json_string(fmt::format("The body of {} is not JSON", command)));
             return;
         }
+        value = std::move(parsed.value);
     }
     CallArgs args = call_args(std::move(value));
     if (req.has_header("X-Session-Token")) args.session = req.get_header_value("X-Session-Token");

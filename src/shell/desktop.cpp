@@ -275,6 +275,8 @@ gboolean Desktop::on_message(WebKitUserContentManager*, JSCValue* value, WebKitS
     }
     if (!message) {
         answer = Reply::reject("The message is not a command call");
+    } else if (message->too_deep) {
+        answer = Reply::reject(kTooDeep);
     } else {
         answer = route_call(d->builtins_, d->handler_, message->cmd, message->args,
                             CallSource{d->from_app_page(), d->label_});

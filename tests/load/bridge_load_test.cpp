@@ -124,9 +124,10 @@ int main(int argc, char** argv) {
     };
     must("setup_provision", {{"business", {{"business_name", "Load Stores"}}},
                              {"admin", {{"username", "owner"}, {"full_name", "Owner"}, {"password", "load-test-pass"}}}});
-    must("settings_set", {{"key", "setup_completed"}, {"value", "true"}});
+    // Once the administrator exists, the rest of setup is theirs.
     const Json login = must("auth_login", {{"username", "owner"}, {"password", "load-test-pass"}});
     setup.session = login["token"].get<std::string>();
+    must("settings_set", {{"key", "setup_completed"}, {"value", "true"}});
     const std::int64_t user = login["user"]["id"].get<std::int64_t>();
     std::vector<std::int64_t> products;
     for (int i = 0; i < 20; ++i)

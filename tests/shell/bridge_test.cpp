@@ -31,6 +31,39 @@ TEST(ParseMessage, ReadsCommandAndArguments) {
     EXPECT_FALSE(none->args.bytes);
 }
 
+// `depth` arrays inside one another, or objects when `objects`.
+std::string nested(std::size_t depth, bool objects = false) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += objects ? "{\"a\":" : "[";
+    text += objects ? "1" : "";
+    for (std::size_t i = 0; i < depth; ++i) text += objects ? "}" : "]";
+    return text;
+}
+
+// Arguments nest at most 64 deep; deeper ones are flagged before a value of
+// that depth is built (100,000 deep once crashed the process on copying).
+TEST(ParseMessage, ArgumentsNestedTooDeeplyAreFlagged) {
+    struct Case {
+        const char* what;
+        std::string args;
+        bool too_deep;
+    };
+    const Case cases[] = {
+        {"64 deep", "{\"items\":" + nested(63) + "}", false},
+        {"65 deep", "{\"items\":" + nested(64) + "}", true},
+        {"100,000 arrays", "{\"items\":" + nested(100'000) + "}", true},
+        {"100,000 objects", "{\"items\":" + nested(100'000, true) + "}", true},
+        {"deep and cut off", "{\"items\":" + std::string(100'000, '['), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = parse_message(R"({"cmd":"sales_returns_create","args":)" + c.args + "}");
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->too_deep, c.too_deep);
+        if (!c.too_deep) EXPECT_EQ(m->args.value.dump(), Json::parse(c.args).dump());
+    }
+}
+
 TEST(ReplyEnvelope, ResultsAndRejections) {
     EXPECT_EQ(reply_envelope(Reply::resolve("null")), R"({"ok":true,"result":null})");
     EXPECT_EQ(reply_envelope(Reply::resolve(R"({"b":1,"a":[2]})")), R"({"ok":true,"result":{"b":1,"a":[2]}})");

@@ -152,6 +152,28 @@ TEST_F(BrowserBridgeTest, AnswersAndRejectionsAsJson) {
     }
 }
 
+// The crash repro: a return whose items nest 100,000 deep. It is refused
+// with a failure text, and the process answers the next call.
+TEST_F(BrowserBridgeTest, DeeplyNestedArgumentsAreRefusedAndTheBridgeStaysUp) {
+    auto deep = [](std::size_t depth, const char* open, const char* close) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i) text += open;
+        for (std::size_t i = 0; i < depth; ++i) text += close;
+        return R"({"saleId":1,"userId":1,"items":)" + text + "}";
+    };
+    for (const std::string& body : {deep(100'000, "[", "]"), deep(50'000, "{\"a\":[", "]}"), deep(64, "[", "]")}) {
+        auto res = invoke("sales_returns_create", body);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+        EXPECT_EQ(Json::parse(res->body), "Arguments are nested too deeply");
+    }
+    // 64 deep in all reaches the command, which judges it as usual.
+    auto res = invoke("sales_returns_create", deep(63, "[", "]"));
+    ASSERT_TRUE(res);
+    EXPECT_NE(Json::parse(res->body), "Arguments are nested too deeply");
+    EXPECT_EQ(invoke("settings_get", R"({"key":"business_name"})")->status, 200);
+}
+
 TEST_F(BrowserBridgeTest, ServesTheCompiledInPageWithoutAToken) {
     auto root = client->Get("/");
     ASSERT_TRUE(root);

@@ -9,10 +9,13 @@ const mocks = vi.hoisted(() => ({
   getAll: vi.fn(),
   set: vi.fn(),
   setMultiple: vi.fn(),
+  login: vi.fn(),
+  logout: vi.fn(),
 }));
 
 vi.mock('../../api', () => ({
   api: {
+    auth: { login: mocks.login, logout: mocks.logout },
     setup: { hasUsers: mocks.hasUsers, provision: mocks.provision, loadSampleData: mocks.loadSampleData },
     settings: { getAll: mocks.getAll, set: mocks.set, setMultiple: mocks.setMultiple },
   },
@@ -46,6 +49,9 @@ beforeEach(() => {
   mocks.getAll.mockImplementation(() => Promise.resolve({ setup_completed: 'false', business_name: '' }));
   mocks.set.mockImplementation(record('set'));
   mocks.setMultiple.mockImplementation(record('setMultiple'));
+  mocks.login.mockImplementation(record('login', () => ({ success: true, token: 'setup-token', user: null, error: null })));
+  mocks.logout.mockImplementation(record('logout'));
+  sessionStorage.clear();
 });
 
 afterEach(cleanup);
@@ -109,7 +115,10 @@ describe('SetupWizard', () => {
     click('Get Started');
     await screen.findByText('setup complete');
 
-    expect(calls).toEqual(['hasUsers', 'provision', 'setMultiple', 'set']);
+    // Once the administrator exists, the rest is written as them; signed out again at the end.
+    await waitFor(() => expect(calls).toEqual(['hasUsers', 'provision', 'login', 'setMultiple', 'set', 'logout']));
+    expect(mocks.login).toHaveBeenCalledWith('asha', 'secret-pass');
+    expect(sessionStorage.getItem('pos_token')).toBeNull();
     expect(mocks.provision).toHaveBeenCalledWith(
       {
         business_name: 'Spice Route',
@@ -231,6 +240,22 @@ describe('SetupWizard', () => {
     click('Get Started');
     await screen.findByText('database is locked');
     expect(mocks.set).not.toHaveBeenCalled();
+
+    // The retry finds the account made: it signs in again and goes on.
+    click('Get Started');
+    await screen.findByText('setup complete');
+    expect(mocks.provision).toHaveBeenCalledTimes(1);
+    expect(mocks.login).toHaveBeenCalledTimes(2);
+  });
+
+  it('stops before the settings when the new account cannot sign in', async () => {
+    mocks.login.mockImplementationOnce(() => Promise.resolve({ success: false, token: null, user: null, error: 'Invalid password' }));
+    await open();
+    await toLastStep({ gst: 'No' });
+    click('Get Started');
+    await screen.findByText('Invalid password');
+    expect(mocks.setMultiple).not.toHaveBeenCalled();
+    expect(sessionStorage.getItem('pos_token')).toBeNull();
   });
 
   it('runs Get Started once however often it is clicked', async () => {

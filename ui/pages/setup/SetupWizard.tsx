@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
 import Alert from '@mui/material/Alert';
 import Avatar from '@mui/material/Avatar';
 import Box from '@mui/material/Box';
@@ -22,6 +22,8 @@ import {
   initialWizard,
   provisionArgs,
   settingsToSave,
+  signInForSetup,
+  signOutOfSetup,
   stepsFor,
   type StepKey,
   type WizardInputs,
@@ -42,6 +44,7 @@ export function SetupWizard() {
   const [active, setActive] = useState<StepKey>('mode');
   const [warning, setWarning] = useState('');
   const [busy, setBusy] = useState(false);
+  const provisioned = useRef(false);
 
   const steps = stepsFor(needsAdmin);
   const index = steps.indexOf(active);
@@ -89,11 +92,23 @@ export function SetupWizard() {
     setBusy(true);
     setWarning('');
     const sequence: [() => Promise<unknown>, string][] = [];
-    if (needsAdmin) sequence.push([() => api.setup.provision(...provisionArgs(inputs)), 'Setup could not be completed.']);
+    if (needsAdmin) {
+      // A retry after a later step failed finds the account made already.
+      if (!provisioned.current)
+        sequence.push([
+          async () => {
+            await api.setup.provision(...provisionArgs(inputs));
+            provisioned.current = true;
+          },
+          'Setup could not be completed.',
+        ]);
+      sequence.push([() => signInForSetup(inputs), 'Setup could not be completed.']);
+    }
     sequence.push([() => updateSettings(settingsToSave(inputs)), 'The settings could not be saved.']);
     if (inputs.loadSampleData) sequence.push([() => api.setup.loadSampleData(), 'Sample data could not be loaded.']);
     // Last: this switches the window from the wizard to the sign-in page.
     sequence.push([() => updateSetting('setup_completed', 'true'), 'Setup could not be completed.']);
+    if (needsAdmin) sequence.push([() => signOutOfSetup(), 'Setup could not be completed.']);
     try {
       for (const [step, fallback] of sequence) {
         try {

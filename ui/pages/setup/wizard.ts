@@ -1,5 +1,6 @@
 // The wizard's inputs and what "Get Started" sends, kept apart from the screen.
-import type { AdminAccount, BusinessDetails, BusinessMode, SettingsMap } from '../../api';
+import { api, type AdminAccount, type BusinessDetails, type BusinessMode, type SettingsMap } from '../../api';
+import { SESSION_TOKEN_KEY } from '../../api/invoke';
 import { validateGstin } from '../../tax';
 
 export type StepKey = 'mode' | 'details' | 'gst' | 'admin' | 'done';
@@ -88,6 +89,24 @@ export function provisionArgs(inputs: WizardInputs): [BusinessDetails, AdminAcco
     },
     { username: inputs.username, password: inputs.password, full_name: inputs.fullName },
   ];
+}
+
+/**
+ * Once the administrator exists, the rest of setup is an administrator's to write: the wizard signs the new
+ * account in for it (the session travels beside each call) and out again at the end, so the sign-in page follows.
+ */
+export async function signInForSetup(inputs: WizardInputs): Promise<void> {
+  const response = await api.auth.login(inputs.username.trim(), inputs.password);
+  if (!response?.success || !response.token) throw response?.error ?? 'Sign-in failed';
+  sessionStorage.setItem(SESSION_TOKEN_KEY, response.token);
+}
+
+export async function signOutOfSetup(): Promise<void> {
+  try {
+    await api.auth.logout();
+  } finally {
+    sessionStorage.removeItem(SESSION_TOKEN_KEY);
+  }
 }
 
 /** The twelve settings written once setup is confirmed. */
