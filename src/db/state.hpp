@@ -5,6 +5,7 @@
 #include "db/sign_ins.hpp"
 #include "db/sqlite.hpp"
 
+#include <atomic>
 #include <mutex>
 
 namespace corvello::db {
@@ -13,7 +14,7 @@ struct DbState {
     explicit DbState(Connection c) : conn(std::move(c)) {}
     Connection conn;
     std::mutex mutex;
-    bool poisoned = false;
+    std::atomic<bool> poisoned{false};  // read outside `mutex` by the dispatcher
     SignInThrottle sign_ins;  // not under `mutex`: it has its own
 };
 

@@ -517,11 +517,12 @@ void BrowserBridge::invoke(const httplib::Request& req, httplib::Response& res, 
     }
     CallArgs args = call_args(std::move(value));
     if (req.has_header("X-Session-Token")) args.session = req.get_header_value("X-Session-Token");
-    Reply reply;
-    {
-        std::lock_guard lock(calls_);
-        reply = route_call(builtins_, handler_, command, args, CallSource{true, "main"});
-    }
+    // App commands meet at the database lock, so a sign-in's bcrypt (run outside
+    // that lock) does not hold up the other tills; the shell's built-ins go one
+    // at a time, as in the window.
+    std::unique_lock builtin_turn(builtins_calls_, std::defer_lock);
+    if (is_builtin(command)) builtin_turn.lock();
+    Reply reply = route_call(builtins_, handler_, command, args, CallSource{true, "main"});
     if (reply.ok) json_answer(res, 200, std::move(reply.text));
     else json_answer(res, 400, reply.rejection_json());
 }

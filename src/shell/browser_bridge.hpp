@@ -68,7 +68,7 @@ private:
     std::vector<bool> sound_;  // per compiled-in file: its bytes decode
     BridgeLimits limits_;
     std::unique_ptr<BridgeServer> server_;
-    std::mutex calls_;  // one command at a time, as in the window
+    std::mutex builtins_calls_;  // the shell's built-in commands, one at a time as in the window
     int port_ = -1;
 };
 
