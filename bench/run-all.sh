@@ -33,6 +33,10 @@ gbench year corvello_year_bench
 gbench sales corvello_sales_bench
 gbench purchases corvello_purchases_bench
 gbench reports corvello_reports_bench
+if wanted returns && [[ -x build/bench/corvello_returns_bench ]]; then
+  echo "== returns" >&2
+  build/bench/corvello_returns_bench >"$out/returns.txt" 2>&1 || echo "returns failed" >&2
+fi
 if wanted bridge && [[ -x build/bench/corvello_bridge_bench ]]; then
   echo "== bridge" >&2
   build/bench/corvello_bridge_bench "${BENCH_BRIDGE_SECONDS:-20}" >"$out/bridge.txt" 2>&1 || echo "bridge failed" >&2
@@ -66,6 +70,11 @@ if bridge.exists():
     for line in bridge.read_text().splitlines():
         if re.match(r"\d\. ", line):  # the bridge's own figures against their targets
             rows.append(("bridge " + line.strip(), "", "", "", ""))
+
+returns = out / "returns.txt"
+if returns.exists():
+    for m in re.finditer(r"^  (first return|second return|read back)\s+([\d.]+)$", returns.read_text(), re.M):
+        rows.append((f"returns: {m[1]}, 16,000 / 4,000 lines", "", "", m[2], "<= 6.00"))
 
 startup = out / "startup.txt"
 if startup.exists():
