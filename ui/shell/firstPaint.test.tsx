@@ -12,6 +12,7 @@ let backend: FakeBackend | undefined;
 afterEach(() => {
   backend?.remove();
   localStorage.clear();
+  document.body.innerHTML = '';
 });
 
 describe("index.html's static first frame", () => {
@@ -19,7 +20,20 @@ describe("index.html's static first frame", () => {
     const rule = (selector: string) => new RegExp(`${selector} \\{[^}]*background: ([^;]+);`).exec(page)?.[1];
     expect(rule('#first-paint')).toBe(brandBackground(lightTheme));
     expect(rule('#first-paint\\.dark')).toBe(brandBackground(darkTheme));
-    expect(page).toContain('<div id="root"><div id="first-paint"></div></div>');
+  });
+
+  it.each([
+    ['dark', 'dark'],
+    ['light', ''],
+    [null, ''],
+  ])('is put into #root by the page itself, with the stored theme mode %s', (stored, className) => {
+    if (stored) localStorage.setItem(THEME_MODE_KEY, stored);
+    document.body.innerHTML = /<body>([\s\S]*)<\/body>/.exec(page)![1];
+    new Function(document.querySelector('body > script')!.textContent!)();
+    const root = document.getElementById('root')!;
+    expect(root.children).toHaveLength(1);
+    expect(root.firstElementChild!.id).toBe('first-paint');
+    expect(root.firstElementChild!.className).toBe(className);
   });
 
   it.each(['dark', 'light'])('gives way to the first render, which keeps the theme mode %s for the next start', async (mode) => {
