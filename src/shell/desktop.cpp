@@ -49,12 +49,14 @@ constexpr const char* kSelfTestScript = R"js(
 const bridge = window.webkit.messageHandlers.corvello;
 const call = async (cmd, args) => JSON.parse(await bridge.postMessage(JSON.stringify({ cmd, args })));
 const root = () => document.getElementById('root');
+// Rendered by the app: index.html's static first frame does not count.
+const rendered = () => !!(root() && root().childElementCount > 0 && !document.getElementById('first-paint'));
 const until = async (done, ms) => {
   const deadline = Date.now() + ms;
   while (!done() && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 25));
   return !!done();
 };
-await until(() => root() && root().childElementCount > 0, 30000);
+await until(rendered, 30000);
 // A new-window link to a web address goes to the opener, not the web view.
 const link = document.createElement('a');
 link.href = 'https://example.com/';
@@ -102,7 +104,7 @@ return JSON.stringify({
   blankLinkTaken,
   locationAfterLink: location.origin,
   title: document.title,
-  rendered: !!(root() && root().childElementCount > 0),
+  rendered: rendered(),
   set: await call('settings_set', { key: 'smoke_marker', value: 'from the window' }),
   get: await call('settings_get', { key: 'currency_symbol' }),
   bytes: await call('settings_get', [1, 2]),
@@ -148,7 +150,8 @@ constexpr DownloadStep kDownloadSteps[] = {
 };
 
 // The start-up benchmark's probe (CORVELLO_REPORT_FIRST_FRAME=1): answers
-// once the page has drawn its first frame with content in #root, with the
+// once the page has drawn its first frame with content in #root (index.html's
+// static first frame counts: it is what the window shows), with the
 // page's clock and when its navigation started (ms since the epoch).
 constexpr const char* kFirstFrameScript = R"js(
 const root = () => document.getElementById('root');

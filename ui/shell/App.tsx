@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { useEffect, type ReactNode } from 'react';
 import CssBaseline from '@mui/material/CssBaseline';
 import { ThemeProvider } from '@mui/material/styles';
 import { HashRouter } from 'react-router-dom';
@@ -6,11 +6,12 @@ import { AppSettingsProvider, useAppSettings } from '../contexts/AppSettingsCont
 import { AuthProvider } from '../contexts/AuthContext';
 import { AppRoutes } from './AppRoutes';
 import type { StartupState } from './startup';
-import { themeForMode } from './theme';
+import { rememberThemeMode, themeForMode } from './theme';
 
 /** Provides the theme that the setting `theme_mode` picks, with the baseline styles. */
 export function ThemeRoot({ children }: { children: ReactNode }) {
   const { settings } = useAppSettings();
+  useEffect(() => rememberThemeMode(settings.theme_mode), [settings.theme_mode]);
   return (
     <ThemeProvider theme={themeForMode(settings.theme_mode)}>
       <CssBaseline />

@@ -130,6 +130,18 @@ export const darkTheme: Theme = withFontStack(createTheme({
   },
 }), stack);
 
+/** Where the page keeps the last theme mode, for index.html's first frame before the settings arrive. */
+export const THEME_MODE_KEY = 'corvello_theme_mode';
+
+/** Keeps the theme mode for the next start's first frame; a page without storage just starts light. */
+export function rememberThemeMode(mode: string | null | undefined, storage?: Storage): void {
+  try {
+    (storage ?? localStorage).setItem(THEME_MODE_KEY, mode === 'dark' ? 'dark' : 'light');
+  } catch {
+    // storage refused: the first frame stays light
+  }
+}
+
 /** "dark" exactly picks the dark theme; every other value the light one. */
 export function themeForMode(mode: string | null | undefined): Theme {
   return mode === 'dark' ? darkTheme : lightTheme;
