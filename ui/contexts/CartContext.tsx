@@ -81,6 +81,21 @@ export interface CartContextValue extends Bill, CartTotals {
 
 const CartContext = createContext<CartContextValue | null>(null);
 
+/** The cart's functions, which never change: using them does not re-render on every line. */
+export type CartActions = Pick<
+  CartContextValue,
+  | 'addItem'
+  | 'updateItemQuantity'
+  | 'removeItem'
+  | 'setCustomer'
+  | 'setDiscount'
+  | 'setIsInterstate'
+>;
+
+const CartActionsContext = createContext<CartActions | null>(null);
+// The customer alone, for the picker, which has nothing to do with the lines.
+const CartCustomerContext = createContext<CartCustomer | null>(null);
+
 function changeLine(items: CartLine[], productId: number, change: (line: CartLine) => CartLine | null): CartLine[] {
   const index = items.findIndex((line) => line.product_id === productId);
   if (index < 0) return items;
@@ -249,11 +264,33 @@ export function CartProvider({ children }: { children: ReactNode }) {
     ],
   );
 
-  return <CartContext.Provider value={value}>{children}</CartContext.Provider>;
+  const actions = useMemo<CartActions>(
+    () => ({ addItem, updateItemQuantity, removeItem, setCustomer, setDiscount, setIsInterstate }),
+    [addItem, updateItemQuantity, removeItem, setCustomer, setDiscount, setIsInterstate],
+  );
+
+  return (
+    <CartActionsContext.Provider value={actions}>
+      <CartCustomerContext.Provider value={bill.customer}>
+        <CartContext.Provider value={value}>{children}</CartContext.Provider>
+      </CartCustomerContext.Provider>
+    </CartActionsContext.Provider>
+  );
 }
 
 export function useCart(): CartContextValue {
   const context = useContext(CartContext);
   if (!context) throw new Error('useCart must be used within a CartProvider');
   return context;
+}
+
+export function useCartActions(): CartActions {
+  const context = useContext(CartActionsContext);
+  if (!context) throw new Error('useCartActions must be used within a CartProvider');
+  return context;
+}
+
+export function useCartCustomer(): CartCustomer | null {
+  useCartActions(); // the same error outside a provider, where no customer would look like none chosen
+  return useContext(CartCustomerContext);
 }

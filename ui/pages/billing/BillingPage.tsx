@@ -101,55 +101,156 @@ export function BillingPage() {
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  const hold = async (label: string) => {
-    if (!user) return;
-    await api.heldBills.create({
-      label: label || `Bill #${Date.now()}`,
-      user_id: user.id,
-      items_json: cart.getCartState(),
-    });
-    cart.clearCart();
-    setHoldOpen(false);
-    loadHeld();
-    setHeldMessage(true);
-    focusEntry();
-  };
+  // The dialogs and held bills below are kept out of the render of each new
+  // line, so their handlers read the bill as it is when they run.
+  const cartNow = useRef(cart);
+  cartNow.current = cart;
+
+  const hold = useCallback(
+    async (label: string) => {
+      if (!user) return;
+      const bill = cartNow.current;
+      await api.heldBills.create({
+        label: label || `Bill #${Date.now()}`,
+        user_id: user.id,
+        items_json: bill.getCartState(),
+      });
+      bill.clearCart();
+      setHoldOpen(false);
+      loadHeld();
+      setHeldMessage(true);
+      focusEntry();
+    },
+    [user, loadHeld, focusEntry],
+  );
 
   // A resume parks a non-empty bill first; a failure stops it where it is.
   // A table's kept bill is taken up at its table, where it stays that table's.
-  const resume = async (bill: HeldBill) => {
-    if (bill.table_id !== null) {
-      setHeldListOpen(false);
-      navigate(orderAddress({ id: bill.table_id, name: bill.label }));
-      return;
-    }
-    if (cart.items.length > 0) {
-      if (!user) return;
-      await api.heldBills.create({ label: 'Auto-held', user_id: user.id, items_json: cart.getCartState() });
-    }
-    cart.restoreCartState(bill.items_json);
-    try {
-      await api.heldBills.delete(bill.id);
-    } finally {
-      setHeldListOpen(false);
+  const resume = useCallback(
+    async (held: HeldBill) => {
+      if (held.table_id !== null) {
+        setHeldListOpen(false);
+        navigate(orderAddress({ id: held.table_id, name: held.label }));
+        return;
+      }
+      const bill = cartNow.current;
+      if (bill.items.length > 0) {
+        if (!user) return;
+        await api.heldBills.create({ label: 'Auto-held', user_id: user.id, items_json: bill.getCartState() });
+      }
+      bill.restoreCartState(held.items_json);
+      try {
+        await api.heldBills.delete(held.id);
+      } finally {
+        setHeldListOpen(false);
+        loadHeld();
+        focusEntry();
+      }
+    },
+    [user, navigate, loadHeld, focusEntry],
+  );
+
+  const remove = useCallback(
+    async (held: HeldBill) => {
+      await api.heldBills.delete(held.id);
       loadHeld();
-      focusEntry();
-    }
-  };
+    },
+    [loadHeld],
+  );
 
-  const remove = async (bill: HeldBill) => {
-    await api.heldBills.delete(bill.id);
-    loadHeld();
-  };
+  const completeSale = useCallback(
+    (completion: SaleCompletion) => {
+      const bill = cartNow.current;
+      setReceipt(buildReceiptData(bill, completion, settings, gstEnabled));
+      setInvoice(buildSalesInvoiceData(bill, completion, settings, gstEnabled));
+      setPaymentOpen(false);
+      bill.clearCart();
+      setReceiptOpen(true);
+      loadHeld();
+    },
+    [settings, gstEnabled, loadHeld],
+  );
 
-  const completeSale = (completion: SaleCompletion) => {
-    setReceipt(buildReceiptData(cart, completion, settings, gstEnabled));
-    setInvoice(buildSalesInvoiceData(cart, completion, settings, gstEnabled));
-    setPaymentOpen(false);
-    cart.clearCart();
-    setReceiptOpen(true);
-    loadHeld();
-  };
+  const heldStrip = useMemo(
+    () => (
+      <HeldBillsStrip
+        bills={shownHeld}
+        onOpenList={() => setHeldListOpen(true)}
+        onResume={(bill) => void resume(bill)}
+        onDelete={(bill) => void remove(bill)}
+      />
+    ),
+    [shownHeld, resume, remove],
+  );
+
+  const dialogs = useMemo(
+    () => (
+      <>
+        <HoldBillDialog
+          open={holdOpen}
+          defaultLabel={`Bill #${heldBills.length + 1}`}
+          onClose={() => setHoldOpen(false)}
+          onHold={(label) => void hold(label)}
+        />
+        <HeldBillsDialog
+          open={heldListOpen}
+          bills={shownHeld}
+          onClose={() => setHeldListOpen(false)}
+          onResume={(bill) => void resume(bill)}
+          onDelete={(bill) => void remove(bill)}
+        />
+        <PaymentDialog open={paymentOpen} onClose={() => setPaymentOpen(false)} onComplete={completeSale} />
+        <ReceiptDialog
+          open={receiptOpen}
+          onClose={() => {
+            setReceiptOpen(false);
+            focusEntry();
+          }}
+          data={receipt}
+          onPrintInvoice={() => {
+            setReceiptOpen(false);
+            setInvoiceOpen(true);
+          }}
+        />
+        <InvoiceDialog
+          open={invoiceOpen}
+          onClose={() => {
+            setInvoiceOpen(false);
+            focusEntry();
+          }}
+          type="sales"
+          salesData={invoice}
+        />
+        <Snackbar
+          open={heldMessage}
+          autoHideDuration={4000}
+          onClose={() => setHeldMessage(false)}
+          anchorOrigin={{ vertical: 'bottom', horizontal: 'center' }}
+        >
+          <Alert severity="success" variant="filled" onClose={() => setHeldMessage(false)}>
+            Bill held successfully
+          </Alert>
+        </Snackbar>
+      </>
+    ),
+    [
+      holdOpen,
+      heldListOpen,
+      paymentOpen,
+      receiptOpen,
+      invoiceOpen,
+      heldMessage,
+      receipt,
+      invoice,
+      heldBills.length,
+      shownHeld,
+      hold,
+      resume,
+      remove,
+      completeSale,
+      focusEntry,
+    ],
+  );
 
   return (
     <Box sx={{ display: 'flex', gap: 2, height: 'calc(100vh - 112px)', minHeight: 480 }}>
@@ -157,12 +258,7 @@ export function BillingPage() {
         <Paper variant="outlined" sx={{ p: 1.5 }}>
           <ItemCodeEntry onProductSelect={addProductToBill} codeRef={codeField} codeIndex={codeIndex} />
         </Paper>
-        <HeldBillsStrip
-          bills={shownHeld}
-          onOpenList={() => setHeldListOpen(true)}
-          onResume={(bill) => void resume(bill)}
-          onDelete={(bill) => void remove(bill)}
-        />
+        {heldStrip}
         <ProductGrid onProductSelect={addOne} onWholeCatalogue={indexCatalogue} />
       </Stack>
       <Paper variant="outlined" sx={{ width: { xs: 340, lg: 400 }, flexShrink: 0, p: 2, display: 'flex' }}>
@@ -173,51 +269,7 @@ export function BillingPage() {
         />
       </Paper>
 
-      <HoldBillDialog
-        open={holdOpen}
-        defaultLabel={`Bill #${heldBills.length + 1}`}
-        onClose={() => setHoldOpen(false)}
-        onHold={(label) => void hold(label)}
-      />
-      <HeldBillsDialog
-        open={heldListOpen}
-        bills={shownHeld}
-        onClose={() => setHeldListOpen(false)}
-        onResume={(bill) => void resume(bill)}
-        onDelete={(bill) => void remove(bill)}
-      />
-      <PaymentDialog open={paymentOpen} onClose={() => setPaymentOpen(false)} onComplete={completeSale} />
-      <ReceiptDialog
-        open={receiptOpen}
-        onClose={() => {
-          setReceiptOpen(false);
-          focusEntry();
-        }}
-        data={receipt}
-        onPrintInvoice={() => {
-          setReceiptOpen(false);
-          setInvoiceOpen(true);
-        }}
-      />
-      <InvoiceDialog
-        open={invoiceOpen}
-        onClose={() => {
-          setInvoiceOpen(false);
-          focusEntry();
-        }}
-        type="sales"
-        salesData={invoice}
-      />
-      <Snackbar
-        open={heldMessage}
-        autoHideDuration={4000}
-        onClose={() => setHeldMessage(false)}
-        anchorOrigin={{ vertical: 'bottom', horizontal: 'center' }}
-      >
-        <Alert severity="success" variant="filled" onClose={() => setHeldMessage(false)}>
-          Bill held successfully
-        </Alert>
-      </Snackbar>
+      {dialogs}
     </Box>
   );
 }

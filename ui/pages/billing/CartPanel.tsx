@@ -124,6 +124,44 @@ const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQu
   );
 });
 
+interface DiscountFieldsProps {
+  amount: number;
+  type: DiscountType;
+  currency: string;
+  onChange: (amount: number, type: DiscountType) => void;
+}
+
+// Its select carries a closed menu; kept out of the render of each new line.
+const DiscountFields = memo(function DiscountFields({ amount, type, currency, onChange }: DiscountFieldsProps) {
+  return (
+    <Stack direction="row" spacing={1}>
+      <TextField
+        label="Discount"
+        type="number"
+        size="small"
+        fullWidth
+        value={amount === 0 ? '' : amount}
+        onChange={(e) => {
+          const value = Number(e.target.value);
+          onChange(Number.isNaN(value) ? 0 : value, type);
+        }}
+        slotProps={{ htmlInput: { min: 0, max: type === 'percent' ? 100 : undefined } }}
+      />
+      <TextField
+        select
+        size="small"
+        value={type}
+        onChange={(e) => onChange(amount, e.target.value as DiscountType)}
+        sx={{ width: 80 }}
+        slotProps={{ htmlInput: { 'aria-label': 'Discount type' } }}
+      >
+        <MenuItem value="flat">{currency}</MenuItem>
+        <MenuItem value="percent">%</MenuItem>
+      </TextField>
+    </Stack>
+  );
+});
+
 export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
   const { settings, gstEnabled } = useAppSettings();
   const cart = useCart();
@@ -184,31 +222,12 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
       </Box>
 
       {hasLines && (
-        <Stack direction="row" spacing={1}>
-          <TextField
-            label="Discount"
-            type="number"
-            size="small"
-            fullWidth
-            value={cart.discountAmount === 0 ? '' : cart.discountAmount}
-            onChange={(e) => {
-              const value = Number(e.target.value);
-              cart.setDiscount(Number.isNaN(value) ? 0 : value, cart.discountType);
-            }}
-            slotProps={{ htmlInput: { min: 0, max: cart.discountType === 'percent' ? 100 : undefined } }}
-          />
-          <TextField
-            select
-            size="small"
-            value={cart.discountType}
-            onChange={(e) => cart.setDiscount(cart.discountAmount, e.target.value as DiscountType)}
-            sx={{ width: 80 }}
-            slotProps={{ htmlInput: { 'aria-label': 'Discount type' } }}
-          >
-            <MenuItem value="flat">{currency}</MenuItem>
-            <MenuItem value="percent">%</MenuItem>
-          </TextField>
-        </Stack>
+        <DiscountFields
+          amount={cart.discountAmount}
+          type={cart.discountType}
+          currency={currency}
+          onChange={cart.setDiscount}
+        />
       )}
 
       <Stack spacing={0.5} data-testid="cart-totals">

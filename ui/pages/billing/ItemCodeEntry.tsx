@@ -3,6 +3,7 @@ import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '
 import { api, type Product } from '../../api';
 import { unitsFromQuantity } from './billing';
 import type { CodeIndex } from './codeIndex';
+import { lookup } from './lookupsFirst';
 
 export interface ItemCodeEntryProps {
   /** Called once per entry with the product and the whole units to add. */
@@ -61,7 +62,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
       setChosen(known);
       return;
     }
-    void api.products.searchByCode(text).then((rows) => {
+    void lookup(api.products.searchByCode(text)).then((rows) => {
       if (currentCode.current !== text) return;
       setSuggestions(rows);
       const exact = rows.find((row) => exactMatch(row, text));
@@ -89,7 +90,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
       toQuantity();
     } else if (code !== '') {
       const text = code;
-      void api.products.getByBarcode(text).then((product) => {
+      void lookup(api.products.getByBarcode(text)).then((product) => {
         if (currentCode.current !== text) return;
         if (!product) {
           // Selected, so the next scan replaces it.

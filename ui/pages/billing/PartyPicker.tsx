@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import {
   Box,
   Button,
@@ -20,7 +20,7 @@ import PersonIcon from '@mui/icons-material/Person';
 import SearchIcon from '@mui/icons-material/Search';
 import { api, type Party } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { useCart } from '../../contexts/CartContext';
+import { useCartActions, useCartCustomer } from '../../contexts/CartContext';
 import { FormDialog } from '../../widgets/FormDialog';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { validateGstin } from '../../tax';
@@ -53,9 +53,10 @@ function gstinHint(gstin: string): string {
 }
 
 /** Finds or creates the bill's customer; choosing one also settles IGST or CGST + SGST. */
-export function PartyPicker({ filterType = 'customer', onPicked }: PartyPickerProps) {
+function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps) {
   const { settings } = useAppSettings();
-  const { customer, setCustomer, setIsInterstate } = useCart();
+  const customer = useCartCustomer();
+  const { setCustomer, setIsInterstate } = useCartActions();
   const word = filterType === 'customer' ? 'Customer' : 'Vendor';
   const [search, setSearch] = useState('');
   const [results, setResults] = useState<Party[]>([]);
@@ -269,3 +270,6 @@ export function PartyPicker({ filterType = 'customer', onPicked }: PartyPickerPr
     </Box>
   );
 }
+
+// Re-renders when the customer changes, not on every line of the bill.
+export const PartyPicker = memo(PartyPickerView);

@@ -4,6 +4,7 @@ import { api, type Category, type Product, type ProductFilters } from '../../api
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { SearchField } from '../../widgets/SearchField';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
+import { afterLookups } from './lookupsFirst';
 
 export interface ProductGridProps {
   onProductSelect: (product: Product) => void;
@@ -41,7 +42,8 @@ function ProductGridView({ onProductSelect, onWholeCatalogue }: ProductGridProps
     if (categoryId !== null) filters.category_id = categoryId;
     if (search) filters.search = search;
     const whole = categoryId === null && !search;
-    newest(api.products.getAll(filters), (rows) => {
+    const answer = whole ? afterLookups().then(() => api.products.getAll(filters)) : api.products.getAll(filters);
+    newest(answer, (rows) => {
       setProducts(rows);
       setShown(PAGE);
       if (whole) onWholeCatalogue?.(rows);
