@@ -5,7 +5,6 @@
 #include "db/sqlite.hpp"
 #include "dispatch/convert.hpp"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -41,9 +40,7 @@ void append_rows_json(Statement& st, std::string& out) {
     bool first = true;
     try {
         while (st.step()) {
-            // A long list is copied as it grows: growing fourfold instead of
-            // twofold copies (and faults in) a third as much.
-            if (out.capacity() - out.size() < 4096) out.reserve(std::max<std::size_t>(out.capacity() * 4, 1 << 16));
+            make_room(out);
             const std::size_t mark = out.size();
             try {
                 if (!first) out += ',';

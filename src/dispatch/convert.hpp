@@ -177,6 +177,7 @@ struct Kind<std::vector<T>> {
     static void append(std::string& out, const std::vector<T>& v) {
         out += '[';
         for (std::size_t i = 0; i < v.size(); ++i) {
+            make_room(out);
             if (i) out += ',';
             append_json(out, v[i]);
         }
