@@ -351,13 +351,18 @@ BENCHMARK_CAPTURE(dashboard, low_stock, "inventory_get_low_stock", Json::object(
                   "p.cost_price FROM products p LEFT JOIN categories c ON p.category_id = c.id WHERE p.is_active = 1 "
                   "AND p.track_inventory = 1 AND p.stock_quantity <= p.low_stock_threshold ORDER BY p.name"})
     ->Unit(benchmark::kMillisecond);
+// The same two statements as the command: the returns with their sale's
+// customer, then every line with its share of the sale line's cess.
 BENCHMARK_CAPTURE(dashboard, sales_returns, "sales_returns_get_all", Json::object(),
-                  std::vector<std::string>{"SELECT sr.created_at, c.gstin, c.name, sr.id, sr.invoice_number, sr.reason, sr.return_number, "
-                  "sr.sale_id, sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name FROM sales_returns sr "
-                  "LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
+                  std::vector<std::string>{"SELECT sr.created_at, COALESCE(NULLIF(s.customer_gstin, ''), c.gstin), c.name, "
+                  "s.customer_state_code, sr.id, sr.invoice_number, COALESCE(s.is_interstate, 0), sr.reason, "
+                  "sr.return_number, sr.sale_id, sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name "
+                  "FROM sales_returns sr LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
                   "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC",
-                  "SELECT return_id, line_total, product_id, product_name, quantity, sale_item_id, tax_amount, "
-                  "unit_price FROM return_items ORDER BY id"})
+                  "SELECT ri.return_id, ri.line_total, ri.product_id, ri.product_name, ri.quantity, ri.sale_item_id, "
+                  "ri.tax_amount, ri.unit_price, "
+                  "CASE WHEN si.quantity > 0 THEN si.cess_amount * (ri.quantity / si.quantity) ELSE 0 END "
+                  "FROM return_items ri LEFT JOIN sale_items si ON si.id = ri.sale_item_id ORDER BY ri.id"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(dashboard, parties, "parties_get_all", Json::object(),
                   std::vector<std::string>{"SELECT id, name, COALESCE(mobile,''), COALESCE(email,''), COALESCE(gstin,''), COALESCE(pan,''), "

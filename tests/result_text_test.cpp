@@ -31,6 +31,9 @@ struct Outer {
 };
 FIELDS(Outer, id, ref, small, flag, value, name, note, lines, extra, map, tree)
 
+struct Empty {};
+FIELDS(Empty)
+
 namespace {
 
 template <class T>
@@ -124,6 +127,20 @@ TEST(ResultText, RecordsListsAndMapsMatchTheTreeWriter) {
     expect_same(std::optional<Outer>{});
     expect_same(TextMap{});
     expect_same(std::vector<Json>{Json::object(), Json::array(), Json("s")});
+    expect_same(Empty{});
+    expect_same(std::vector<Empty>{{}, {}});
+}
+
+// A long list outgrows its text many times over while it is written; the
+// bytes must not change at any of those steps.
+TEST(ResultText, LongListsMatchTheTreeWriter) {
+    std::vector<Outer> list(3000);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].id = static_cast<std::int64_t>(i);
+        list[i].name = std::string(i % 300, 'n');
+        list[i].lines.assign(i % 4, Inner{std::string(i % 50, 'l'), 0.5 * static_cast<double>(i)});
+    }
+    expect_same(list);
 }
 
 }  // namespace

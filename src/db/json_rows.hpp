@@ -5,7 +5,6 @@
 #include "db/sqlite.hpp"
 #include "dispatch/convert.hpp"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -36,24 +35,20 @@ void append_column(std::string& out, sqlite3_stmt* s, int col) {
 // and a failure while stepping ends the list with the rows written so far.
 template <Record R>
 void append_rows_json(Statement& st, std::string& out) {
+    static_assert(field_count<R>() > 0, "a row has columns");
     out += '[';
     bool first = true;
     try {
         while (st.step()) {
-            // A long list is copied as it grows: growing fourfold instead of
-            // twofold copies (and faults in) a third as much.
-            if (out.capacity() - out.size() < 4096) out.reserve(std::max<std::size_t>(out.capacity() * 4, 1 << 16));
+            make_room(out);
             const std::size_t mark = out.size();
             try {
                 if (!first) out += ',';
-                out += '{';
+                const auto& keys = record_keys<R>();
                 int col = 0;
                 for_each_field<R>([&](const auto& f) {
                     using M = typename std::decay_t<decltype(f)>::type;
-                    if (col) out += ',';
-                    out += '"';
-                    out.append(f.name);  // a C++ name: nothing to escape
-                    out += "\":";
+                    out += keys[static_cast<std::size_t>(col)];
                     detail::append_column<M>(out, st.handle(), col++);
                 });
                 out += '}';

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -176,6 +177,7 @@ struct Kind<std::vector<T>> {
     static void append(std::string& out, const std::vector<T>& v) {
         out += '[';
         for (std::size_t i = 0; i < v.size(); ++i) {
+            make_room(out);
             if (i) out += ',';
             append_json(out, v[i]);
         }
@@ -219,6 +221,24 @@ struct is_optional : std::false_type {};
 template <class T>
 struct is_optional<std::optional<T>> : std::true_type {};
 
+// Each field's key as written before its value: `{"name":` for the first,
+// `,"name":` for the rest. Built once per record, since every row of a long
+// list writes the same keys.
+template <Record R>
+const std::array<std::string, field_count<R>()>& record_keys() {
+    static const auto keys = [] {
+        std::array<std::string, field_count<R>()> k;
+        std::size_t i = 0;
+        for_each_field<R>([&](const auto& f) {
+            k[i] = i ? "," : "{";
+            append_json_string(k[i], f.name);
+            k[i++] += ':';
+        });
+        return k;
+    }();
+    return keys;
+}
+
 template <Record R>
 struct Kind<R> {
     static std::string expect() { return "struct " + std::string(record_name<R>()); }
@@ -239,16 +259,17 @@ struct Kind<R> {
     }
 
     static void append(std::string& out, const R& r) {
-        out += '{';
-        bool first = true;
-        for_each_field<R>([&](const auto& f) {
-            if (!first) out += ',';
-            first = false;
-            append_json_string(out, f.name);
-            out += ':';
-            append_json(out, r.*(f.member));
-        });
-        out += '}';
+        if constexpr (field_count<R>() == 0) {
+            out += "{}";
+        } else {
+            const auto& keys = record_keys<R>();
+            std::size_t i = 0;
+            for_each_field<R>([&](const auto& f) {
+                out += keys[i++];
+                append_json(out, r.*(f.member));
+            });
+            out += '}';
+        }
     }
 
 private:
