@@ -5,7 +5,7 @@
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import {
-  HARNESS_USER, dialogSettled, launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App,
+  HARNESS_USER, dialogSettled, launchBrowser, openPage, provision, screenshot, startApp, signInPage, type App,
 } from './harness';
 
 let app: App;
@@ -40,8 +40,7 @@ beforeAll(async () => {
   await app.signIn(HARNESS_USER.username, HARNESS_USER.password);
 
   page = await openPage(browser, app, { route: '/login' });
-  await submitSignIn(page, 'ravi', 'counter-2024');
-  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(page, 'ravi', 'counter-2024');
 });
 
 afterAll(async () => {

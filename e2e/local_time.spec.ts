@@ -3,7 +3,7 @@
 // filter finds it, and the dashboard counts it in today's sales.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
+import { launchBrowser, openPage, provision, screenshot, startApp, signInPage, type App } from './harness';
 
 interface Sale {
   id: number;
@@ -39,8 +39,7 @@ beforeAll(async () => {
     },
   });
   page = await openPage(browser, app, { route: '/login', timezoneId: ZONE });
-  await submitSignIn(page, 'asha', 'counter-2024');
-  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(page, 'asha', 'counter-2024');
 });
 
 afterAll(async () => {

@@ -4,7 +4,7 @@
 // its typing over a click outside it.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
+import { launchBrowser, openPage, provision, screenshot, signInPage, startApp, type App } from './harness';
 import { till } from './till';
 
 interface Table {
@@ -47,8 +47,7 @@ beforeAll(async () => {
     ids[name] = await app.invoke<number>('tables_create', { data: { name, capacity: 4 } });
   }
   page = await openPage(browser, app, { route: '/login' });
-  await submitSignIn(page, 'chef', 'masala-dosa');
-  await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+  await signInPage(page, 'chef', 'masala-dosa');
 });
 
 afterAll(async () => {

@@ -143,7 +143,9 @@ TEST_F(SetupTest, ProvisionCases) {
         }
         EXPECT_EQ(rows_with_name, 1);
         EXPECT_TRUE(signs_in(username, c.admin["password"]));
-        if (username == "kiran") EXPECT_EQ(after[0][0], users_before[0][0]) << "the same row, refreshed";
+        if (username == "kiran") {
+            EXPECT_EQ(after[0][0], users_before[0][0]) << "the same row, refreshed";
+        }
     }
 }
 

@@ -37,13 +37,7 @@ constexpr std::size_t kRequestsPerConnection = 10'000;
 // Answers are gathered up to this size and sent in one write.
 constexpr std::size_t kWriteChunk = 64 * 1024;
 
-void json_answer(httplib::Response& res, int status, const std::string& body) {
-    res.status = status;
-    res.set_content(body, kJson);
-}
-
-// The same for a body that is not needed afterwards: a long list's text is
-// moved into the answer rather than copied.
+// A long list's text is moved into the answer rather than copied.
 void json_answer(httplib::Response& res, int status, std::string&& body) {
     res.status = status;
     res.body = std::move(body);

@@ -60,7 +60,9 @@ TEST(ParseMessage, ArgumentsNestedTooDeeplyAreFlagged) {
         auto m = parse_message(R"({"cmd":"sales_returns_create","args":)" + c.args + "}");
         ASSERT_TRUE(m);
         EXPECT_EQ(m->too_deep, c.too_deep);
-        if (!c.too_deep) EXPECT_EQ(m->args.value.dump(), Json::parse(c.args).dump());
+        if (!c.too_deep) {
+            EXPECT_EQ(m->args.value.dump(), Json::parse(c.args).dump());
+        }
     }
 }
 

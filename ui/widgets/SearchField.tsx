@@ -12,6 +12,12 @@ export interface SearchFieldProps {
   autoFocus?: boolean;
 }
 
+const searchIcon = (
+  <InputAdornment position="start">
+    <SearchIcon fontSize="small" color="action" />
+  </InputAdornment>
+);
+
 /** A search box that reports its text once the user pauses typing. */
 export function SearchField({
   value,
@@ -66,11 +72,7 @@ export function SearchField({
       sx={{ minWidth: 250 }}
       slotProps={{
         input: {
-          startAdornment: (
-            <InputAdornment position="start">
-              <SearchIcon fontSize="small" color="action" />
-            </InputAdornment>
-          ),
+          startAdornment: searchIcon,
           endAdornment: text ? (
             <InputAdornment position="end">
               <ClearIcon
@@ -112,11 +114,7 @@ export function InstantSearchField({
       sx={width === undefined ? undefined : { width }}
       slotProps={{
         input: {
-          startAdornment: (
-            <InputAdornment position="start">
-              <SearchIcon fontSize="small" color="action" />
-            </InputAdornment>
-          ),
+          startAdornment: searchIcon,
         },
       }}
     />
