@@ -1,6 +1,7 @@
 // A stand-in for the back end in unit tests: installs a native-window message
 // handler that answers each command from a table of handlers. A handler
 // returns the result, or throws a string to fail the call with that text.
+import { cleanup } from '@testing-library/react';
 import { resetBridge } from '../api/invoke';
 
 export type FakeHandler = (args: Record<string, unknown>) => unknown;
@@ -35,7 +36,9 @@ export function installFakeBackend(handlers: Record<string, FakeHandler> = {}): 
     set: (cmd, handler) => {
       table[cmd] = handler;
     },
+    // Unmount first: a screen still mounted could start a call after the bridge is gone.
     remove: () => {
+      cleanup();
       delete (window as unknown as { webkit?: unknown }).webkit;
       resetBridge();
     },
