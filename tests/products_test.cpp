@@ -2,6 +2,9 @@
 #include "support.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -490,6 +493,32 @@ TEST_F(ProductsTest, LookupByBarcodeIsExactAndPrefersTheBarcode) {
     Json deleted = by_id(tea);
     EXPECT_EQ(deleted["is_active"], false);
     EXPECT_EQ(deleted["barcode"], "5000");
+}
+
+// The catalogue list reads on its own lane: a scan's lookup is answered while
+// that list holds its lane, and the lane's connection never writes.
+TEST_F(ProductsTest, TheCatalogueListHasItsOwnLane) {
+    auto tea = product({{"name", "Tea"}, {"item_code", "T1"}, {"barcode", "5000"}, {"price", 1}});
+    std::unique_ptr<db::DbLock> lane(new db::DbLock(db::read_lock(*state)));
+    EXPECT_NE(&lane->conn(), &state->conn);
+    EXPECT_THROW(lane->conn().exec("DELETE FROM products"), db::DbError);
+    auto lookup = std::async(std::launch::async, [&] {
+        return handle_command(*state, "products_get_by_barcode", CallArgs{{{"barcode", "5000"}}, false, session_token});
+    });
+    const bool answered = lookup.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    lane.reset();  // a lookup stuck behind the lane finishes now, so the test ends either way
+    ASSERT_TRUE(answered) << "the lookup waited for the lane";
+    Reply r = lookup.get();
+    ASSERT_TRUE(r.ok) << r.text;
+    EXPECT_EQ(Json::parse(r.text).value("id", 0), tea);
+    EXPECT_EQ(get_all(Json::object()), Names{"Tea"});
+}
+
+// A database without a file has no second connection: the list reads on the main one.
+TEST(ReadLaneTest, ADatabaseInMemoryReadsOnTheMainConnection) {
+    DbState memory(db::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+    auto lane = db::read_lock(memory);
+    EXPECT_EQ(&lane.conn(), &memory.conn);
 }
 
 class CategoriesTest : public ProductsTest {

@@ -176,8 +176,10 @@ bool register_may_contain(db::Connection& conn) {
 
 // The whole catalogue goes to the billing grid: its rows are written
 // straight to the answer's text.
+// On the read lane: the whole catalogue takes long enough that a scan's
+// lookup must not queue behind it.
 JsonText products_get_all(DbState& state, const std::optional<ProductFilters>& filters) {
-    auto db = db::lock(state);
+    auto db = db::read_lock(state);
     const ProductFilters f = filters.value_or(ProductFilters{});
     const auto& category = f.category_id;
     const auto& search = f.search;

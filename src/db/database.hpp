@@ -34,6 +34,10 @@ Connection open_database();
 // The same, for a given file (tests and tools).
 Connection open_database_at(const std::filesystem::path& path);
 
+// A second connection to the same file that refuses every write (the read
+// lane's); throws DbError when the file cannot be opened.
+Connection open_reader(const std::string& path);
+
 // Both schema scripts with the stock-log rebuild check between them.
 void run_migrations(Connection& conn);
 

@@ -2,6 +2,8 @@
 // DbState: the one connection behind the one lock. A command takes the lock
 // for its whole run. An operation that ends by an unexpected failure while
 // holding the lock leaves the lock marked (poisoned); the next holders see it.
+// Beside it, a read lane: a second connection with its own lock for the
+// whole-catalogue list, so a scan's lookup never waits behind that list.
 #include "db/sign_ins.hpp"
 #include "db/sqlite.hpp"
 
@@ -10,34 +12,54 @@
 
 namespace corvello::db {
 
+// The read lane's connection, opened on its first use.
+struct ReadLane {
+    std::mutex mutex;
+    Connection conn;
+    bool opened = false;
+    bool shares_main = false;  // no second connection to be had: the main lock serves
+};
+
 struct DbState {
     explicit DbState(Connection c) : conn(std::move(c)) {}
     Connection conn;
     std::mutex mutex;
     std::atomic<bool> poisoned{false};  // read outside `mutex` by the dispatcher
     SignInThrottle sign_ins;  // not under `mutex`: it has its own
+    ReadLane reader;
 };
 
 class DbLock {
 public:
-    explicit DbLock(DbState& s) : state_(s), lock_(s.mutex), exceptions_(std::uncaught_exceptions()) {}
+    explicit DbLock(DbState& s)
+        : state_(s), conn_(s.conn), lock_(s.mutex), exceptions_(std::uncaught_exceptions()), marks_(true) {}
+    // The read lane: its connection only reads, so a failure leaves nothing to mark.
+    DbLock(DbState& s, ReadLane& lane)
+        : state_(s), conn_(lane.conn), lock_(lane.mutex), exceptions_(std::uncaught_exceptions()), marks_(false) {}
     DbLock(const DbLock&) = delete;
     DbLock& operator=(const DbLock&) = delete;
     ~DbLock() {
-        if (std::uncaught_exceptions() > exceptions_) state_.poisoned = true;
+        if (marks_ && std::uncaught_exceptions() > exceptions_) state_.poisoned = true;
     }
     // Whether an earlier holder ended by an unexpected failure.
     bool poisoned() const { return state_.poisoned; }
-    Connection& conn() { return state_.conn; }
-    Connection* operator->() { return &state_.conn; }
+    Connection& conn() { return conn_; }
+    Connection* operator->() { return &conn_; }
 
 private:
     DbState& state_;
+    Connection& conn_;
     std::unique_lock<std::mutex> lock_;
     int exceptions_;
+    bool marks_;
 };
 
 inline DbLock lock(DbState& s) { return DbLock(s); }
+
+// The read lane, for a long read that needs no other command's unwritten
+// work. A database without a file (in memory) has no second connection to
+// give, and answers the main lock.
+DbLock read_lock(DbState& s);
 
 }  // namespace corvello::db
 

@@ -81,10 +81,19 @@ export function BillingPage() {
     [heldBills, tableId],
   );
 
+
+  // The dialogs and held bills below are kept out of the render of each new
+  // line, so their handlers read the bill as it is when they run.
+  const cartNow = useRef(cart);
+  cartNow.current = cart;
+
   // Written table bills first, so the sale cannot race a late write of the same table.
   const checkout = useCallback(() => {
-    void cart.tableBillSaved().then(() => setPaymentOpen(true));
-  }, [cart]);
+    void cartNow.current.tableBillSaved().then(() => setPaymentOpen(true));
+  }, []);
+  const askHold = useCallback(() => {
+    if (cartNow.current.items.length > 0) setHoldOpen(true);
+  }, []);
 
   const dialogOpen = holdOpen || heldListOpen || paymentOpen || receiptOpen || invoiceOpen;
   const keyOpensPayment = useRef(() => {});
@@ -101,10 +110,6 @@ export function BillingPage() {
     return () => window.removeEventListener('keydown', onKey);
   }, []);
 
-  // The dialogs and held bills below are kept out of the render of each new
-  // line, so their handlers read the bill as it is when they run.
-  const cartNow = useRef(cart);
-  cartNow.current = cart;
 
   const hold = useCallback(
     async (label: string) => {
@@ -264,7 +269,7 @@ export function BillingPage() {
       <Paper variant="outlined" sx={{ width: { xs: 340, lg: 400 }, flexShrink: 0, p: 2, display: 'flex' }}>
         <CartPanel
           onCheckout={checkout}
-          onHoldBill={() => cart.items.length > 0 && setHoldOpen(true)}
+          onHoldBill={askHold}
           onDone={focusEntry}
         />
       </Paper>

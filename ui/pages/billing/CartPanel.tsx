@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useCallback } from 'react';
 import {
   Box,
   Button,
@@ -31,18 +31,24 @@ export interface CartPanelProps {
   onDone?: () => void;
 }
 
-function TotalRow({ label, value, colour }: { label: string; value: string; colour?: string }) {
+// The rows and lines below are drawn once per scan: plain text under one
+// styled box each costs a fraction of a Typography and Stack per piece.
+const TOTAL_ROW_SX = {
+  typography: 'body2',
+  display: 'flex',
+  justifyContent: 'space-between',
+  '& > .total-label': { color: 'text.secondary' },
+  '& > .total-value': { fontFamily: 'monospace' },
+} as const;
+
+const TotalRow = memo(function TotalRow({ label, value, colour }: { label: string; value: string; colour?: string }) {
   return (
-    <Stack direction="row" justifyContent="space-between" sx={{ color: colour }}>
-      <Typography variant="body2" color={colour ? 'inherit' : 'text.secondary'}>
-        {label}
-      </Typography>
-      <Typography variant="body2" sx={{ fontFamily: 'monospace' }}>
-        {value}
-      </Typography>
-    </Stack>
+    <Box sx={colour ? { ...TOTAL_ROW_SX, color: colour, '& > .total-label': {} } : TOTAL_ROW_SX}>
+      <span className="total-label">{label}</span>
+      <span className="total-value">{value}</span>
+    </Box>
   );
-}
+});
 
 interface CartLineRowProps {
   line: CartLine;
@@ -52,74 +58,56 @@ interface CartLineRowProps {
   onRemove: (productId: number) => void;
 }
 
+const LINE_SX = {
+  p: 1,
+  // Lines scrolled out of view skip layout and paint, so a long bill stays quick to extend.
+  contentVisibility: 'auto',
+  containIntrinsicSize: 'auto 82px',
+  '& p': { m: 0 },
+  '& .line-top': { display: 'flex', justifyContent: 'space-between', gap: 1 },
+  '& .line-info': { minWidth: 0 },
+  '& .line-name': { typography: 'body2', fontWeight: 600, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' },
+  '& .line-meta': { display: 'flex', gap: 1, typography: 'caption', color: 'text.secondary' },
+  '& .line-code': { fontFamily: 'monospace' },
+  '& .line-amount': { typography: 'body2', fontWeight: 700, fontFamily: 'monospace' },
+  '& .line-controls': { display: 'flex', alignItems: 'center', gap: 0.5, mt: 0.5 },
+  '& .line-quantity': { typography: 'body1', minWidth: 28, textAlign: 'center', fontWeight: 700 },
+  '& .line-price': { typography: 'caption', color: 'text.secondary', flex: 1 },
+} as const;
+
 // One line of the bill; unchanged lines skip rendering when another line is added.
 const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQuantity, onRemove }: CartLineRowProps) {
   return (
-    <Paper
-      variant="outlined"
-      // Lines scrolled out of view skip layout and paint, so a long bill stays quick to extend.
-      sx={{ p: 1, contentVisibility: 'auto', containIntrinsicSize: 'auto 82px' }}
-      data-testid="cart-line"
-    >
-      <Stack direction="row" justifyContent="space-between" spacing={1}>
-        <Box sx={{ minWidth: 0 }}>
-          <Typography variant="body2" fontWeight={600} noWrap>
-            {line.product_name}
-          </Typography>
-          <Stack direction="row" spacing={1}>
-            {line.item_code && (
-              <Typography variant="caption" sx={{ fontFamily: 'monospace' }} color="text.secondary">
-                {line.item_code}
-              </Typography>
-            )}
-            {gstEnabled && line.hsn_code && (
-              <Typography variant="caption" color="text.secondary">
-                HSN:{line.hsn_code}
-              </Typography>
-            )}
-            {gstEnabled && (
-              <Typography variant="caption" color="text.secondary">
-                GST:{line.gst_rate}%
-              </Typography>
-            )}
-          </Stack>
-        </Box>
-        <Typography variant="body2" fontWeight={700} sx={{ fontFamily: 'monospace' }}>
-          {(line.unit_price * line.quantity).toFixed(2)}
-        </Typography>
-      </Stack>
-      <Stack direction="row" alignItems="center" spacing={0.5} mt={0.5}>
-        <IconButton
-          size="small"
-          aria-label="Less"
-          onClick={() => onQuantity(line.product_id, line.quantity - 1)}
-        >
+    <Paper variant="outlined" sx={LINE_SX} data-testid="cart-line">
+      <div className="line-top">
+        <div className="line-info">
+          <p className="line-name">{line.product_name}</p>
+          <div className="line-meta">
+            {line.item_code && <span className="line-code">{line.item_code}</span>}
+            {gstEnabled && line.hsn_code && <span>HSN:{line.hsn_code}</span>}
+            {gstEnabled && <span>GST:{line.gst_rate}%</span>}
+          </div>
+        </div>
+        <p className="line-amount">{(line.unit_price * line.quantity).toFixed(2)}</p>
+      </div>
+      <div className="line-controls">
+        <IconButton size="small" aria-label="Less" onClick={() => onQuantity(line.product_id, line.quantity - 1)}>
           <RemoveIcon fontSize="small" />
         </IconButton>
-        <Typography sx={{ minWidth: 28, textAlign: 'center', fontWeight: 700 }} data-testid="line-quantity">
+        <p className="line-quantity" data-testid="line-quantity">
           {line.quantity}
-        </Typography>
-        <IconButton
-          size="small"
-          aria-label="More"
-          onClick={() => onQuantity(line.product_id, line.quantity + 1)}
-        >
+        </p>
+        <IconButton size="small" aria-label="More" onClick={() => onQuantity(line.product_id, line.quantity + 1)}>
           <AddIcon fontSize="small" />
         </IconButton>
-        <Typography variant="caption" color="text.secondary">
+        <span className="line-price">
           @ {currency}
           {line.unit_price.toFixed(2)}
-        </Typography>
-        <Box sx={{ flex: 1 }} />
-        <IconButton
-          size="small"
-          color="error"
-          aria-label="Remove line"
-          onClick={() => onRemove(line.product_id)}
-        >
+        </span>
+        <IconButton size="small" color="error" aria-label="Remove line" onClick={() => onRemove(line.product_id)}>
           <DeleteOutlineIcon fontSize="small" />
         </IconButton>
-      </Stack>
+      </div>
     </Paper>
   );
 });
@@ -162,49 +150,77 @@ const DiscountFields = memo(function DiscountFields({ amount, type, currency, on
   );
 });
 
+interface BillButtonsProps {
+  onHold: () => void;
+  onClear: () => void;
+}
+
+// Hold and Clear stay as they are while lines are added.
+const BillButtons = memo(function BillButtons({ onHold, onClear }: BillButtonsProps) {
+  return (
+    <>
+      <Button size="small" color="warning" startIcon={<PauseCircleOutlineIcon />} onClick={onHold}>
+        Hold
+      </Button>
+      <Button size="small" color="error" startIcon={<ClearAllIcon />} onClick={onClear}>
+        Clear
+      </Button>
+    </>
+  );
+});
+
+// Parts that never change, made once so a new line does not draw them again.
+const CART_ICON = <ShoppingCartIcon color="primary" />;
+const SPACER = <Box sx={{ flex: 1 }} />;
+const EMPTY_CART = (
+  <Typography color="text.secondary" textAlign="center" sx={{ py: 6, px: 2 }}>
+    Cart is empty. Enter item code or select products.
+  </Typography>
+);
+const DIVIDER = <Divider />;
+const TOTAL_LABEL = (
+  <Typography variant="h6" fontWeight={700}>
+    Total
+  </Typography>
+);
+const CHARGE_KEY_CAP = (
+  <Box
+    component="kbd"
+    sx={{ ml: 1.5, px: 0.75, border: 1, borderRadius: 0.5, fontFamily: 'monospace', fontSize: '0.75rem', opacity: 0.8 }}
+  >
+    {CHARGE_KEY}
+  </Box>
+);
+
 export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
   const { settings, gstEnabled } = useAppSettings();
   const cart = useCart();
+  const { clearCart } = cart;
   const currency = settings.currency_symbol ?? '';
   const money = (n: number) => currency + n.toFixed(2);
   const hasLines = cart.items.length > 0;
+  const clear = useCallback(() => {
+    clearCart();
+    onDone?.();
+  }, [clearCart, onDone]);
 
   return (
     <Stack spacing={1.5} sx={{ height: '100%', minHeight: 0, width: '100%' }}>
       <Stack direction="row" alignItems="center" spacing={1}>
-        <ShoppingCartIcon color="primary" />
+        {CART_ICON}
         <Typography variant="h6" fontWeight={700}>
           Cart ({cart.itemCount})
         </Typography>
         {gstEnabled && cart.isInterstate && <Chip size="small" color="info" label="IGST" />}
-        <Box sx={{ flex: 1 }} />
-        {hasLines && (
-          <>
-            <Button size="small" color="warning" startIcon={<PauseCircleOutlineIcon />} onClick={onHoldBill}>
-              Hold
-            </Button>
-            <Button
-              size="small"
-              color="error"
-              startIcon={<ClearAllIcon />}
-              onClick={() => {
-                cart.clearCart();
-                onDone?.();
-              }}
-            >
-              Clear
-            </Button>
-          </>
-        )}
+        {SPACER}
+        {hasLines && <BillButtons onHold={onHoldBill} onClear={clear} />}
       </Stack>
 
       <PartyPicker filterType="customer" onPicked={onDone} />
 
       <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120 }} data-testid="cart-lines">
         {!hasLines ? (
-          <Typography color="text.secondary" textAlign="center" sx={{ py: 6, px: 2 }}>
-            Cart is empty. Enter item code or select products.
-          </Typography>
+          EMPTY_CART
         ) : (
           <Stack spacing={1}>
             {cart.items.map((line) => (
@@ -248,11 +264,9 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
         {cart.roundOffAmount !== 0 && (
           <TotalRow label="Round Off" value={(cart.roundOffAmount > 0 ? '+' : '') + money(cart.roundOffAmount)} />
         )}
-        <Divider />
+        {DIVIDER}
         <Stack direction="row" justifyContent="space-between" alignItems="baseline">
-          <Typography variant="h6" fontWeight={700}>
-            Total
-          </Typography>
+          {TOTAL_LABEL}
           <Typography variant="h5" fontWeight={700} sx={{ fontFamily: 'monospace' }} data-testid="grand-total">
             {money(cart.grandTotal)}
           </Typography>
@@ -270,12 +284,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
         sx={{ fontWeight: 700, py: 1.5 }}
       >
         Charge {money(cart.grandTotal)}
-        <Box
-          component="kbd"
-          sx={{ ml: 1.5, px: 0.75, border: 1, borderRadius: 0.5, fontFamily: 'monospace', fontSize: '0.75rem', opacity: 0.8 }}
-        >
-          {CHARGE_KEY}
-        </Box>
+        {CHARGE_KEY_CAP}
       </Button>
     </Stack>
   );

@@ -1,4 +1,4 @@
-import { memo, useRef, useState, type KeyboardEvent, type RefObject } from 'react';
+import { memo, useCallback, useRef, useState, type ChangeEvent, type KeyboardEvent, type RefObject } from 'react';
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
 import { api, type Product } from '../../api';
 import { unitsFromQuantity } from './billing';
@@ -15,6 +15,12 @@ export interface ItemCodeEntryProps {
 }
 
 const exactMatch = (product: Product, code: string) => product.item_code === code || product.barcode === code;
+
+// Each scan changes one field at a time; the other keeps its last drawing.
+const Field = memo(TextField);
+const CODE_INPUT = { htmlInput: { style: { fontFamily: 'monospace', fontWeight: 700 } } };
+const QUANTITY_INPUT = { htmlInput: { style: { textAlign: 'center' as const } } };
+const QUANTITY_SX = { width: 80 };
 
 /** Code or barcode, then quantity, all from the keyboard: Enter moves on, Enter adds. */
 function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntryProps) {
@@ -118,12 +124,20 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
     reset();
   };
 
+  // Handlers that keep their identity, reading this render's state when they run.
+  const latest = useRef({ changeCode, codeKey, quantityKey });
+  latest.current = { changeCode, codeKey, quantityKey };
+  const onCode = useCallback((e: ChangeEvent<HTMLInputElement>) => latest.current.changeCode(e.target.value), []);
+  const onCodeKey = useCallback((e: KeyboardEvent) => latest.current.codeKey(e), []);
+  const onQuantity = useCallback((e: ChangeEvent<HTMLInputElement>) => setQuantity(e.target.value), []);
+  const onQuantityKey = useCallback((e: KeyboardEvent) => latest.current.quantityKey(e), []);
+
   const listShown = suggestions.length > 0 && !chosen && code !== '';
 
   return (
     <Stack direction="row" spacing={1.5} alignItems="center">
       <Box sx={{ position: 'relative', flex: 1 }}>
-        <TextField
+        <Field
           inputRef={codeInput}
           label="Item Code / Barcode"
           placeholder="Type code and press Enter"
@@ -132,9 +146,9 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
           autoFocus
           autoComplete="off"
           value={code}
-          onChange={(e) => changeCode(e.target.value)}
-          onKeyDown={codeKey}
-          slotProps={{ htmlInput: { style: { fontFamily: 'monospace', fontWeight: 700 } } }}
+          onChange={onCode}
+          onKeyDown={onCodeKey}
+          slotProps={CODE_INPUT}
         />
         {listShown && (
           <Paper
@@ -162,16 +176,16 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
           </Paper>
         )}
       </Box>
-      <TextField
+      <Field
         inputRef={quantityInput}
         label="Qty"
         type="number"
         size="small"
         value={quantity}
-        onChange={(e) => setQuantity(e.target.value)}
-        onKeyDown={quantityKey}
-        sx={{ width: 80 }}
-        slotProps={{ htmlInput: { style: { textAlign: 'center' } } }}
+        onChange={onQuantity}
+        onKeyDown={onQuantityKey}
+        sx={QUANTITY_SX}
+        slotProps={QUANTITY_INPUT}
       />
       <Box sx={{ minWidth: 200 }} data-testid="entry-hint">
         {notFound !== null ? (
