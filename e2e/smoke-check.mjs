@@ -121,6 +121,10 @@ assert.equal(probe.locationAfterLink, 'corvello://localhost', 'the page stayed')
 assert.equal(probe.rendered, true, 'the page rendered into #root');
 assert.deepEqual(probe.set, { ok: true, result: null });
 assert.deepEqual(probe.get, { ok: true, result: '₹' });
+assert.deepEqual(
+  probe.together.map((answer) => answer.result),
+  ['₹', null, 'from the window', 'false'].flatMap((value) => [value, value, value]),
+);
 assert.deepEqual(probe.bytes, {
   ok: false,
   error:

@@ -13,10 +13,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace corvello::shell {
 
@@ -107,6 +111,9 @@ return JSON.stringify({
   rendered: rendered(),
   set: await call('settings_set', { key: 'smoke_marker', value: 'from the window' }),
   get: await call('settings_get', { key: 'currency_symbol' }),
+  // Calls made together run side by side; each still gets its own answer.
+  together: await Promise.all(['currency_symbol', 'no_such_key', 'smoke_marker', 'gst_enabled']
+    .flatMap((key) => [key, key, key]).map((key) => call('settings_get', { key }))),
   bytes: await call('settings_get', [1, 2]),
   missing: await call('no_such_command', {}),
   windowTitle: await call('plugin:window|title', {}),
@@ -184,6 +191,60 @@ Json monitor_json(GdkMonitor* m) {
                 {"scaleFactor", s}};
 }
 
+// An app command answered later, from the window's thread.
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+    Reply answer;
+};
+
+void return_reply(WebKitScriptMessageReply* reply, JSCContext* context, const Reply& answer) {
+    const std::string envelope = reply_envelope(answer);
+    JSCValue* result = jsc_value_new_string(context, envelope.c_str());
+    webkit_script_message_reply_return_value(reply, result);
+    g_object_unref(result);
+}
+
+gboolean deliver_reply(gpointer data) {
+    std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+    return_reply(pending->reply, pending->context, pending->answer);
+    webkit_script_message_reply_unref(pending->reply);
+    g_object_unref(pending->context);
+    return G_SOURCE_REMOVE;
+}
+
+// App commands run on threads of their own, so a long list never freezes the
+// window and a scan's lookup is answered beside it; they meet at the
+// database's locks as the browser bridge's do. The window waits for the
+// running ones before the program ends, so a sale under way is written.
+class CommandThreads {
+public:
+    // False when no thread can be had; the caller then runs the work itself.
+    bool start(std::function<void()> work) {
+        std::lock_guard lock(mutex_);
+        try {
+            std::thread([this, work = std::move(work)] {
+                work();
+                std::lock_guard done(mutex_);
+                if (--running_ == 0) idle_.notify_all();
+            }).detach();
+        } catch (const std::system_error&) {
+            return false;
+        }
+        ++running_;
+        return true;
+    }
+    void wait_idle() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return running_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    int running_ = 0;
+};
+
 class Desktop final : public WindowPort {
 public:
     Desktop(const AppContext& ctx, CommandHandler handler)
@@ -220,6 +281,7 @@ private:
     const AppContext& ctx_;
     CommandHandler handler_;
     Builtins builtins_;
+    CommandThreads commands_;
     std::string label_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
@@ -269,7 +331,7 @@ bool Desktop::from_app_page() const {
 gboolean Desktop::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer self) {
     auto* d = static_cast<Desktop*>(self);
-    Reply answer;
+    JSCContext* context = jsc_value_get_context(value);
     std::optional<Message> message;
     if (jsc_value_is_string(value)) {
         char* text = jsc_value_to_string(value);
@@ -277,17 +339,25 @@ gboolean Desktop::on_message(WebKitUserContentManager*, JSCValue* value, WebKitS
         g_free(text);
     }
     if (!message) {
-        answer = Reply::reject("The message is not a command call");
-    } else if (message->too_deep) {
-        answer = Reply::reject(kTooDeep);
-    } else {
-        answer = route_call(d->builtins_, d->handler_, message->cmd, message->args,
-                            CallSource{d->from_app_page(), d->label_});
+        return_reply(reply, context, Reply::reject("The message is not a command call"));
+        return TRUE;
     }
-    const std::string envelope = reply_envelope(answer);
-    JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), envelope.c_str());
-    webkit_script_message_reply_return_value(reply, result);
-    g_object_unref(result);
+    if (message->too_deep) {
+        return_reply(reply, context, Reply::reject(kTooDeep));
+        return TRUE;
+    }
+    const CallSource source{d->from_app_page(), d->label_};
+    // The shell's own commands touch the window, which only its thread may.
+    if (!source.app_page || is_builtin(message->cmd)) {
+        return_reply(reply, context, route_call(d->builtins_, d->handler_, message->cmd, message->args, source));
+        return TRUE;
+    }
+    auto* pending = new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), {}};
+    auto work = [d, pending, cmd = std::move(message->cmd), args = std::move(message->args)] {
+        pending->answer = d->handler_(cmd, args);
+        g_idle_add(deliver_reply, pending);
+    };
+    if (!d->commands_.start(work)) work();
     return TRUE;
 }
 
@@ -606,6 +676,7 @@ void Desktop::create_window(const WindowConfig& config) {
 
 int Desktop::run() {
     gtk_main();
+    commands_.wait_idle();
     return exit_code_;
 }
 
