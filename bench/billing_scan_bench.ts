@@ -14,6 +14,30 @@ const SCANS = Number(process.argv[2] ?? 200);
 
 const barcode = (i: number) => `89${String(i).padStart(11, '0')}`;
 
+const OPENINGS = 5;
+
+// Runs in the page: opens billing and scans as soon as the code field is there.
+function firstScanOf(scanned: string): Promise<number> {
+  return new Promise<number>((resolve) => {
+    const opened = performance.now();
+    document.addEventListener('focusin', (e) => {
+      if ((e.target as HTMLInputElement).type === 'number') resolve(performance.now() - opened);
+    });
+    const scan = () => {
+      const input = document.querySelector<HTMLInputElement>('input[placeholder="Type code and press Enter"]');
+      if (!input) {
+        requestAnimationFrame(scan);
+        return;
+      }
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, scanned);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      setTimeout(() => input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
+    };
+    location.hash = '#/billing';
+    scan();
+  });
+}
+
 function percentile(sorted: number[], p: number): number {
   return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
 }
@@ -35,29 +59,25 @@ async function main() {
     ]);
 
     const page = await openPage(browser, app, { route: '/login' });
-    await submitSignIn(page, 'bench', 'bench-bench-1');
-    await page.waitForURL((url) => !url.hash.startsWith('#/login'));
     // The first scan, made by the page itself as soon as the code field is
-    // there: from opening the billing screen until the product is chosen
-    // (the quantity field has the focus), while the catalogue still loads.
-    const firstScan = await page.evaluate((scanned) => new Promise<number>((resolve) => {
-      const opened = performance.now();
-      document.addEventListener('focusin', (e) => {
-        if ((e.target as HTMLInputElement).type === 'number') resolve(performance.now() - opened);
-      });
-      const scan = () => {
-        const input = document.querySelector<HTMLInputElement>('input[placeholder="Type code and press Enter"]');
-        if (!input) {
-          requestAnimationFrame(scan);
-          return;
-        }
-        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, scanned);
-        input.dispatchEvent(new Event('input', { bubbles: true }));
-        setTimeout(() => input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true })));
-      };
-      location.hash = '#/billing';
-      scan();
-    }), barcode(CATALOGUE));
+    // there: from opening the billing screen, straight after signing in,
+    // until the product is chosen (the quantity field has the focus), while
+    // the dashboard's and the screen's catalogues still load. One opening is
+    // one sample of a noisy start, so it is measured over several sign-ins.
+    const firstScans: number[] = [];
+    for (let opening = 0; opening < OPENINGS; opening++) {
+      if (opening > 0) {
+        // A fresh page, signed out.
+        await page.evaluate(() => {
+          sessionStorage.clear();
+          location.hash = '#/login';
+        });
+        await page.reload();
+      }
+      await submitSignIn(page, 'bench', 'bench-bench-1');
+      await page.waitForURL((url) => !url.hash.startsWith('#/login'));
+      firstScans.push(await page.evaluate(firstScanOf, barcode(CATALOGUE - opening)));
+    }
     const code = page.getByLabel('Item Code / Barcode');
     const qty = page.getByLabel('Qty');
     await qty.press('Escape');
@@ -112,7 +132,9 @@ async function main() {
       return around[Math.floor(around.length / 2)];
     };
     console.log(`catalogue ${CATALOGUE} products, ${SCANS} scans into one bill`);
-    console.log(`first scan after opening ${firstScan.toFixed(1)} ms (target <= 300 ms)`);
+    const openings = [...firstScans].sort((a, b) => a - b);
+    console.log(`first scan after opening: median ${percentile(openings, 50).toFixed(1)} ms of ${OPENINGS} openings ` +
+      `(target <= 300 ms); each: ${firstScans.map((t) => t.toFixed(0)).join(', ')} ms`);
     console.log(`median ${percentile(sorted, 50).toFixed(1)} ms, p95 ${percentile(sorted, 95).toFixed(1)} ms, ` +
       `max ${sorted[sorted.length - 1].toFixed(1)} ms`);
     console.log(`scan 10: ${times[9].toFixed(1)} ms, scan ${SCANS}: ${times[SCANS - 1].toFixed(1)} ms; ` +

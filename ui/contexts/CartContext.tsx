@@ -90,11 +90,18 @@ export type CartActions = Pick<
   | 'setCustomer'
   | 'setDiscount'
   | 'setIsInterstate'
->;
+  | 'setPriceIncludesGst'
+  | 'setAutoRoundOff'
+> & {
+  /** The whole cart as it is now, for handlers that run after the render that made them. */
+  getCart: () => CartContextValue;
+};
 
 const CartActionsContext = createContext<CartActions | null>(null);
 // The customer alone, for the picker, which has nothing to do with the lines.
 const CartCustomerContext = createContext<CartCustomer | null>(null);
+// The open table alone, for the billing screen's list of held bills.
+const CartTableContext = createContext<number | null>(null);
 
 function changeLine(items: CartLine[], productId: number, change: (line: CartLine) => CartLine | null): CartLine[] {
   const index = items.findIndex((line) => line.product_id === productId);
@@ -264,15 +271,31 @@ export function CartProvider({ children }: { children: ReactNode }) {
     ],
   );
 
+  const latest = useRef(value);
+  latest.current = value;
+  const getCart = useCallback(() => latest.current, []);
+
   const actions = useMemo<CartActions>(
-    () => ({ addItem, updateItemQuantity, removeItem, setCustomer, setDiscount, setIsInterstate }),
-    [addItem, updateItemQuantity, removeItem, setCustomer, setDiscount, setIsInterstate],
+    () => ({
+      addItem,
+      updateItemQuantity,
+      removeItem,
+      setCustomer,
+      setDiscount,
+      setIsInterstate,
+      setPriceIncludesGst,
+      setAutoRoundOff,
+      getCart,
+    }),
+    [addItem, updateItemQuantity, removeItem, setCustomer, setDiscount, setIsInterstate, getCart],
   );
 
   return (
     <CartActionsContext.Provider value={actions}>
       <CartCustomerContext.Provider value={bill.customer}>
-        <CartContext.Provider value={value}>{children}</CartContext.Provider>
+        <CartTableContext.Provider value={bill.tableId}>
+          <CartContext.Provider value={value}>{children}</CartContext.Provider>
+        </CartTableContext.Provider>
       </CartCustomerContext.Provider>
     </CartActionsContext.Provider>
   );
@@ -293,4 +316,9 @@ export function useCartActions(): CartActions {
 export function useCartCustomer(): CartCustomer | null {
   useCartActions(); // the same error outside a provider, where no customer would look like none chosen
   return useContext(CartCustomerContext);
+}
+
+export function useCartTableId(): number | null {
+  useCartActions(); // the same error outside a provider, where no table would look like none open
+  return useContext(CartTableContext);
 }

@@ -48,10 +48,27 @@ function Clock() {
   );
 }
 
+// Only the open menu follows the router, so the bar is not drawn again on every change of page.
+function ProfileEntry({ onChosen }: { onChosen: () => void }) {
+  const navigate = useNavigate();
+  return (
+    <MenuItem
+      onClick={() => {
+        onChosen();
+        navigate('/profile');
+      }}
+    >
+      <ListItemIcon>
+        <AccountCircleIcon fontSize="small" />
+      </ListItemIcon>
+      Profile
+    </MenuItem>
+  );
+}
+
 export function TopBar() {
   const { settings, updateSetting } = useAppSettings();
   const { user, logout } = useAuth();
-  const navigate = useNavigate();
   const [menuAnchor, setMenuAnchor] = useState<HTMLElement | null>(null);
   const themeMode = settings.theme_mode;
 
@@ -60,10 +77,7 @@ export function TopBar() {
     void updateSetting('theme_mode', nextThemeMode(themeMode));
   };
 
-  const openProfile = () => {
-    setMenuAnchor(null);
-    navigate('/profile');
-  };
+  const closeMenu = () => setMenuAnchor(null);
 
   const signOut = () => {
     setMenuAnchor(null);
@@ -112,7 +126,7 @@ export function TopBar() {
               <Menu
                 anchorEl={menuAnchor}
                 open={menuAnchor !== null}
-                onClose={() => setMenuAnchor(null)}
+                onClose={closeMenu}
                 anchorOrigin={{ vertical: 'bottom', horizontal: 'right' }}
                 transformOrigin={{ vertical: 'top', horizontal: 'right' }}
                 slotProps={{ paper: { sx: { minWidth: 220, mt: 1 } } }}
@@ -131,12 +145,7 @@ export function TopBar() {
                   </Box>
                 </MenuItem>
                 <Divider />
-                <MenuItem onClick={openProfile}>
-                  <ListItemIcon>
-                    <AccountCircleIcon fontSize="small" />
-                  </ListItemIcon>
-                  Profile
-                </MenuItem>
+                <ProfileEntry onChosen={closeMenu} />
                 <MenuItem onClick={signOut}>
                   <ListItemIcon>
                     <LogoutIcon fontSize="small" />

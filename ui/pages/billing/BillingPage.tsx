@@ -1,10 +1,10 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router-dom';
 import { Alert, Box, Paper, Snackbar, Stack } from '@mui/material';
 import { api, type HeldBill, type Product } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
-import { useCart } from '../../contexts/CartContext';
+import { useCartActions, useCartCustomer, useCartTableId } from '../../contexts/CartContext';
 import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
 import { InvoiceDialog } from '../../printing/InvoiceDialog';
 import { ReceiptDialog } from '../../printing/ReceiptDialog';
@@ -28,9 +28,11 @@ import { ProductGrid } from './ProductGrid';
 export function BillingPage() {
   const { settings, gstEnabled } = useAppSettings();
   const { user } = useAuth();
-  const cart = useCart();
+  // Not the whole cart: the screen is not drawn again for each new line.
+  const { addItem, setPriceIncludesGst, setAutoRoundOff, setIsInterstate, getCart } = useCartActions();
+  const customer = useCartCustomer();
+  const tableId = useCartTableId();
   const navigate = useNavigate();
-  const { addItem, setPriceIncludesGst, setAutoRoundOff, setIsInterstate, customer, tableId } = cart;
   const [heldBills, setHeldBills] = useState<HeldBill[]>([]);
   const [holdOpen, setHoldOpen] = useState(false);
   const [heldListOpen, setHeldListOpen] = useState(false);
@@ -42,6 +44,11 @@ export function BillingPage() {
   const [heldMessage, setHeldMessage] = useState(false);
   const newestHeld = useNewestOnly();
   const codeField = useRef<HTMLInputElement>(null);
+  // The code field is drawn first and the rest of the screen right after, in
+  // a render that a scan interrupts: the first scan never waits for the grid,
+  // the cart or the dialogs to be drawn.
+  const [restShown, setRestShown] = useState(false);
+  useEffect(() => startTransition(() => setRestShown(true)), []);
 
   // After the click or dialog that asked for it has let go of the focus.
   const focusEntry = useCallback(() => {
@@ -82,23 +89,20 @@ export function BillingPage() {
   );
 
 
-  // The dialogs and held bills below are kept out of the render of each new
-  // line, so their handlers read the bill as it is when they run.
-  const cartNow = useRef(cart);
-  cartNow.current = cart;
+  // The handlers below read the bill as it is when they run.
 
   // Written table bills first, so the sale cannot race a late write of the same table.
   const checkout = useCallback(() => {
-    void cartNow.current.tableBillSaved().then(() => setPaymentOpen(true));
-  }, []);
+    void getCart().tableBillSaved().then(() => setPaymentOpen(true));
+  }, [getCart]);
   const askHold = useCallback(() => {
-    if (cartNow.current.items.length > 0) setHoldOpen(true);
-  }, []);
+    if (getCart().items.length > 0) setHoldOpen(true);
+  }, [getCart]);
 
   const dialogOpen = holdOpen || heldListOpen || paymentOpen || receiptOpen || invoiceOpen;
   const keyOpensPayment = useRef(() => {});
   keyOpensPayment.current = () => {
-    if (!dialogOpen && cart.items.length > 0) checkout();
+    if (!dialogOpen && getCart().items.length > 0) checkout();
   };
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -114,7 +118,7 @@ export function BillingPage() {
   const hold = useCallback(
     async (label: string) => {
       if (!user) return;
-      const bill = cartNow.current;
+      const bill = getCart();
       await api.heldBills.create({
         label: label || `Bill #${Date.now()}`,
         user_id: user.id,
@@ -126,7 +130,7 @@ export function BillingPage() {
       setHeldMessage(true);
       focusEntry();
     },
-    [user, loadHeld, focusEntry],
+    [user, loadHeld, focusEntry, getCart],
   );
 
   // A resume parks a non-empty bill first; a failure stops it where it is.
@@ -138,7 +142,7 @@ export function BillingPage() {
         navigate(orderAddress({ id: held.table_id, name: held.label }));
         return;
       }
-      const bill = cartNow.current;
+      const bill = getCart();
       if (bill.items.length > 0) {
         if (!user) return;
         await api.heldBills.create({ label: 'Auto-held', user_id: user.id, items_json: bill.getCartState() });
@@ -152,7 +156,7 @@ export function BillingPage() {
         focusEntry();
       }
     },
-    [user, navigate, loadHeld, focusEntry],
+    [user, navigate, loadHeld, focusEntry, getCart],
   );
 
   const remove = useCallback(
@@ -165,7 +169,7 @@ export function BillingPage() {
 
   const completeSale = useCallback(
     (completion: SaleCompletion) => {
-      const bill = cartNow.current;
+      const bill = getCart();
       setReceipt(buildReceiptData(bill, completion, settings, gstEnabled));
       setInvoice(buildSalesInvoiceData(bill, completion, settings, gstEnabled));
       setPaymentOpen(false);
@@ -173,7 +177,7 @@ export function BillingPage() {
       setReceiptOpen(true);
       loadHeld();
     },
-    [settings, gstEnabled, loadHeld],
+    [settings, gstEnabled, loadHeld, getCart],
   );
 
   const heldStrip = useMemo(
@@ -264,17 +268,13 @@ export function BillingPage() {
           <ItemCodeEntry onProductSelect={addProductToBill} codeRef={codeField} codeIndex={codeIndex} />
         </Paper>
         {heldStrip}
-        <ProductGrid onProductSelect={addOne} onWholeCatalogue={indexCatalogue} />
+        {restShown && <ProductGrid onProductSelect={addOne} onWholeCatalogue={indexCatalogue} />}
       </Stack>
       <Paper variant="outlined" sx={{ width: { xs: 340, lg: 400 }, flexShrink: 0, p: 2, display: 'flex' }}>
-        <CartPanel
-          onCheckout={checkout}
-          onHoldBill={askHold}
-          onDone={focusEntry}
-        />
+        {restShown && <CartPanel onCheckout={checkout} onHoldBill={askHold} onDone={focusEntry} />}
       </Paper>
 
-      {dialogs}
+      {restShown && dialogs}
     </Box>
   );
 }

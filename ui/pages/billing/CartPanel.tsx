@@ -31,24 +31,29 @@ export interface CartPanelProps {
   onDone?: () => void;
 }
 
-// The rows and lines below are drawn once per scan: plain text under one
-// styled box each costs a fraction of a Typography and Stack per piece.
-const TOTAL_ROW_SX = {
-  typography: 'body2',
+// The totals and lines below are drawn once per scan: plain text under one
+// styled box costs a fraction of a Typography and Stack per piece.
+const TOTALS_SX = {
   display: 'flex',
-  justifyContent: 'space-between',
-  '& > .total-label': { color: 'text.secondary' },
-  '& > .total-value': { fontFamily: 'monospace' },
+  flexDirection: 'column',
+  gap: 0.5,
+  '& p': { m: 0 },
+  '& .total-row': { typography: 'body2', display: 'flex', justifyContent: 'space-between' },
+  '& .total-label': { color: 'text.secondary' },
+  '& .total-value': { fontFamily: 'monospace' },
+  '& .total-discount, & .total-discount .total-label': { color: 'error.main' },
+  '& .grand-row': { display: 'flex', justifyContent: 'space-between', alignItems: 'baseline' },
+  '& .grand-value': { typography: 'h5', fontWeight: 700, fontFamily: 'monospace' },
 } as const;
 
-const TotalRow = memo(function TotalRow({ label, value, colour }: { label: string; value: string; colour?: string }) {
+function TotalRow({ label, value, className = 'total-row' }: { label: string; value: string; className?: string }) {
   return (
-    <Box sx={colour ? { ...TOTAL_ROW_SX, color: colour, '& > .total-label': {} } : TOTAL_ROW_SX}>
+    <div className={className}>
       <span className="total-label">{label}</span>
       <span className="total-value">{value}</span>
-    </Box>
+    </div>
   );
-});
+}
 
 interface CartLineRowProps {
   line: CartLine;
@@ -111,6 +116,29 @@ const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQu
     </Paper>
   );
 });
+
+const RUN = 25;
+
+function linesInRuns(items: CartLine[]): CartLine[][] {
+  const runs: CartLine[][] = [];
+  for (let i = 0; i < items.length; i += RUN) runs.push(items.slice(i, i + RUN));
+  return runs;
+}
+
+type LineRunProps = Omit<CartLineRowProps, 'line'> & { lines: CartLine[] };
+
+const sameRun = (a: LineRunProps, b: LineRunProps) =>
+  a.currency === b.currency &&
+  a.gstEnabled === b.gstEnabled &&
+  a.onQuantity === b.onQuantity &&
+  a.onRemove === b.onRemove &&
+  a.lines.length === b.lines.length &&
+  a.lines.every((line, i) => line === b.lines[i]);
+
+// A long bill is drawn in runs of lines: a new line looks again at its own run only.
+const LineRun = memo(function LineRun({ lines, ...row }: LineRunProps) {
+  return lines.map((line) => <CartLineRow key={line.product_id} line={line} {...row} />);
+}, sameRun);
 
 interface DiscountFieldsProps {
   amount: number;
@@ -218,15 +246,16 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
 
       <PartyPicker filterType="customer" onPicked={onDone} />
 
-      <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120 }} data-testid="cart-lines">
+      {/* Contained: a change of the page outside never lays the lines out again, nor they the page. */}
+      <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120, contain: 'strict' }} data-testid="cart-lines">
         {!hasLines ? (
           EMPTY_CART
         ) : (
           <Stack spacing={1}>
-            {cart.items.map((line) => (
-              <CartLineRow
-                key={line.product_id}
-                line={line}
+            {linesInRuns(cart.items).map((lines, i) => (
+              <LineRun
+                key={i}
+                lines={lines}
                 currency={currency}
                 gstEnabled={gstEnabled}
                 onQuantity={cart.updateItemQuantity}
@@ -246,7 +275,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
         />
       )}
 
-      <Stack spacing={0.5} data-testid="cart-totals">
+      <Box sx={TOTALS_SX} data-testid="cart-totals">
         <TotalRow label="Subtotal" value={money(cart.subtotal)} />
         {gstEnabled &&
           (cart.isInterstate ? (
@@ -259,19 +288,19 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
           ))}
         {gstEnabled && cart.cessTotal > 0 && <TotalRow label="Cess" value={money(cart.cessTotal)} />}
         {cart.discountValue > 0 && (
-          <TotalRow label="Discount" value={'-' + money(cart.discountValue)} colour="error.main" />
+          <TotalRow label="Discount" value={'-' + money(cart.discountValue)} className="total-row total-discount" />
         )}
         {cart.roundOffAmount !== 0 && (
           <TotalRow label="Round Off" value={(cart.roundOffAmount > 0 ? '+' : '') + money(cart.roundOffAmount)} />
         )}
         {DIVIDER}
-        <Stack direction="row" justifyContent="space-between" alignItems="baseline">
+        <div className="grand-row">
           {TOTAL_LABEL}
-          <Typography variant="h5" fontWeight={700} sx={{ fontFamily: 'monospace' }} data-testid="grand-total">
+          <p className="grand-value" data-testid="grand-total">
             {money(cart.grandTotal)}
-          </Typography>
-        </Stack>
-      </Stack>
+          </p>
+        </div>
+      </Box>
 
       <Button
         variant="contained"

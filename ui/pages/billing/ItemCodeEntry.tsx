@@ -18,8 +18,8 @@ const exactMatch = (product: Product, code: string) => product.item_code === cod
 
 // Each scan changes one field at a time; the other keeps its last drawing.
 const Field = memo(TextField);
-const CODE_INPUT = { htmlInput: { style: { fontFamily: 'monospace', fontWeight: 700 } } };
-const QUANTITY_INPUT = { htmlInput: { style: { textAlign: 'center' as const } } };
+const CODE_SLOTS = { htmlInput: { style: { fontFamily: 'monospace', fontWeight: 700 } } };
+const QUANTITY_SLOTS = { htmlInput: { style: { textAlign: 'center' as const } } };
 const QUANTITY_SX = { width: 80 };
 
 /** Code or barcode, then quantity, all from the keyboard: Enter moves on, Enter adds. */
@@ -148,7 +148,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
           value={code}
           onChange={onCode}
           onKeyDown={onCodeKey}
-          slotProps={CODE_INPUT}
+          slotProps={CODE_SLOTS}
         />
         {listShown && (
           <Paper
@@ -185,7 +185,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
         onChange={onQuantity}
         onKeyDown={onQuantityKey}
         sx={QUANTITY_SX}
-        slotProps={QUANTITY_INPUT}
+        slotProps={QUANTITY_SLOTS}
       />
       <Box sx={{ minWidth: 200 }} data-testid="entry-hint">
         {notFound !== null ? (

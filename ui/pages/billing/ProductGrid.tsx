@@ -1,4 +1,4 @@
-import { memo, useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Box, Card, CardActionArea, Chip, Grid, Stack, Tab, Tabs, Typography } from '@mui/material';
 import { api, type Category, type Product, type ProductFilters } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
@@ -60,9 +60,9 @@ function ProductGridView({ onProductSelect, onWholeCatalogue }: ProductGridProps
     return () => observer.disconnect();
   }, [products, shown]);
 
-  return (
-    <Stack spacing={1} sx={{ flex: 1, minHeight: 0 }}>
-      <SearchField value={search} onChange={setSearch} placeholder="Search or scan barcode..." />
+  // Tabs measure the page after each drawing of theirs: not again when the products arrive.
+  const tabs = useMemo(
+    () => (
       <Tabs
         value={categoryId ?? 'all'}
         onChange={(_e, value: number | 'all') => setCategoryId(value === 'all' ? null : value)}
@@ -75,7 +75,16 @@ function ProductGridView({ onProductSelect, onWholeCatalogue }: ProductGridProps
           <Tab key={category.id} label={category.name} value={category.id} />
         ))}
       </Tabs>
-      <Box sx={{ flex: 1, overflow: 'auto', pr: 0.5 }}>
+    ),
+    [categoryId, categories],
+  );
+
+  return (
+    <Stack spacing={1} sx={{ flex: 1, minHeight: 0 }}>
+      <SearchField value={search} onChange={setSearch} placeholder="Search or scan barcode..." />
+      {tabs}
+      {/* Contained: a scan's changes elsewhere never lay the cards out again. */}
+      <Box sx={{ flex: 1, overflow: 'auto', pr: 0.5, contain: 'strict' }}>
         {products.length === 0 ? (
           <Typography color="text.secondary" textAlign="center" sx={{ py: 6 }}>
             No products found

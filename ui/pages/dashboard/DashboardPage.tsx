@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState, type ReactNode } from 'react';
+import { startTransition, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { Box, Card, CardContent, Chip, Grid, Tab, TableCell, TableRow, Tabs, Typography } from '@mui/material';
 import AccountBalanceWalletOutlinedIcon from '@mui/icons-material/AccountBalanceWalletOutlined';
 import AssignmentReturnOutlinedIcon from '@mui/icons-material/AssignmentReturnOutlined';
@@ -59,14 +59,19 @@ export function DashboardPage() {
   const { settings } = useAppSettings();
   const symbol = settings.currency_symbol ?? '';
   const [tab, setTab] = useState(0);
+  // The frame and the title are drawn first, the figures right after in a
+  // render that a move to another screen (a cashier off to billing) replaces.
+  const [bodyShown, setBodyShown] = useState(false);
+  useEffect(() => startTransition(() => setBodyShown(true)), []);
   const [data, setData] = useState<Loaded>(initial);
 
   // Loaded once, all at the same time. The first three are not caught: a
   // failure keeps the initial figure and reaches the error recorder.
   useEffect(() => {
     let live = true;
+    // In a transition: a figure arriving never holds up a move to another screen.
     const put = <K extends keyof Loaded>(key: K) => (value: Loaded[K]) => {
-      if (live) setData((d) => ({ ...d, [key]: value }));
+      if (live) startTransition(() => setData((d) => ({ ...d, [key]: value })));
     };
     const count = (value: unknown) => listOf(value).length;
     const { from, to } = localRange(new Date());
@@ -104,6 +109,18 @@ export function DashboardPage() {
     { label: 'Active AMCs', value: data.activeAmcs, color: '#4527A0', icon: <HandshakeOutlinedIcon /> },
   ];
 
+  // Tabs measure the page after each drawing of theirs: not once per figure that arrives.
+  const tabs = useMemo(
+    () => (
+      <Tabs value={tab} onChange={(_, value: number) => setTab(value)} sx={{ mb: 2, borderBottom: 1, borderColor: 'divider' }}>
+        <Tab label="Overview" />
+        <Tab label="Analytics" />
+        <Tab label="Inventory" />
+      </Tabs>
+    ),
+    [tab],
+  );
+
   const right = 'right' as const;
   const cell = { ...figureFont };
 
@@ -113,13 +130,9 @@ export function DashboardPage() {
       <Typography color="text.secondary" mb={2}>
         {welcomeLine(settings.business_mode)}
       </Typography>
-      <Tabs value={tab} onChange={(_, value: number) => setTab(value)} sx={{ mb: 2, borderBottom: 1, borderColor: 'divider' }}>
-        <Tab label="Overview" />
-        <Tab label="Analytics" />
-        <Tab label="Inventory" />
-      </Tabs>
+      {tabs}
 
-      {tab === 0 && (
+      {bodyShown && tab === 0 && (
         <Box>
           <Grid container spacing={2}>
             {cards.map((card) => (
@@ -155,7 +168,7 @@ export function DashboardPage() {
         </Box>
       )}
 
-      {tab === 1 && (
+      {bodyShown && tab === 1 && (
         <Grid container spacing={2}>
           <Grid size={12}>
             <TableCard
@@ -231,7 +244,7 @@ export function DashboardPage() {
         </Grid>
       )}
 
-      {tab === 2 && (
+      {bodyShown && tab === 2 && (
         <Grid container spacing={2}>
           {[
             { label: 'In Stock', value: health.inStock, color: '#2E7D32', caption: 'Products above low stock threshold', icon: <CheckCircleOutlineIcon /> },
