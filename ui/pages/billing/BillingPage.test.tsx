@@ -136,3 +136,30 @@ describe("a table's kept bill in the held-bill lists", { timeout: 20_000 }, () =
   });
 });
 
+
+describe('a long bill on the billing screen', { timeout: 20_000 }, () => {
+  const shownLines = () =>
+    screen.getAllByTestId('cart-line').map((line) => {
+      const name = line.querySelector('p')?.textContent;
+      return `${name} x${line.querySelector('[data-testid="line-quantity"]')?.textContent}`;
+    });
+
+  it('shows every line in order as lines are added, changed and removed across the screen\'s runs of lines', async () => {
+    const cart = mountPage([]);
+    await screen.findByText(/Cart is empty/);
+    const names = Array.from({ length: 60 }, (_, i) => `Item ${i + 1}`);
+    act(() => names.forEach((name, i) => cart.current.addItem({ ...tea, product_id: 100 + i, product_name: name })));
+    expect(shownLines()).toEqual(names.map((name) => `${name} x1`));
+
+    // A line early in the bill, and the last one, change where they stand.
+    act(() => cart.current.updateItemQuantity(102, 5));
+    act(() => cart.current.addItem({ ...tea, product_id: 159, product_name: 'Item 60' }, 2));
+    // Removing the first line moves every later line one place up.
+    act(() => cart.current.removeItem(100));
+    const expected = names.slice(1).map((name) => `${name} x1`);
+    expected[1] = 'Item 3 x5';
+    expected[58] = 'Item 60 x3';
+    expect(shownLines()).toEqual(expected);
+    expect(screen.getByText('Cart (65)')).toBeTruthy();
+  });
+});
