@@ -89,9 +89,9 @@ if scan.exists():
     if m:
         rows.append(("scan to line: median", f"{m[1]} ms", "16 ms", f"{float(m[1]) / 16:.2f}", "<= 1.00"))
         rows.append(("scan to line: p95", f"{m[2]} ms", "33 ms", f"{float(m[2]) / 33:.2f}", "<= 1.00"))
-    m = re.search(r"first scan after opening ([\d.]+) ms", scan.read_text())
+    m = re.search(r"first scan after opening: median ([\d.]+) ms", scan.read_text())
     if m:
-        rows.append(("scan: first scan after opening", f"{m[1]} ms", "300 ms", f"{float(m[1]) / 300:.2f}",
+        rows.append(("scan: first scan after opening, median", f"{m[1]} ms", "300 ms", f"{float(m[1]) / 300:.2f}",
                      "<= 1.00"))
 
 width = max([len(r[0]) for r in rows] + [10])
