@@ -7,7 +7,7 @@ import Divider from '@mui/material/Divider';
 import IconButton from '@mui/material/IconButton';
 import ListItemIcon from '@mui/material/ListItemIcon';
 import Menu from '@mui/material/Menu';
-import MenuItem from '@mui/material/MenuItem';
+import MenuItem, { type MenuItemProps } from '@mui/material/MenuItem';
 import Toolbar from '@mui/material/Toolbar';
 import Tooltip from '@mui/material/Tooltip';
 import Typography from '@mui/material/Typography';
@@ -49,10 +49,12 @@ function Clock() {
 }
 
 // Only the open menu follows the router, so the bar is not drawn again on every change of page.
-function ProfileEntry({ onChosen }: { onChosen: () => void }) {
+// The menu hands its first entry the focus props, which pass through to the item.
+function ProfileEntry({ onChosen, ...item }: MenuItemProps & { onChosen: () => void }) {
   const navigate = useNavigate();
   return (
     <MenuItem
+      {...item}
       onClick={() => {
         onChosen();
         navigate('/profile');
