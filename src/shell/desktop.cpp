@@ -355,7 +355,8 @@ gboolean Desktop::on_message(WebKitUserContentManager*, JSCValue* value, WebKitS
     auto* pending = new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), {}};
     auto work = [d, pending, cmd = std::move(message->cmd), args = std::move(message->args)] {
         pending->answer = d->handler_(cmd, args);
-        g_idle_add(deliver_reply, pending);
+        // At the default priority: a reply is not left waiting behind the window's drawing.
+        g_idle_add_full(G_PRIORITY_DEFAULT, deliver_reply, pending, nullptr);
     };
     if (!d->commands_.start(work)) work();
     return TRUE;
