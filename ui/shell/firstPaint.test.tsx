@@ -1,4 +1,4 @@
-import { render, screen } from '@testing-library/react';
+import { render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBackend, type FakeBackend } from '../testing/fakeBackend';
 import { brandBackground } from '../pages/auth/brandBackground';
@@ -47,7 +47,8 @@ describe("index.html's static first frame", () => {
     const { unmount } = render(<App />, { container: document.getElementById('root')! });
     await screen.findByText('wizard');
     expect(document.getElementById('first-paint')).toBeNull();
-    expect(localStorage.getItem(THEME_MODE_KEY)).toBe(mode);
+    // Without start-up answers the settings arrive after the first render.
+    await waitFor(() => expect(localStorage.getItem(THEME_MODE_KEY)).toBe(mode));
     unmount();
   });
 });
