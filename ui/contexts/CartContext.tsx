@@ -1,4 +1,5 @@
 import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
+import type { Customer } from '../api';
 import { useAppSettings } from './AppSettingsContext';
 import {
   boundedDiscount,
@@ -14,19 +15,8 @@ import { useTableBills, type OpenTable } from './tableBills';
 export type { CartLine, CartState, CartTotals, DiscountType } from './cartTotals';
 export type { OpenTable } from './tableBills';
 
-/** The bill's customer, as the customer picker makes it from a party. */
-export interface CartCustomer {
-  id: number;
-  name: string;
-  phone: string | null;
-  email: string | null;
-  gstin: string | null;
-  state_code: string | null;
-  address: string | null;
-  notes: string | null;
-  total_purchases: number;
-  created_at: string;
-}
+/** The bill's customer, as the customer picker makes it from a party: a customer record. */
+export type CartCustomer = Customer;
 
 /** What the billing screen makes from a product; the cart adds the rest. */
 export type NewCartLine = Omit<CartLine, 'quantity' | 'discount' | 'notes'>;
