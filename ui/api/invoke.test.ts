@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { api } from './index';
-import { BRIDGE_TOKEN_KEY, invoke, resetBridge } from './invoke';
+import { BRIDGE_TOKEN_KEY, invoke, onSessionRefused, resetBridge } from './invoke';
 
 function setAddress(search: string) {
   window.history.replaceState(null, '', `/${search}#/billing`);
@@ -133,5 +133,59 @@ describe('native window transport', () => {
     const postMessage = vi.fn(async () => Promise.reject(new Error('handler gone')));
     (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { corvello: { postMessage } } };
     expectPlainString(await rejection(api.auth.logout()), 'handler gone');
+  });
+});
+
+describe('a refused session', () => {
+  // Each transport answers every call with the same failure text.
+  const transports: [string, (failure: string) => void][] = [
+    ['HTTP', (failure) => fakeFetch(400, JSON.stringify(failure))],
+    [
+      'native window',
+      (failure) => {
+        const postMessage = vi.fn(async () => JSON.stringify({ ok: false, error: failure }));
+        (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { corvello: { postMessage } } };
+      },
+    ],
+  ];
+
+  describe.each(transports)('over the %s transport', (_name, answerWith) => {
+    let heard: string[];
+    let stop: () => void;
+    beforeEach(() => {
+      heard = [];
+      stop = onSessionRefused((session) => heard.push(session));
+    });
+    afterEach(() => stop());
+
+    it('reports the session a call carried when the back end refuses it as not signed in', async () => {
+      sessionStorage.setItem('pos_token', 'old-session');
+      answerWith('Not signed in');
+      expectPlainString(await rejection(invoke('products_search_by_code', { code: 'T' })), 'Not signed in');
+      expect(heard).toEqual(['old-session']);
+    });
+
+    it.each([
+      ['a call made while signed out', null, 'products_get_all', 'Not signed in'],
+      ['the sign-in call itself', 'old-session', 'auth_login', 'Not signed in'],
+      ['the session restore', 'old-session', 'auth_get_session', 'Not signed in'],
+      ['the sign-out', 'old-session', 'auth_logout', 'Not signed in'],
+      ['another failure', 'old-session', 'products_get_all', 'Not signed in as admin'],
+    ])('reports nothing for %s', async (_case, session, cmd, failure) => {
+      if (session) sessionStorage.setItem('pos_token', session);
+      answerWith(failure);
+      await rejection(invoke(cmd));
+      expect(heard).toEqual([]);
+    });
+  });
+
+  it('stops reporting once the listener is removed', async () => {
+    const heard: string[] = [];
+    const stop = onSessionRefused((session) => heard.push(session));
+    stop();
+    sessionStorage.setItem('pos_token', 'old-session');
+    fakeFetch(400, JSON.stringify('Not signed in'));
+    await rejection(invoke('products_get_all'));
+    expect(heard).toEqual([]);
   });
 });

@@ -10,7 +10,7 @@ export interface InvokeOptions {
   headers?: Record<string, string>;
 }
 
-type Transport = (cmd: string, args: InvokeArgs, options?: InvokeOptions) => Promise<unknown>;
+type Transport = (cmd: string, args: InvokeArgs, session: string | null, options?: InvokeOptions) => Promise<unknown>;
 
 interface MessageHandler {
   postMessage(message: string): Promise<unknown> | unknown;
@@ -19,6 +19,8 @@ interface MessageHandler {
 export const BRIDGE_TOKEN_KEY = 'corvello_bridge_token';
 /** Where the page keeps the signed-in user's session token. */
 export const SESSION_TOKEN_KEY = 'pos_token';
+/** The back end's refusal of a call without a live session. */
+export const NOT_SIGNED_IN = 'Not signed in';
 
 /** The session token that travels beside every call; none before sign-in. */
 function sessionToken(): string | null {
@@ -45,10 +47,9 @@ function describe(value: unknown): string {
 }
 
 function webViewTransport(handler: MessageHandler): Transport {
-  return async (cmd, args) => {
+  return async (cmd, args, token) => {
     let reply: unknown;
     try {
-      const token = sessionToken();
       reply = await handler.postMessage(JSON.stringify(token ? { cmd, args, token } : { cmd, args }));
     } catch (e) {
       throw describe(e);
@@ -96,10 +97,9 @@ function httpFailure(status: number, body: string): string {
 }
 
 function httpTransport(token: string | null): Transport {
-  return async (cmd, args, options) => {
+  return async (cmd, args, session, options) => {
     const headers: Record<string, string> = { ...(options?.headers ?? {}) };
     if (token) headers.Authorization = `Bearer ${token}`;
-    const session = sessionToken();
     if (session) headers['X-Session-Token'] = session;
     const body = isEmptyObject(args) ? '' : JSON.stringify(args);
     if (body !== '') headers['Content-Type'] = 'application/json';
@@ -133,7 +133,31 @@ export function resetBridge(): void {
   transport = null;
 }
 
-export function invoke<T = unknown>(cmd: string, args: InvokeArgs = {}, options?: InvokeOptions): Promise<T> {
+// The commands that open, read and close a session answer for themselves:
+// their refusal never means that a signed-in page has lost its session.
+const SESSION_COMMANDS = new Set(['auth_login', 'auth_get_session', 'auth_logout']);
+
+type RefusalListener = (session: string) => void;
+const refusalListeners = new Set<RefusalListener>();
+
+/**
+ * Calls `listener` with the session token a call carried whenever the back end
+ * refused that call as "Not signed in": the session it was made in has ended.
+ * Answers the function that stops listening.
+ */
+export function onSessionRefused(listener: RefusalListener): () => void {
+  refusalListeners.add(listener);
+  return () => refusalListeners.delete(listener);
+}
+
+export async function invoke<T = unknown>(cmd: string, args: InvokeArgs = {}, options?: InvokeOptions): Promise<T> {
   initBridge();
-  return (transport as Transport)(cmd, args, options) as Promise<T>;
+  const session = sessionToken();
+  try {
+    return (await (transport as Transport)(cmd, args, session, options)) as T;
+  } catch (failure) {
+    if (failure === NOT_SIGNED_IN && session && !SESSION_COMMANDS.has(cmd))
+      for (const listener of [...refusalListeners]) listener(session);
+    throw failure;
+  }
 }

@@ -1,6 +1,9 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { api, type LoginResponse, type SessionUser } from '../api';
-import { SESSION_TOKEN_KEY } from '../api/invoke';
+import { NOT_SIGNED_IN, onSessionRefused, SESSION_TOKEN_KEY } from '../api/invoke';
+import { keepForReturn, takeOnReturn } from './sessionReturn';
+
+export { NOT_SIGNED_IN };
 
 /** Session-storage key of the signed-in session's token (the bridge sends it with every call). */
 export const TOKEN_KEY = SESSION_TOKEN_KEY;
@@ -12,10 +15,17 @@ export interface AuthContextValue {
   isLoading: boolean;
   login: (username: string, password: string) => Promise<LoginResponse>;
   logout: () => Promise<void>;
+  /** True from a session ended elsewhere until the next sign-in. */
+  sessionEnded: boolean;
+  /** Where a sign-in leads: the page the same user was on when their session ended, else the dashboard. */
+  homeRoute: string;
+  /** Calls `listener` with the user whose session has just ended, before the signed-in screens go; answers the unsubscribe. */
+  onSessionEnd: (listener: SessionEndListener) => () => void;
 }
 
-/** The back end's refusal of a call without a live session. */
-export const NOT_SIGNED_IN = 'Not signed in';
+export type SessionEndListener = (user: SessionUser) => void;
+
+export const SESSION_ENDED_MESSAGE = 'Your session has ended. Please sign in again.';
 
 const AuthContext = createContext<AuthContextValue | null>(null);
 
@@ -65,20 +75,59 @@ export interface AuthProviderProps {
   restored?: RestoredSession | null;
 }
 
+/** The hash route the page shows now, as the router reads it. */
+function routeShown(): string {
+  const route = globalThis.location?.hash.replace(/^#/, '') ?? '';
+  return route === '' ? '/' : route;
+}
+
 export function AuthProvider({ children, restored }: AuthProviderProps) {
   const [user, setUser] = useState<SessionUser | null>(restored?.user ?? null);
   const [token, setToken] = useState<string | null>(restored?.token ?? null);
   const [isLoading, setIsLoading] = useState(restored === undefined);
+  const [sessionEnded, setSessionEnded] = useState(false);
+  const [homeRoute, setHomeRoute] = useState('/');
   const preloaded = useRef(restored !== undefined);
+  // The session as the page believes it is, for the refusal listener below.
+  const session = useRef<RestoredSession | null>(restored ?? null);
+  const endListeners = useRef(new Set<SessionEndListener>());
+
+  const signedIn = useCallback((next: RestoredSession | null) => {
+    session.current = next;
+    setUser(next?.user ?? null);
+    setToken(next?.token ?? null);
+  }, []);
+
+  // The one place a refused call ends the page's session: only a refusal of
+  // the session the page holds counts, so the first one ends it and the rest,
+  // carrying the same old token, find nobody signed in with it.
+  useEffect(
+    () =>
+      onSessionRefused((refused) => {
+        const ended = session.current;
+        if (!ended || ended.token !== refused) return;
+        for (const listener of [...endListeners.current]) listener(ended.user);
+        keepForReturn(ended.user.id, 'route', routeShown());
+        storeToken(null);
+        signedIn(null);
+        setSessionEnded(true);
+      }),
+    [signedIn],
+  );
+
+  const onSessionEnd = useCallback((listener: SessionEndListener) => {
+    endListeners.current.add(listener);
+    return () => {
+      endListeners.current.delete(listener);
+    };
+  }, []);
 
   useEffect(() => {
     if (preloaded.current) return;
     let cancelled = false;
     restoreSession(() => cancelled)
-      .then((session) => {
-        if (!session) return;
-        setUser(session.user);
-        setToken(session.token);
+      .then((found) => {
+        if (found) signedIn(found);
       })
       .finally(() => {
         if (!cancelled) setIsLoading(false);
@@ -86,17 +135,21 @@ export function AuthProvider({ children, restored }: AuthProviderProps) {
     return () => {
       cancelled = true;
     };
-  }, []);
+  }, [signedIn]);
 
-  const login = useCallback(async (username: string, password: string) => {
-    const response = await api.auth.login(username, password);
-    if (response?.success && response.user && response.token) {
-      setUser(response.user);
-      setToken(response.token);
-      storeToken(response.token);
-    }
-    return response;
-  }, []);
+  const login = useCallback(
+    async (username: string, password: string) => {
+      const response = await api.auth.login(username, password);
+      if (response?.success && response.user && response.token) {
+        setHomeRoute(takeOnReturn<string>(response.user.id, 'route') ?? '/');
+        setSessionEnded(false);
+        storeToken(response.token);
+        signedIn({ user: response.user, token: response.token });
+      }
+      return response;
+    },
+    [signedIn],
+  );
 
   // A failed sign-out keeps the user signed in, except when the back end no
   // longer knows the session: then it has ended already.
@@ -106,14 +159,23 @@ export function AuthProvider({ children, restored }: AuthProviderProps) {
     } catch (e) {
       if (e !== NOT_SIGNED_IN) throw e;
     }
-    setUser(null);
-    setToken(null);
     storeToken(null);
-  }, []);
+    signedIn(null);
+  }, [signedIn]);
 
   const value = useMemo<AuthContextValue>(
-    () => ({ user, token, isAuthenticated: user !== null, isLoading, login, logout }),
-    [user, token, isLoading, login, logout],
+    () => ({
+      user,
+      token,
+      isAuthenticated: user !== null,
+      isLoading,
+      login,
+      logout,
+      sessionEnded,
+      homeRoute,
+      onSessionEnd,
+    }),
+    [user, token, isLoading, login, logout, sessionEnded, homeRoute, onSessionEnd],
   );
 
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;

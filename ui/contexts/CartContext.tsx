@@ -7,6 +7,7 @@ import {
   computeTotals,
   parseCartState,
   type CartLine,
+  type CartState,
   type CartTotals,
   type DiscountType,
 } from './cartTotals';
@@ -67,6 +68,13 @@ export interface CartContextValue extends Bill, CartTotals {
   tableBillLoaded: boolean;
   /** Resolves once every change of a table's bill is written. */
   tableBillSaved: () => Promise<void>;
+  /** The counter's bill as it is now, also while a table's bill is open. */
+  getCounterBill: () => CounterBill;
+}
+
+/** The counter's bill as it is kept apart from the cart: its state and its customer. */
+export interface CounterBill extends CartState {
+  customer: CartCustomer | null;
 }
 
 const CartContext = createContext<CartContextValue | null>(null);
@@ -114,7 +122,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
   current.current = bill;
 
   const update = useCallback((change: (bill: Bill) => Bill) => setBill(change), []);
-  const { openTable, openCounter, tableBillLoaded, tableBillSaved, openTableId } = useTableBills(
+  const { openTable, openCounter, tableBillLoaded, tableBillSaved, counterBillNow, openTableId } = useTableBills(
     bill,
     current,
     setBill,
@@ -187,6 +195,10 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const setIsInterstate = useCallback((isInterstate: boolean) => update((b) => ({ ...b, isInterstate })), [update]);
 
   const getCartState = useCallback(() => cartStateText(current.current), []);
+  const getCounterBill = useCallback((): CounterBill => {
+    const { items, discountAmount, discountType, notes, customer } = counterBillNow();
+    return { items, discountAmount, discountType, notes, customer };
+  }, [counterBillNow]);
 
   const restoreCartState = useCallback(
     (text: string) => {
@@ -235,6 +247,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       openCounter,
       tableBillLoaded,
       tableBillSaved,
+      getCounterBill,
     }),
     [
       bill,
@@ -258,6 +271,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       openCounter,
       tableBillLoaded,
       tableBillSaved,
+      getCounterBill,
     ],
   );
 

@@ -1,5 +1,6 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { api } from '../api';
 import { installFakeBackend, type FakeBackend } from '../testing/fakeBackend';
 import { AppSettingsProvider, defaultSettings, useAppSettings, type AppSettingsContextValue } from './AppSettingsContext';
 import { AuthProvider, useAuth, type AuthContextValue } from './AuthContext';
@@ -159,6 +160,39 @@ describe('auth context', () => {
     });
     expect(ctx.current!.user).toEqual(admin);
     expect(sessionStorage.getItem('pos_token')).toBe('tok');
+  });
+
+  it('ends the session at the first refused call only, and a late refusal of the old session leaves the new one', async () => {
+    sessionStorage.setItem('pos_token', 'tok');
+    let refuseLate: () => void = () => {};
+    backend = installFakeBackend({
+      auth_get_session: ({ token }) => ({ success: true, user: admin, token, error: null }),
+      auth_login: () => ({ success: true, user: admin, token: 'new', error: null }),
+      products_get_all: () =>
+        new Promise((_resolve, reject) => {
+          refuseLate = () => reject('Not signed in');
+        }),
+      categories_get_all: () => {
+        throw 'Not signed in';
+      },
+    });
+    const ctx = captureAuth();
+    await screen.findByText('Asha Rao');
+    const late = api.products.getAll(null).catch((e: unknown) => e);
+    await act(async () => {
+      await expect(api.categories.getAll()).rejects.toBe('Not signed in');
+    });
+    expect([ctx.current!.user, ctx.current!.sessionEnded]).toEqual([null, true]);
+    expect(sessionStorage.getItem('pos_token')).toBeNull();
+
+    await act(() => ctx.current!.login('asha', 'right'));
+    expect([ctx.current!.token, ctx.current!.sessionEnded]).toEqual(['new', false]);
+    await act(async () => {
+      refuseLate();
+      expect(await late).toBe('Not signed in');
+    });
+    expect(ctx.current!.user).toEqual(admin);
+    expect(sessionStorage.getItem('pos_token')).toBe('new');
   });
 
   it('throws outside its provider', () => {

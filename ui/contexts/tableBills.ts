@@ -139,5 +139,18 @@ export function useTableBills<B extends TableBillFields>(
     if (table && loaded) keep(table, { items, discountAmount, discountType, notes });
   }, [table, loaded, items, discountAmount, discountType, notes, keep]);
 
-  return { openTable, openCounter, tableBillSaved, tableBillLoaded: loaded, openTableId: table?.tableId ?? null };
+  /** The counter's bill: the cart itself, or the bill waiting while a table is open. */
+  const counterBillNow = useCallback(
+    () => (tableRef.current ? (counterBill.current ?? empty) : current.current),
+    [current, empty],
+  );
+
+  return {
+    openTable,
+    openCounter,
+    tableBillSaved,
+    counterBillNow,
+    tableBillLoaded: loaded,
+    openTableId: table?.tableId ?? null,
+  };
 }

@@ -2,6 +2,7 @@ import type { ReactElement, ReactNode } from 'react';
 import type { Role } from '../api';
 import { ErrorPage } from './ErrorPage';
 import { CartProvider } from '../contexts/CartContext';
+import { CounterBillKeeper } from '../contexts/CounterBillKeeper';
 import { AppsPage } from '../pages/apps/AppsPage';
 import { UserManagementPage } from '../pages/users/UserManagementPage';
 import { ProfilePage } from '../pages/users/ProfilePage';
@@ -63,8 +64,14 @@ export const pageRoutes: PageRoute[] = [
 
 /**
  * Contexts that live exactly as long as the signed-in layout (the cart goes
- * here), so they are discarded on sign-out.
+ * here), so they are discarded on sign-out; a session ended elsewhere keeps
+ * the counter's bill for the same user's return.
  */
 export function LayoutProviders({ children }: { children: ReactNode }) {
-  return <CartProvider>{children}</CartProvider>;
+  return (
+    <CartProvider>
+      <CounterBillKeeper />
+      {children}
+    </CartProvider>
+  );
 }

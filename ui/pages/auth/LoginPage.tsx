@@ -13,11 +13,11 @@ import Typography from '@mui/material/Typography';
 import PointOfSaleIcon from '@mui/icons-material/PointOfSale';
 import Visibility from '@mui/icons-material/Visibility';
 import VisibilityOff from '@mui/icons-material/VisibilityOff';
-import { useAuth } from '../../contexts/AuthContext';
+import { SESSION_ENDED_MESSAGE, useAuth } from '../../contexts/AuthContext';
 import { brandBackground } from './brandBackground';
 
 export function LoginPage() {
-  const { login } = useAuth();
+  const { login, sessionEnded } = useAuth();
   const [username, setUsername] = useState('');
   const [password, setPassword] = useState('');
   const [showPassword, setShowPassword] = useState(false);
@@ -69,10 +69,16 @@ export function LoginPage() {
             </Typography>
           </Box>
 
-          {message && (
+          {message ? (
             <Alert severity="error" sx={{ mb: 2 }}>
               {message}
             </Alert>
+          ) : (
+            sessionEnded && (
+              <Alert severity="warning" sx={{ mb: 2 }}>
+                {SESSION_ENDED_MESSAGE}
+              </Alert>
+            )
           )}
 
           <TextField

@@ -1,0 +1,35 @@
+import { useEffect } from 'react';
+import { useAuth } from './AuthContext';
+import { useCartActions, type CounterBill } from './CartContext';
+import { keepForReturn, takeOnReturn } from './sessionReturn';
+
+/**
+ * Keeps the counter's bill when the session ends elsewhere and brings it back
+ * at the same user's next sign-in. A table's bill needs none of this: it is
+ * kept in the database after every change.
+ */
+export function CounterBillKeeper() {
+  const { user, onSessionEnd } = useAuth();
+  const { getCart } = useCartActions();
+  const userId = user?.id ?? null;
+
+  useEffect(() => {
+    if (userId === null) return;
+    const kept = takeOnReturn<CounterBill>(userId, 'counter_bill');
+    if (!kept) return;
+    const cart = getCart();
+    cart.restoreCartState(JSON.stringify(kept));
+    cart.setCustomer(kept.customer ?? null);
+  }, [userId, getCart]);
+
+  useEffect(
+    () =>
+      onSessionEnd((ended) => {
+        const bill = getCart().getCounterBill();
+        if (bill.items.length > 0 || bill.customer) keepForReturn(ended.id, 'counter_bill', bill);
+      }),
+    [onSessionEnd, getCart],
+  );
+
+  return null;
+}
