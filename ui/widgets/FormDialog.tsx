@@ -16,6 +16,12 @@ export interface FormDialogProps {
   cancelLabel?: string;
   onSubmit: () => void;
   onClose: () => void;
+  /**
+   * Runs once the dialog has closed and its fade has ended, to place the focus.
+   * With it the dialog does not give the focus back to what opened it: that
+   * would come later and win, and the opener may be gone or disabled by then.
+   */
+  onExited?: () => void;
   children: ReactNode;
 }
 
@@ -40,10 +46,18 @@ export function FormDialog({
   cancelLabel = 'Cancel',
   onSubmit,
   onClose,
+  onExited,
   children,
 }: FormDialogProps) {
   return (
-    <Dialog open={open} onClose={closeOnEscapeOnly(onClose)} maxWidth={maxWidth} fullWidth>
+    <Dialog
+      open={open}
+      onClose={closeOnEscapeOnly(onClose)}
+      maxWidth={maxWidth}
+      fullWidth
+      disableRestoreFocus={onExited !== undefined}
+      slotProps={{ transition: { onExited } }}
+    >
       <DialogTitle>{title}</DialogTitle>
       <DialogContent>{children}</DialogContent>
       <DialogActions sx={{ px: 3, pb: 2 }}>

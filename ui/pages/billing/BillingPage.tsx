@@ -115,22 +115,29 @@ export function BillingPage() {
   }, []);
 
 
+  // One hold at a time, and only of a bill with lines: a second Enter while the
+  // first is on its way, or while the dialog fades out, holds nothing more.
+  const holding = useRef(false);
   const hold = useCallback(
     async (label: string) => {
-      if (!user) return;
       const bill = getCart();
-      await api.heldBills.create({
-        label: label || `Bill #${Date.now()}`,
-        user_id: user.id,
-        items_json: bill.getCartState(),
-      });
-      bill.clearCart();
-      setHoldOpen(false);
-      loadHeld();
-      setHeldMessage(true);
-      focusEntry();
+      if (!user || holding.current || bill.items.length === 0) return;
+      holding.current = true;
+      try {
+        await api.heldBills.create({
+          label: label || `Bill #${Date.now()}`,
+          user_id: user.id,
+          items_json: bill.getCartState(),
+        });
+        bill.clearCart();
+        setHoldOpen(false);
+        loadHeld();
+        setHeldMessage(true);
+      } finally {
+        holding.current = false;
+      }
     },
-    [user, loadHeld, focusEntry, getCart],
+    [user, loadHeld, getCart],
   );
 
   // A resume parks a non-empty bill first; a failure stops it where it is.
@@ -200,6 +207,7 @@ export function BillingPage() {
           defaultLabel={`Bill #${heldBills.length + 1}`}
           onClose={() => setHoldOpen(false)}
           onHold={(label) => void hold(label)}
+          onExited={focusEntry}
         />
         <HeldBillsDialog
           open={heldListOpen}

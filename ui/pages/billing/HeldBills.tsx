@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import {
   Badge,
   Button,
@@ -69,13 +69,18 @@ export interface HoldBillDialogProps {
   defaultLabel: string;
   onClose: () => void;
   onHold: (label: string) => void;
+  /** Runs once the dialog has gone, however it closed. */
+  onExited?: () => void;
 }
 
-export function HoldBillDialog({ open, defaultLabel, onClose, onHold }: HoldBillDialogProps) {
+export function HoldBillDialog({ open, defaultLabel, onClose, onHold, onExited }: HoldBillDialogProps) {
   const [label, setLabel] = useState(defaultLabel);
-  useEffect(() => {
+  // The proposed label is in the field before the field first shows, so it is what gets selected.
+  const [shownOpen, setShownOpen] = useState(open);
+  if (open !== shownOpen) {
+    setShownOpen(open);
     if (open) setLabel(defaultLabel);
-  }, [open, defaultLabel]);
+  }
   return (
     <FormDialog
       open={open}
@@ -85,6 +90,7 @@ export function HoldBillDialog({ open, defaultLabel, onClose, onHold }: HoldBill
       submitIcon={<PauseCircleOutlineIcon />}
       onSubmit={() => onHold(label)}
       onClose={onClose}
+      onExited={onExited}
     >
       <TextField
         label="Bill Label"
@@ -94,6 +100,12 @@ export function HoldBillDialog({ open, defaultLabel, onClose, onHold }: HoldBill
         size="small"
         value={label}
         onChange={(e) => setLabel(e.target.value)}
+        onFocus={(e) => e.target.select()}
+        onKeyDown={(e) => {
+          if (e.key !== 'Enter') return;
+          e.preventDefault();
+          onHold(label);
+        }}
         sx={{ mt: 1 }}
       />
     </FormDialog>

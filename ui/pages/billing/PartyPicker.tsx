@@ -1,4 +1,4 @@
-import { memo, useState } from 'react';
+import { memo, useRef, useState } from 'react';
 import {
   Box,
   Button,
@@ -80,14 +80,30 @@ function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps
     });
   };
 
-  const choose = (party: Party) => {
+  const searchField = useRef<HTMLInputElement>(null);
+  // Whether the quick-create dialog closed by choosing the customer it made.
+  const createdInDialog = useRef(false);
+
+  const take = (party: Party) => {
     const chosen = customerFromParty(party);
     setCustomer(chosen);
     setIsInterstate(customerIsInterstate(chosen, settings));
     setSearch('');
     setResults([]);
     setPopupOpen(false);
+  };
+
+  const choose = (party: Party) => {
+    take(party);
     onPicked?.();
+  };
+
+  // Once the dialog has gone: on to the bill after a customer was made, else
+  // back to the search, never to "+", where Enter would open the dialog again.
+  const dialogGone = () => {
+    if (createdInDialog.current) onPicked?.();
+    else searchField.current?.focus();
+    createdInDialog.current = false;
   };
 
   const clear = () => {
@@ -119,40 +135,22 @@ function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps
     });
     const rows = await api.parties.getAll(form.name, filterType);
     const made = rows.find((row) => row.id === id) ?? rows[0];
-    if (made) choose(made);
+    if (made) {
+      take(made);
+      createdInDialog.current = true;
+    }
     setDialogOpen(false);
     setForm(emptyForm(filterType));
   };
 
-  if (customer) {
-    return (
-      <Card variant="outlined" sx={{ p: 1, display: 'flex', alignItems: 'center', gap: 1 }}>
-        <PersonIcon color="primary" />
-        <Box sx={{ flex: 1, minWidth: 0 }}>
-          <Typography fontWeight={700} noWrap>
-            {customer.name}
-          </Typography>
-          {customer.phone && (
-            <Typography variant="caption" color="text.secondary">
-              {customer.phone}
-            </Typography>
-          )}
-        </Box>
-        {customer.gstin && <Chip size="small" label={`GSTIN: ${customer.gstin}`} sx={{ fontFamily: 'monospace' }} />}
-        <IconButton size="small" aria-label="Remove customer" onClick={clear}>
-          <CloseIcon fontSize="small" />
-        </IconButton>
-      </Card>
-    );
-  }
-
   const typed = search.length >= 2;
-  return (
+  const finder = (
     <Box sx={{ position: 'relative' }}>
       <Stack direction="row" spacing={1}>
         <TextField
           size="small"
           fullWidth
+          inputRef={searchField}
           placeholder={`${word} name or phone...`}
           value={search}
           onChange={(e) => changeSearch(e.target.value)}
@@ -208,6 +206,33 @@ function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps
           )}
         </Paper>
       )}
+    </Box>
+  );
+
+  // The dialog stays mounted when its customer is chosen, so it can fade out and place the focus.
+  return (
+    <>
+      {customer ? (
+        <Card variant="outlined" sx={{ p: 1, display: 'flex', alignItems: 'center', gap: 1 }}>
+          <PersonIcon color="primary" />
+          <Box sx={{ flex: 1, minWidth: 0 }}>
+            <Typography fontWeight={700} noWrap>
+              {customer.name}
+            </Typography>
+            {customer.phone && (
+              <Typography variant="caption" color="text.secondary">
+                {customer.phone}
+              </Typography>
+            )}
+          </Box>
+          {customer.gstin && <Chip size="small" label={`GSTIN: ${customer.gstin}`} sx={{ fontFamily: 'monospace' }} />}
+          <IconButton size="small" aria-label="Remove customer" onClick={clear}>
+            <CloseIcon fontSize="small" />
+          </IconButton>
+        </Card>
+      ) : (
+        finder
+      )}
       <FormDialog
         open={dialogOpen}
         title={`New ${word}`}
@@ -216,6 +241,7 @@ function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps
         submitDisabled={form.name.trim() === ''}
         onSubmit={() => void create()}
         onClose={() => setDialogOpen(false)}
+        onExited={dialogGone}
       >
         <Stack spacing={2} sx={{ pt: 1 }}>
           <TextField
@@ -267,7 +293,7 @@ function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps
           </TextField>
         </Stack>
       </FormDialog>
-    </Box>
+    </>
   );
 }
 

@@ -90,4 +90,19 @@ describe('payment dialog', { timeout: 20_000 }, () => {
     expect(onComplete.mock.calls[0][0]).toMatchObject({ paymentMethod: 'cash', amountTendered: 250, change: 14 });
     expect(backend.callsOf('sales_create')).toHaveLength(1);
   });
+
+  it('sends the focus to "Complete Sale" once a method without fields is chosen, again when it is chosen again', async () => {
+    backend = installFakeBackend({});
+    mount(vi.fn());
+    const complete = screen.getByRole('button', { name: 'Complete Sale' });
+    fireEvent.change(screen.getByLabelText('Amount Tendered'), { target: { value: '10' } });
+    fireEvent.click(screen.getByRole('button', { name: /UPI/ }));
+    await waitFor(() => expect(document.activeElement).toBe(complete));
+    screen.getByRole('button', { name: /UPI/ }).focus();
+    fireEvent.click(screen.getByRole('button', { name: /UPI/ }));
+    await waitFor(() => expect(document.activeElement).toBe(complete));
+    expect(screen.getByRole('button', { name: /UPI/ }).getAttribute('aria-pressed')).toBe('true');
+    fireEvent.click(screen.getByRole('button', { name: /Cash/ }));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Amount Tendered')));
+  });
 });

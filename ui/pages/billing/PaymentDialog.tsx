@@ -1,4 +1,4 @@
-import { useState, type KeyboardEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import {
   Alert,
   Box,
@@ -54,6 +54,21 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
   const [tendered, setTendered] = useState('');
   const [submitting, setSubmitting] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const completeButton = useRef<HTMLButtonElement>(null);
+  // Counts the choices of a method without fields; each sends the focus on to "Complete Sale".
+  const [methodChosen, setMethodChosen] = useState(0);
+
+  // After the render that enables the button, so a choice made from an unpayable
+  // cash amount still lands there. Cash has its own field, which takes the focus.
+  useEffect(() => {
+    if (methodChosen > 0) completeButton.current?.focus();
+  }, [methodChosen]);
+
+  const chooseMethod = (next: PaymentMethod | null) => {
+    const chosen = next ?? method;
+    setMethod(chosen);
+    if (chosen !== 'cash') setMethodChosen((n) => n + 1);
+  };
 
   const total = cart.grandTotal;
   const lines = cart.items.length;
@@ -115,7 +130,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
           fullWidth
           color="primary"
           value={method}
-          onChange={(_e, next: PaymentMethod | null) => next && setMethod(next)}
+          onChange={(_e, next: PaymentMethod | null) => chooseMethod(next)}
           sx={{ mb: 2, '& .MuiToggleButton-root': { gap: 0.75 } }}
         >
           <ToggleButton value="cash">
@@ -178,6 +193,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
           Cancel
         </Button>
         <Button
+          ref={completeButton}
           variant="contained"
           color="secondary"
           size="large"
