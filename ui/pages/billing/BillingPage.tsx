@@ -68,9 +68,9 @@ export function BillingPage() {
 
   // One stock check and one cart change for the whole typed quantity.
   const addProductToBill = useCallback(
-    (product: Product, units = 1) => {
+    (product: Product, quantity = 1) => {
       if (!canBill(product)) return;
-      addItem(lineFromProduct(product), units);
+      addItem(lineFromProduct(product), quantity);
     },
     [addItem],
   );
