@@ -127,7 +127,10 @@ export function CartProvider({ children }: { children: ReactNode }) {
       update((b) => {
         const exists = b.items.some((item) => item.product_id === line.product_id);
         const items = exists
-          ? changeLine(b.items, line.product_id, (item) => ({ ...item, quantity: roundQuantity(item.quantity + quantity) }))
+          ? changeLine(b.items, line.product_id, (item) => ({
+              ...item,
+              quantity: roundQuantity(item.quantity + quantity),
+            }))
           : [
               ...b.items,
               {

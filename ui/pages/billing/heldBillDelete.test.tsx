@@ -41,10 +41,14 @@ function mount(remove: (b: HeldBill) => Promise<void>, freeTable: () => unknown 
   return { removed, order };
 }
 
+const question = () => screen.findByRole('dialog', { name: 'Delete Table Order' });
+const confirmDelete = async () =>
+  fireEvent.click(within(await question()).getByRole('button', { name: 'Delete' }));
+
 const chipDelete = (label: string) =>
   within(screen.getAllByText(label)[0].closest('.MuiChip-root') as HTMLElement).getByTestId('CancelIcon');
 
-describe("deleting a held bill", { timeout: 20_000 }, () => {
+describe('deleting a held bill', { timeout: 20_000 }, () => {
   it('deletes a counter bill at one click, without asking or touching a table', async () => {
     const { removed } = mount(async () => {});
     fireEvent.click(chipDelete('Bill #1'));
@@ -56,17 +60,17 @@ describe("deleting a held bill", { timeout: 20_000 }, () => {
   it.each([
     ['chip', () => chipDelete('T4')],
     ['list', () => screen.getByRole('button', { name: 'Delete T4' })],
-  ])("asks before a table's order goes from the %s; cancel keeps it, confirm deletes and then frees the table", async (_, cross) => {
+  ])("asks before a table's order goes from the %s; cancel keeps it, confirm deletes, then frees", async (_, cross) => {
     const { removed, order } = mount(async () => {});
     fireEvent.click(cross());
-    const question = await screen.findByRole('dialog', { name: 'Delete Table Order' });
-    expect(within(question).getByText(QUESTION)).toBeTruthy();
-    fireEvent.click(within(question).getByRole('button', { name: 'Cancel' }));
+    const asked = await question();
+    expect(within(asked).getByText(QUESTION)).toBeTruthy();
+    fireEvent.click(within(asked).getByRole('button', { name: 'Cancel' }));
     await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Delete Table Order' })).toBeNull());
     expect(removed).not.toHaveBeenCalled();
 
     fireEvent.click(cross());
-    fireEvent.click(within(await screen.findByRole('dialog', { name: 'Delete Table Order' })).getByRole('button', { name: 'Delete' }));
+    await confirmDelete();
     await waitFor(() => expect(order).toEqual(['remove 2', 'free']));
     expect(backend.callsOf('tables_update_status')).toEqual([{ id: 4, status: 'vacant' }]);
   });
@@ -76,7 +80,7 @@ describe("deleting a held bill", { timeout: 20_000 }, () => {
       throw 'database is locked';
     });
     fireEvent.click(chipDelete('T4'));
-    fireEvent.click(within(await screen.findByRole('dialog', { name: 'Delete Table Order' })).getByRole('button', { name: 'Delete' }));
+    await confirmDelete();
     // The open list leaves the bar outside its dialog hidden from roles, so it is found by its text.
     await screen.findByText('The order of table T4 could not be deleted: database is locked');
     expect(backend.callsOf('tables_update_status')).toEqual([]);
@@ -86,7 +90,7 @@ describe("deleting a held bill", { timeout: 20_000 }, () => {
       throw 'Not allowed';
     });
     fireEvent.click(chipDelete('T4'));
-    fireEvent.click(within(await screen.findByRole('dialog', { name: 'Delete Table Order' })).getByRole('button', { name: 'Delete' }));
+    await confirmDelete();
     await screen.findByText('The order of table T4 was deleted, but the table could not be freed: Not allowed');
   });
 });

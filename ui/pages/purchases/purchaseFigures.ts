@@ -138,8 +138,10 @@ export function orderActions(status: string): { cancel: boolean; advance: string
 export function receivedNote(
   order: Pick<PurchaseOrder, 'status' | 'converted_purchase_number' | 'converted_at'>,
 ): string | null {
-  if (order.converted_purchase_number)
-    return `Converted to purchase ${order.converted_purchase_number} on ${localDate(order.converted_at)}. A received order cannot be changed.`;
+  if (order.converted_purchase_number) {
+    const day = localDate(order.converted_at);
+    return `Converted to purchase ${order.converted_purchase_number} on ${day}. A received order cannot be changed.`;
+  }
   if (order.status === 'received') return 'Marked as received; no stock was added.';
   return null;
 }
