@@ -90,7 +90,7 @@ test('scans by barcode and by code prefix, and refuses a product out of stock', 
   await page.getByText('Cart is empty. Enter item code or select products.').waitFor();
   await expect.poll(() => codeField().evaluate((el) => el === document.activeElement)).toBe(true);
 
-  await scan('8901234567890', '2.5');
+  await scan('8901234567890', '3');
   await expect.poll(cartLines).toEqual(['Assam Tea 250g x3']);
 
   // "su" is upper-cased; one suggestion, so Enter takes it.

@@ -53,8 +53,11 @@ TEST_F(PurchaseOrdersTest, CreateAndReadBack) {
     EXPECT_EQ(written_keys(r.text),
               (std::vector<std::string>{"id", "po_number", "party_id", "party_name", "user_id", "items", "subtotal",
                                         "tax_amount", "total", "status", "notes", "expected_date", "purchase_date",
-                                        "created_at", "updated_at"}));
+                                        "created_at", "updated_at", "converted_purchase_id",
+                                        "converted_purchase_number", "converted_at"}));
     Json po = Json::parse(r.text);
+    for (const char* key : {"converted_purchase_id", "converted_purchase_number", "converted_at"})
+        EXPECT_TRUE(po.at(key).is_null()) << key;
     EXPECT_EQ(po.at("po_number"), "PO-" + local_day() + "-0001");
     EXPECT_EQ(po.at("party_id"), kaveri);
     EXPECT_EQ(po.at("party_name"), "Kaveri Traders");
@@ -263,6 +266,7 @@ TEST_F(PurchaseOrdersTest, ConversionMakesAPurchaseFromTheOrder) {
     auto loose = product("Loose tea", 1, false, 70);
     auto kaveri = party("Kaveri Traders");
     // Totals that are not the sum of the lines are copied as they are.
+    conn().execute("UPDATE products SET unit = 'kg' WHERE id = ?1", rice);
     auto po = order({item(rice, "Rice", 10, 32, 57.6, "1006"), item(loose, "Loose tea", 2, 75, 13.5)}, kaveri);
     conn().execute("UPDATE purchase_orders SET notes = 'gate 2' WHERE id = ?1", po);
     const auto creator = user;
@@ -281,6 +285,8 @@ TEST_F(PurchaseOrdersTest, ConversionMakesAPurchaseFromTheOrder) {
     EXPECT_EQ(detail.at("notes"), "gate 2");
     ASSERT_EQ(detail.at("items").size(), 2u);
     EXPECT_DOUBLE_EQ(detail.at("items")[0].at("gst_amount").get<double>(), 57.6);
+    EXPECT_EQ(detail.at("items")[0].at("unit"), "kg");
+    EXPECT_EQ(detail.at("items")[1].at("unit"), "pcs");
     EXPECT_EQ(text("SELECT hsn_code FROM purchase_items WHERE purchase_id = ?1 ORDER BY id DESC", purchase_id),
               "");  // "" rather than NULL
     // The purchase date is the database's UTC time.
@@ -301,6 +307,13 @@ TEST_F(PurchaseOrdersTest, ConversionMakesAPurchaseFromTheOrder) {
     EXPECT_EQ(after.at("user_id"), creator);
     EXPECT_EQ(after.at("items").size(), 2u);
     EXPECT_EQ(text("SELECT converted_purchase_id FROM purchase_orders WHERE id = ?1", po), std::to_string(purchase_id));
+    // The order names the purchase it became, in the list as well.
+    EXPECT_EQ(after.at("converted_purchase_id"), purchase_id);
+    EXPECT_EQ(after.at("converted_purchase_number"), detail.at("purchase_number"));
+    EXPECT_EQ(after.at("converted_at"), text("SELECT created_at FROM purchases WHERE id = ?1", purchase_id));
+    Json listed = ok("purchase_orders_get_all", {{"status", "received"}});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].at("converted_purchase_number"), detail.at("purchase_number"));
 
     // An order without a vendor gives a walk-in purchase; draft converts too.
     user = receiver;

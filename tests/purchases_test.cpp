@@ -179,9 +179,10 @@ TEST_F(PurchasesTest, DetailKeysAreAlphabeticalWithEmptyTextsForMissingValues) {
     const auto item_text = OrderedJson::parse(r.text).at("items").at(0).dump();
     EXPECT_EQ(written_keys(item_text),
               (std::vector<std::string>{"gst_amount", "gst_rate", "hsn_code", "line_total", "product_id",
-                                        "product_name", "quantity", "unit_price"}));
+                                        "product_name", "quantity", "unit", "unit_price"}));
     const Json& first = detail.at("items").at(0);
     EXPECT_EQ(first.at("hsn_code"), "");
+    EXPECT_EQ(first.at("unit"), "pcs");  // the product's
     EXPECT_DOUBLE_EQ(first.at("gst_amount").get<double>(), 18);
     EXPECT_DOUBLE_EQ(detail.at("items").at(1).at("quantity").get<double>(), 1);
     EXPECT_NE(r.text.find("\"subtotal\":100.0"), std::string::npos) << r.text;

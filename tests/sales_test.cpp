@@ -38,6 +38,17 @@ TEST_F(SalesTest, SaleStoresLinesMovesTrackedStockAndLogsEveryLine) {
               "standard/completed/completed/0/0.0");
 }
 
+// A weighed line is stored, taken from stock and read back with its fraction.
+TEST_F(SalesTest, WeighedQuantityKeepsItsFraction) {
+    const auto rice = product("Rice", 10);
+    const auto id = create(sale({line(rice, "Rice", 2.5, 40)}, 100)).at("id").get<std::int64_t>();
+    EXPECT_DOUBLE_EQ(stock(rice), 7.5);
+    EXPECT_DOUBLE_EQ(value<double>("SELECT quantity_change FROM inventory_movements WHERE reference_id = ?1", id), -2.5);
+    const Json detail = ok("sales_get_by_id", {{"id", id}});
+    EXPECT_DOUBLE_EQ(detail.at("items").at(0).at("quantity").get<double>(), 2.5);
+    EXPECT_DOUBLE_EQ(detail.at("items").at(0).at("taxable_amount").get<double>(), 100);
+}
+
 // Every failure leaves nothing of the sale behind, and its number is free
 // for the next one.
 TEST_F(SalesTest, RefusedSaleLeavesNothingAndItsNumberIsReused) {

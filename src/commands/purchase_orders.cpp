@@ -57,17 +57,24 @@ struct PurchaseOrder {
     std::string purchase_date;
     std::string created_at;
     std::string updated_at;
+    // The purchase it was received into, if any; the time is the purchase's, UTC.
+    std::optional<std::int64_t> converted_purchase_id;
+    std::optional<std::string> converted_purchase_number;
+    std::optional<std::string> converted_at;
 };
 FIELDS(PurchaseOrder, id, po_number, party_id, party_name, user_id, items, subtotal, tax_amount, total, status, notes,
-       expected_date, purchase_date, created_at, updated_at)
+       expected_date, purchase_date, created_at, updated_at, converted_purchase_id, converted_purchase_number,
+       converted_at)
 
 constexpr std::array<std::string_view, 5> kStatuses = {"draft", "sent", "confirmed", "received", "cancelled"};
 
 // The columns of PurchaseOrder in field order (its lines come from a second query).
-#define PURCHASE_ORDER_SELECT                                                                             \
-    "SELECT po.id, po.po_number, COALESCE(po.party_id,0), COALESCE(p.name,''), po.user_id, po.subtotal, " \
-    "po.tax_amount, po.total, po.status, COALESCE(po.notes,''), po.expected_date, po.purchase_date, "     \
-    "po.created_at, po.updated_at FROM purchase_orders po LEFT JOIN parties p ON po.party_id = p.id"
+#define PURCHASE_ORDER_SELECT                                                                               \
+    "SELECT po.id, po.po_number, COALESCE(po.party_id,0), COALESCE(p.name,''), po.user_id, po.subtotal, "   \
+    "po.tax_amount, po.total, po.status, COALESCE(po.notes,''), po.expected_date, po.purchase_date, "       \
+    "po.created_at, po.updated_at, po.converted_purchase_id, pu.purchase_number, pu.created_at "            \
+    "FROM purchase_orders po LEFT JOIN parties p ON po.party_id = p.id "                                    \
+    "LEFT JOIN purchases pu ON pu.id = po.converted_purchase_id"
 
 // Never fails: an unreadable line is left out, a statement that cannot run
 // gives none.

@@ -231,9 +231,11 @@ std::optional<Json> purchases_get_by_id(DbState& state, std::int64_t id) {
         detail["notes"] = head.get<std::string>(9);
         detail["purchase_date"] = head.get<std::string>(10);
 
+        // The unit is the product's now, as the sales invoice prints it; null when the product is gone.
         auto lines = db->prepare(
-            "SELECT product_id, product_name, COALESCE(hsn_code,''), quantity, unit_price, gst_rate, tax_amount, "
-            "line_total FROM purchase_items WHERE purchase_id = ?1 ORDER BY id");
+            "SELECT pi.product_id, pi.product_name, COALESCE(pi.hsn_code,''), pi.quantity, pi.unit_price, "
+            "pi.gst_rate, pi.tax_amount, pi.line_total, p.unit FROM purchase_items pi "
+            "LEFT JOIN products p ON p.id = pi.product_id WHERE pi.purchase_id = ?1 ORDER BY pi.id");
         lines.bind(1, id);
         Json items = Json::array();
         try {
@@ -248,6 +250,8 @@ std::optional<Json> purchases_get_by_id(DbState& state, std::int64_t id) {
                     item["gst_rate"] = lines.get<double>(5);
                     item["gst_amount"] = lines.get<double>(6);
                     item["line_total"] = lines.get<double>(7);
+                    const auto unit = lines.get<std::optional<std::string>>(8);
+                    item["unit"] = unit ? Json(*unit) : Json(nullptr);
                     items.push_back(std::move(item));
                 } catch (const db::ColumnError&) {
                 }

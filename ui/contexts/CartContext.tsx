@@ -1,5 +1,6 @@
 import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { Customer } from '../api';
+import { roundQuantity } from '../lib/quantity';
 import { useAppSettings } from './AppSettingsContext';
 import {
   boundedDiscount,
@@ -134,7 +135,10 @@ export function CartProvider({ children }: { children: ReactNode }) {
       update((b) => {
         const exists = b.items.some((item) => item.product_id === line.product_id);
         const items = exists
-          ? changeLine(b.items, line.product_id, (item) => ({ ...item, quantity: item.quantity + quantity }))
+          ? changeLine(b.items, line.product_id, (item) => ({
+              ...item,
+              quantity: roundQuantity(item.quantity + quantity),
+            }))
           : [
               ...b.items,
               {
@@ -146,7 +150,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
                 gst_rate: line.gst_rate,
                 cess_rate: line.cess_rate,
                 unit: line.unit,
-                quantity,
+                quantity: roundQuantity(quantity),
                 discount: 0,
                 notes: '',
               },
@@ -160,7 +164,10 @@ export function CartProvider({ children }: { children: ReactNode }) {
     (productId: number, quantity: number) =>
       update((b) => ({
         ...b,
-        items: changeLine(b.items, productId, (item) => (quantity <= 0 ? null : { ...item, quantity })),
+        items: changeLine(b.items, productId, (item) => {
+          const next = roundQuantity(quantity);
+          return next <= 0 ? null : { ...item, quantity: next };
+        }),
       })),
     [update],
   );

@@ -1,6 +1,7 @@
 // The figures of a bill, derived from its lines and flags. All tax arithmetic
 // comes from ui/tax; this module only adds the lines up and applies the bill
 // discount and the round-off.
+import { roundQuantity } from '../lib/quantity';
 import { buildHsnSummary, lineFigures, round2, type HsnSummaryRow } from '../tax';
 
 /** One line of the bill; the key order is the order stored in a held bill. */
@@ -94,7 +95,7 @@ export function computeTotals(input: TotalsInput): CartTotals {
     discountValue: round2(discountValue),
     roundOffAmount,
     grandTotal,
-    itemCount,
+    itemCount: roundQuantity(itemCount),
     hsnSummary: gstEnabled ? buildHsnSummary(items, isInterstate, priceIncludesGst) : [],
   };
 }

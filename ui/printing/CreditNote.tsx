@@ -1,4 +1,5 @@
 import type { CSSProperties, Ref } from 'react';
+import { quantityText } from '../lib/quantity';
 import { money, stateWithCode, textLines } from './documents';
 import { creditLineAmount, creditNoteTax, type CreditNoteData } from './creditNote';
 
@@ -64,7 +65,7 @@ export function CreditNote({ data, ref }: CreditNoteProps) {
           {data.items.map((item, i) => (
             <tr key={i}>
               <td style={cell}>{item.product_name}</td>
-              <td style={{ ...cell, ...right }}>{item.quantity}</td>
+              <td style={{ ...cell, ...right }}>{quantityText(item.quantity)}</td>
               <td style={{ ...cell, ...right }}>{item.unit_price.toFixed(2)}</td>
               <td style={{ ...cell, ...right }}>{item.tax_amount.toFixed(2)}</td>
               <td style={{ ...cell, ...right }}>{creditLineAmount(item).toFixed(2)}</td>

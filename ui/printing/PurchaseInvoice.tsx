@@ -1,3 +1,4 @@
+import { quantityText } from '../lib/quantity';
 import { money } from './documents';
 import type { PurchaseInvoiceData } from './purchaseDocuments';
 import {
@@ -69,7 +70,7 @@ export function PurchaseInvoice({ data, paperSize = 'A4', ref }: PurchaseInvoice
               <td style={mid}>{i + 1}</td>
               <td style={td}>{item.product_name}</td>
               <td style={mid}>{item.hsn_code || '-'}</td>
-              <td style={num}>{item.quantity}</td>
+              <td style={num}>{quantityText(item.quantity)}</td>
               <td style={mid}>{item.unit || 'Nos'}</td>
               <td style={num}>{item.unit_price.toFixed(2)}</td>
               <td style={mid}>{item.gst_rate}%</td>

@@ -1,4 +1,5 @@
 import type { CSSProperties, Ref } from 'react';
+import { quantityText } from '../lib/quantity';
 import { money, signedMoney, textLines, type ReceiptData } from './documents';
 
 // Inline styles, so that the copy in the print window looks like the preview.
@@ -69,7 +70,7 @@ export function Receipt({ data, gstEnabled, ref }: ReceiptProps) {
                 {item.product_name}
                 {gstEnabled && item.hsn_code && <div style={{ fontSize: 9, color: '#666' }}>HSN:{item.hsn_code}</div>}
               </td>
-              <td style={{ ...cell, ...right }}>{item.quantity}</td>
+              <td style={{ ...cell, ...right }}>{quantityText(item.quantity)}</td>
               <td style={{ ...cell, ...right }}>{item.unit_price.toFixed(2)}</td>
               {gstEnabled && <td style={{ ...cell, ...right }}>{item.gst_rate}%</td>}
               <td style={{ ...cell, ...right }}>{(item.unit_price * item.quantity).toFixed(2)}</td>

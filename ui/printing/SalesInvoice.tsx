@@ -1,4 +1,5 @@
 import type { CSSProperties, ReactNode } from 'react';
+import { quantityText } from '../lib/quantity';
 import { money, signedMoney, textLines, type SalesInvoiceData } from './documents';
 import {
   AmountInWordsBox,
@@ -105,7 +106,7 @@ export function SalesInvoice({ data, paperSize = 'A4', ref }: SalesInvoiceProps)
                 {item.item_code && <div style={{ ...small, color: '#666' }}>Code: {item.item_code}</div>}
               </td>
               {gst && <td style={mid}>{item.hsn_code || '-'}</td>}
-              <td style={num}>{item.quantity}</td>
+              <td style={num}>{quantityText(item.quantity)}</td>
               <td style={mid}>{item.unit || 'Nos'}</td>
               <td style={num}>{item.unit_price.toFixed(2)}</td>
               {showDisc && <td style={num}>{(item.discount ?? 0).toFixed(2)}</td>}

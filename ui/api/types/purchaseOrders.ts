@@ -48,4 +48,8 @@ export interface PurchaseOrder {
   purchase_date: string;
   created_at: string;
   updated_at: string;
+  /** The purchase the order was received into, with its number and UTC time; null when not converted. */
+  converted_purchase_id: number | null;
+  converted_purchase_number: string | null;
+  converted_at: string | null;
 }

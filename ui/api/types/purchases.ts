@@ -60,6 +60,8 @@ export interface PurchaseDetailItem {
   product_id: number;
   product_name: string;
   quantity: number;
+  /** The product's unit (kg, box, pcs), null when the product is gone. */
+  unit: string | null;
   unit_price: number;
 }
 

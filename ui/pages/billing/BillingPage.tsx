@@ -19,7 +19,7 @@ import {
   type SaleCompletion,
 } from './billing';
 import { CartPanel, CHARGE_KEY } from './CartPanel';
-import { HeldBillsDialog, HeldBillsStrip, HoldBillDialog } from './HeldBills';
+import { HeldBillsDialog, HeldBillsStrip, HoldBillDialog, useHeldBillDelete } from './HeldBills';
 import { buildCodeIndex, type CodeIndex } from './codeIndex';
 import { ItemCodeEntry } from './ItemCodeEntry';
 import { PaymentDialog } from './PaymentDialog';
@@ -68,9 +68,9 @@ export function BillingPage() {
 
   // One stock check and one cart change for the whole typed quantity.
   const addProductToBill = useCallback(
-    (product: Product, units = 1) => {
+    (product: Product, quantity = 1) => {
       if (!canBill(product)) return;
-      addItem(lineFromProduct(product), units);
+      addItem(lineFromProduct(product), quantity);
     },
     [addItem],
   );
@@ -166,13 +166,16 @@ export function BillingPage() {
     [user, navigate, loadHeld, focusEntry, getCart],
   );
 
+  // After the table writes in flight, so a table left a moment ago cannot write its bill back.
   const remove = useCallback(
     async (held: HeldBill) => {
+      await getCart().tableBillSaved();
       await api.heldBills.delete(held.id);
       loadHeld();
     },
-    [loadHeld],
+    [loadHeld, getCart],
   );
+  const { askDelete, deleteViews } = useHeldBillDelete(remove);
 
   const completeSale = useCallback(
     (completion: SaleCompletion) => {
@@ -193,10 +196,10 @@ export function BillingPage() {
         bills={shownHeld}
         onOpenList={() => setHeldListOpen(true)}
         onResume={(bill) => void resume(bill)}
-        onDelete={(bill) => void remove(bill)}
+        onDelete={askDelete}
       />
     ),
-    [shownHeld, resume, remove],
+    [shownHeld, resume, askDelete],
   );
 
   const dialogs = useMemo(
@@ -214,8 +217,9 @@ export function BillingPage() {
           bills={shownHeld}
           onClose={() => setHeldListOpen(false)}
           onResume={(bill) => void resume(bill)}
-          onDelete={(bill) => void remove(bill)}
+          onDelete={askDelete}
         />
+        {deleteViews}
         <PaymentDialog open={paymentOpen} onClose={() => setPaymentOpen(false)} onComplete={completeSale} />
         <ReceiptDialog
           open={receiptOpen}
@@ -263,7 +267,8 @@ export function BillingPage() {
       shownHeld,
       hold,
       resume,
-      remove,
+      askDelete,
+      deleteViews,
       completeSale,
       focusEntry,
     ],

@@ -19,6 +19,7 @@ import ShoppingCartIcon from '@mui/icons-material/ShoppingCart';
 import ClearAllIcon from '@mui/icons-material/ClearAll';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useCart, type CartLine, type DiscountType } from '../../contexts/CartContext';
+import { quantityText } from '../../lib/quantity';
 import { PartyPicker } from './PartyPicker';
 
 /** The key that opens the payment dialog from anywhere on the billing screen. */
@@ -100,7 +101,7 @@ const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQu
           <RemoveIcon fontSize="small" />
         </IconButton>
         <p className="line-quantity" data-testid="line-quantity">
-          {line.quantity}
+          {quantityText(line.quantity)}
         </p>
         <IconButton size="small" aria-label="More" onClick={() => onQuantity(line.product_id, line.quantity + 1)}>
           <AddIcon fontSize="small" />

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useCallback, useMemo, useState, type ReactNode } from 'react';
 import {
   Badge,
   Button,
@@ -19,8 +19,11 @@ import {
 import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
 import PauseCircleOutlineIcon from '@mui/icons-material/PauseCircleOutline';
 import ReceiptLongIcon from '@mui/icons-material/ReceiptLong';
-import type { HeldBill } from '../../api';
+import { api, type HeldBill } from '../../api';
+import { failureText } from '../../api/failureText';
 import { localMinute } from '../../lib/localTime';
+import { ConfirmDialog } from '../../widgets/ConfirmDialog';
+import { ErrorSnackbar } from '../../widgets/ErrorSnackbar';
 import { FormDialog } from '../../widgets/FormDialog';
 
 /** Lines in a held bill's text; a text that cannot be read counts none. */
@@ -31,6 +34,80 @@ export function heldLineCount(itemsJson: string): number {
   } catch {
     return 0;
   }
+}
+
+/** What is asked before a table's order is deleted; a counter bill is deleted without asking. */
+export function tableOrderQuestion(bill: HeldBill): string | null {
+  if (bill.table_id === null) return null;
+  return `Delete the order of table ${bill.label}? Its items are removed and the table is freed.`;
+}
+
+/**
+ * Deleting held bills from the chips and the list. A table's order is asked
+ * about first; confirmed, its bill goes and then the table is freed. A bill
+ * that could not be deleted leaves the table as it is, so an occupied table
+ * never loses its order; a table that could not be freed is named.
+ */
+export function useHeldBillDelete(
+  /** Deletes the bill; rejects with the failure. */
+  remove: (bill: HeldBill) => Promise<void>,
+): { askDelete: (bill: HeldBill) => void; deleteViews: ReactNode } {
+  // The bill asked about stays after the answer, so the closing dialog keeps its text.
+  const [asked, setAsked] = useState<HeldBill | null>(null);
+  const [asking, setAsking] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+
+  const askDelete = useCallback(
+    (bill: HeldBill) => {
+      if (tableOrderQuestion(bill) === null) {
+        void remove(bill);
+        return;
+      }
+      setAsked(bill);
+      setAsking(true);
+    },
+    [remove],
+  );
+
+  const deleteOrder = useCallback(
+    async (bill: HeldBill, tableId: number) => {
+      try {
+        await remove(bill);
+      } catch (reason) {
+        setFailure(`The order of table ${bill.label} could not be deleted: ${failureText(reason, 'unknown error')}`);
+        return;
+      }
+      try {
+        await api.tables.updateStatus(tableId, 'vacant');
+      } catch (reason) {
+        const why = failureText(reason, 'unknown error');
+        setFailure(`The order of table ${bill.label} was deleted, but the table could not be freed: ${why}`);
+      }
+    },
+    [remove],
+  );
+
+  const deleteViews = useMemo(
+    () => (
+      <>
+        <ConfirmDialog
+          open={asking}
+          title="Delete Table Order"
+          message={asked ? (tableOrderQuestion(asked) ?? '') : ''}
+          confirmLabel="Delete"
+          confirmColor="error"
+          onCancel={() => setAsking(false)}
+          onConfirm={() => {
+            setAsking(false);
+            if (asked?.table_id != null) void deleteOrder(asked, asked.table_id);
+          }}
+        />
+        <ErrorSnackbar message={failure} onClose={() => setFailure(null)} />
+      </>
+    ),
+    [asking, asked, failure, deleteOrder],
+  );
+  return { askDelete, deleteViews };
 }
 
 export interface HeldBillsStripProps {

@@ -1,13 +1,13 @@
 import { memo, useCallback, useRef, useState, type ChangeEvent, type KeyboardEvent, type RefObject } from 'react';
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
 import { api, type Product } from '../../api';
-import { unitsFromQuantity } from './billing';
+import { quantityFromText } from './billing';
 import type { CodeIndex } from './codeIndex';
 import { lookup } from './lookupsFirst';
 
 export interface ItemCodeEntryProps {
-  /** Called once per entry with the product and the whole units to add. */
-  onProductSelect: (product: Product, units: number) => void;
+  /** Called once per entry with the product and the quantity to add (a weight may have a fraction). */
+  onProductSelect: (product: Product, quantity: number) => void;
   /** The code field, for the screen to give the focus back to it. */
   codeRef?: RefObject<HTMLInputElement | null>;
   /** The loaded catalogue by code; until it is there, or when it misses, the back end is asked. */
@@ -118,9 +118,9 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
     }
     if (event.key !== 'Enter') return;
     event.preventDefault();
-    const units = unitsFromQuantity(quantity);
-    if (units === null || !chosen) return;
-    onProductSelect(chosen, units);
+    const amount = quantityFromText(quantity);
+    if (amount === null || !chosen) return;
+    onProductSelect(chosen, amount);
     reset();
   };
 

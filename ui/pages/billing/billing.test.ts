@@ -8,7 +8,7 @@ import {
   customerIsInterstate,
   paymentValid,
   quickTenderAmounts,
-  unitsFromQuantity,
+  quantityFromText,
   type BillSnapshot,
 } from './billing';
 import type { CartCustomer } from '../../contexts/CartContext';
@@ -116,15 +116,19 @@ describe('payment', () => {
 
 describe('entry and customer', () => {
   it.each([
-    ['2.5', 3],
+    ['2.5', 2.5],
+    ['0.125', 0.125],
+    ['1.23456', 1.235],
     ['0', 1],
+    ['0.0004', 1],
     ['', 1],
     ['x', 1],
     ['1', 1],
     ['100000', 100000],
     ['-1', null],
-  ])('quantity "%s" adds %s units', (text, units) => {
-    expect(unitsFromQuantity(text)).toBe(units);
+    ['-0.5', null],
+  ])('quantity "%s" adds %s', (text, quantity) => {
+    expect(quantityFromText(text)).toBe(quantity);
   });
 
   it.each([

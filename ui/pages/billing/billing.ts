@@ -3,6 +3,7 @@
 import type { CreateSale, Party, Product, SaleItem, SettingsMap } from '../../api';
 import type { CartCustomer, CartLine, CartTotals, DiscountType, NewCartLine } from '../../contexts/CartContext';
 import { localDate as localDayOf, localMinute } from '../../lib/localTime';
+import { roundQuantity } from '../../lib/quantity';
 import {
   buyerStateCode,
   hsnSummaryOfLines,
@@ -46,14 +47,14 @@ export function canBill(product: Product): boolean {
 }
 
 /**
- * Whole units to add for the typed quantity: empty, not a number or 0 means
- * one; a fraction is rounded up; a negative quantity adds nothing (null).
+ * The quantity to add for the typed text, to three decimals: empty, not a
+ * number or 0 means one; a negative quantity adds nothing (null).
  */
-export function unitsFromQuantity(text: string): number | null {
-  const value = text.trim() === '' ? NaN : Number(text);
+export function quantityFromText(text: string): number | null {
+  const value = text.trim() === '' ? NaN : roundQuantity(Number(text));
   if (!Number.isFinite(value) || value === 0) return 1;
   if (value < 0) return null;
-  return Math.ceil(value);
+  return value;
 }
 
 /** The business's state: its state code, else the start of its GSTIN. */

@@ -32,7 +32,7 @@ describe('item code entry', { timeout: 20_000 }, () => {
     };
   }
 
-  it('upper-cases and searches, takes an exact code at once, and adds the typed units in one call', async () => {
+  it('upper-cases and searches, takes an exact code at once, and adds the typed quantity in one call', async () => {
     const tea = product(1, 'TEA1', '890');
     const { select, code, qty } = mountEntry([tea, product(2, 'TEA10', null)]);
     fireEvent.change(code, { target: { value: 'tea1' } });
@@ -43,7 +43,7 @@ describe('item code entry', { timeout: 20_000 }, () => {
     expect(document.activeElement).toBe(qty);
     fireEvent.change(qty, { target: { value: '2.5' } });
     fireEvent.keyDown(qty, { key: 'Enter' });
-    expect(select.mock.calls).toEqual([[tea, 3]]);
+    expect(select.mock.calls).toEqual([[tea, 2.5]]);
     expect([code.value, qty.value, document.activeElement]).toEqual(['', '1', code]);
   });
 

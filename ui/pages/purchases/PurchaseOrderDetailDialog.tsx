@@ -21,7 +21,7 @@ import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { PurchaseOrderDocument, printPurchaseOrder } from '../../printing/PurchaseOrderDocument';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
-import { PURCHASE_ORDER_STEPS, capitalised, orderActions, statusColour } from './purchaseFigures';
+import { PURCHASE_ORDER_STEPS, capitalised, orderActions, receivedNote, statusColour } from './purchaseFigures';
 
 export const RECEIVED_WITHOUT_STOCK =
   'Mark as received without adding stock? To add the goods to stock, use Convert to Purchase.';
@@ -50,6 +50,7 @@ export function PurchaseOrderDetailDialog({ open, onClose, order, onUpdateStatus
 
   if (!order) return null;
   const actions = orderActions(order.status);
+  const received = receivedNote(order);
   const step = (PURCHASE_ORDER_STEPS as readonly string[]).indexOf(order.status);
 
   const run = (action: Promise<void>) => {
@@ -70,6 +71,11 @@ export function PurchaseOrderDetailDialog({ open, onClose, order, onUpdateStatus
         {failure && (
           <Alert severity="error" sx={{ mb: 2 }} onClose={() => setFailure(null)}>
             {failure}
+          </Alert>
+        )}
+        {received && (
+          <Alert severity={order.converted_purchase_number ? 'success' : 'info'} sx={{ mb: 2 }}>
+            {received}
           </Alert>
         )}
         {order.status !== 'cancelled' && (

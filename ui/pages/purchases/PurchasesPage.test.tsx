@@ -21,6 +21,7 @@ const order = (status: string): PurchaseOrder => ({
   items: [{ product_id: 11, product_name: 'Assam Tea', hsn_code: '0902', quantity: 2, unit_price: 50, gst_rate: 12, gst_amount: 12, line_total: 112 }],
   subtotal: 100, tax_amount: 12, total: 112, status, notes: '', expected_date: null,
   purchase_date: '2026-12-01 10:00:00', created_at: '', updated_at: '',
+  converted_purchase_id: null, converted_purchase_number: null, converted_at: null,
 });
 
 // MUI dialogs render slowly in jsdom on a busy machine.

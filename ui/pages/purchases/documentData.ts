@@ -32,6 +32,7 @@ export function purchaseInvoiceData(
       product_name: item.product_name,
       hsn_code: item.hsn_code,
       quantity: item.quantity,
+      unit: item.unit,
       unit_price: item.unit_price,
       gst_rate: item.gst_rate,
       tax_amount: item.gst_amount,

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { PurchaseOrder } from '../../api';
 import {
   emptyOrderLine,
@@ -8,6 +8,7 @@ import {
   orderActions,
   orderCounters,
   purchaseOption,
+  receivedNote,
   recomputeLine,
   returnFigures,
   returnItems,
@@ -86,6 +87,22 @@ describe('purchase orders', () => {
     expect(searchOrders(orders, 'shr').map((o) => o.po_number)).toEqual(['PO-1']);
     expect(searchOrders(orders, 'po-').map((o) => o.po_number)).toEqual(['PO-1', 'PO-2', 'PO-3']);
     expect(searchOrders(orders, '')).toBe(orders);
+  });
+
+  afterEach(() => vi.unstubAllEnvs());
+  it.each([
+    // status, purchase number, its UTC time, note
+    ['received', 'PUR-20260401-0002', '2026-03-31 19:00:00',
+      'Converted to purchase PUR-20260401-0002 on 2026-04-01. A received order cannot be changed.'],
+    // A status moved by hand after conversion still names the purchase.
+    ['confirmed', 'PUR-20260331-0001', '2026-03-31 18:00:00',
+      'Converted to purchase PUR-20260331-0001 on 2026-03-31. A received order cannot be changed.'],
+    ['received', null, null, 'Marked as received; no stock was added.'],
+    ['confirmed', null, null, null],
+    ['cancelled', null, null, null],
+  ])('a %s order converted into %s says how it was received', (status, number, at, note) => {
+    vi.stubEnv('TZ', 'Asia/Kolkata');
+    expect(receivedNote({ status, converted_purchase_number: number, converted_at: at })).toBe(note);
   });
 });
 

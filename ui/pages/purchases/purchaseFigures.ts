@@ -1,7 +1,7 @@
 // The purchasing screens' arithmetic and list rules. The back end stores the
 // amounts exactly as these compute them, so they live apart and are tested.
 import type { Party, Product, PurchaseItem, PurchaseOrder, PurchaseOrderItemIn } from '../../api';
-import { localDay, shiftDay } from '../../lib/localTime';
+import { localDate, localDay, shiftDay } from '../../lib/localTime';
 
 /** x to cents, an exact half going up (towards positive infinity). */
 export function round2(x: number): number {
@@ -128,6 +128,22 @@ export function capitalised(word: string): string {
 export function orderActions(status: string): { cancel: boolean; advance: string | null; convert: boolean } {
   const open = status === 'draft' || status === 'sent' || status === 'confirmed';
   return { cancel: open, advance: open ? nextStatus(status) : null, convert: status === 'confirmed' };
+}
+
+/**
+ * How a received order came to be received: converted into a purchase (named,
+ * with its local date), or only marked so, which added no stock. Null for an
+ * order that is neither.
+ */
+export function receivedNote(
+  order: Pick<PurchaseOrder, 'status' | 'converted_purchase_number' | 'converted_at'>,
+): string | null {
+  if (order.converted_purchase_number) {
+    const day = localDate(order.converted_at);
+    return `Converted to purchase ${order.converted_purchase_number} on ${day}. A received order cannot be changed.`;
+  }
+  if (order.status === 'received') return 'Marked as received; no stock was added.';
+  return null;
 }
 
 /** Only drafts and sent orders may be edited from the list. */

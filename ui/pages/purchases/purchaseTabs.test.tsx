@@ -22,6 +22,7 @@ describe('purchase-side tables', () => {
       id: 2, po_number: 'PO-2', party_id: 3, party_name: 'Shree Suppliers', user_id: 1, items: [],
       subtotal: 40, tax_amount: 2, total: 42, status: 'draft', notes: '', expected_date: null,
       purchase_date: '2026-12-02', created_at: '', updated_at: '',
+      converted_purchase_id: null, converted_purchase_number: null, converted_at: null,
     };
     render(
       <OrdersTab orders={[order]} shown={[order]} currency="₹" filter="all" onFilter={noop} search="" onSearch={noop}

@@ -308,7 +308,7 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
                               htmlInput: {
                                 min: 0,
                                 max: line.returnable_qty,
-                                step: 1,
+                                step: 'any',
                                 'aria-label': `Return quantity of ${line.product_name}`,
                               },
                             }}

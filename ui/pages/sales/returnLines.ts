@@ -2,6 +2,7 @@
 // the typed quantities, and the refund figures, prorated from the sale line's
 // stored amounts by the share of its quantity returned.
 import type { SaleDetail, SalesReturnItemIn } from '../../api';
+import { roundQuantity } from '../../lib/quantity';
 import type { ReturnCompletion } from './salesHistory';
 
 export const RETURN_REASONS = [
@@ -40,7 +41,7 @@ export function linesFromSale(sale: SaleDetail): SalesReturnLine[] {
   return sale.items.map((item) => {
     const quantity = num(item.quantity);
     const already = num(item.returned_qty);
-    const returnable = Math.max(0, quantity - already);
+    const returnable = Math.max(0, roundQuantity(quantity - already));
     return {
       id: item.id,
       product_id: item.product_id,
@@ -63,11 +64,11 @@ export function linesFromSale(sale: SaleDetail): SalesReturnLine[] {
   });
 }
 
-/** A typed quantity held to between 0 and what remains; text that is no number counts as 0. */
+/** A typed quantity, to three decimals, held to between 0 and what remains; text that is no number counts as 0. */
 export function clampReturnQty(text: string, returnable: number): number {
   const n = Number(text);
   if (text.trim() === '' || !Number.isFinite(n)) return 0;
-  return Math.min(Math.max(n, 0), returnable);
+  return Math.min(Math.max(roundQuantity(n), 0), returnable);
 }
 
 export function linesToReturn(lines: readonly SalesReturnLine[]): SalesReturnLine[] {
