@@ -166,6 +166,7 @@ test('refuses a barcode that another product has, keeping the form', async () =>
   await expect.poll(() => alerts).toEqual(['Error: UNIQUE constraint failed: products.barcode']);
   expect(await page.getByRole('dialog').getByLabel(fieldLabel('Product Name')).inputValue()).toBe('Cola copy');
   await page.getByRole('dialog').getByRole('button', { name: 'Cancel' }).click();
+  await page.getByRole('dialog').waitFor({ state: 'hidden' });
   page.off('dialog', onDialog);
 });
 
@@ -175,8 +176,10 @@ test('finds a product by barcode and by code prefix', async () => {
   await page.getByText('1 product', { exact: true }).waitFor();
   await page.getByRole('row', { name: /Cola 500ml/ }).waitFor();
   await search.fill('ric');
-  await page.getByText('1 product', { exact: true }).waitFor();
+  // "1 product" already shows for the barcode: wait for the rows to change first.
+  await page.getByRole('row', { name: /Cola 500ml/ }).waitFor({ state: 'detached' });
   await page.getByRole('row', { name: /Basmati Rice/ }).waitFor();
+  await page.getByText('1 product', { exact: true }).waitFor();
   await search.fill('');
   await page.getByText('2 products').waitFor();
 

@@ -261,6 +261,7 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   await shot('order-refused-light');
   expect(await app.invoke<PurchaseSummary[]>('purchases_get_all', {})).toHaveLength(3);
   await dialog().getByRole('button', { name: 'Close' }).last().click();
+  await expect.poll(() => dialog().count()).toBe(0);
   await page.getByRole('button', { name: 'All', exact: true }).click();
 });
 
@@ -284,7 +285,7 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
 
   await returnTea('4', 'Damaged packs');
   // 4 x 55 = 220 at 18 %: 39.60 tax.
-  expect(await dialog().getByTestId('return-figures').innerText()).toContain('Return Total: ₹259.60');
+  await expect.poll(() => dialog().getByTestId('return-figures').innerText()).toContain('Return Total: ₹259.60');
   await dialogSettled(page);
   await shot('return-wizard-light');
   await dialog().getByRole('button', { name: 'Process Return' }).click();
@@ -302,6 +303,7 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
     .waitFor();
   expect(await dialog().getByLabel('Reason for return').inputValue()).toBe('Again');
   await dialog().getByRole('button', { name: 'Cancel' }).click();
+  await expect.poll(() => dialog().count()).toBe(0);
   expect((await app.invoke<Product>('products_get_by_id', { id: teaId })).stock_quantity).toBe(26);
 
   await row.getByRole('button', { name: /Print Debit Note/ }).click();
@@ -320,6 +322,7 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
   expect(printed.size).toBe('width=500,height=700');
   expect(printed.text).toContain('DEBIT TOTAL');
   await dialog().getByRole('button', { name: 'Close' }).click();
+  await expect.poll(() => dialog().count()).toBe(0);
   await shot('returns-light');
 });
 
@@ -331,6 +334,7 @@ test('the dark theme: lists, invoice, order detail and debit note', async () => 
   await dialogSettled(page);
   await shot('debit-note-dark');
   await dialog().getByRole('button', { name: 'Close' }).click();
+  await expect.poll(() => dialog().count()).toBe(0);
 
   await page.getByRole('tab', { name: /^Purchase Orders/ }).click();
   await shot('orders-dark');
@@ -338,6 +342,7 @@ test('the dark theme: lists, invoice, order detail and debit note', async () => 
   await dialogSettled(page);
   await shot('order-detail-dark');
   await dialog().getByRole('button', { name: 'Close' }).click();
+  await expect.poll(() => dialog().count()).toBe(0);
 
   await page.getByRole('tab', { name: /^Purchases/ }).click();
   await shot('purchases-dark');
@@ -345,6 +350,7 @@ test('the dark theme: lists, invoice, order detail and debit note', async () => 
   await dialogSettled(page);
   await shot('new-purchase-dark');
   await dialog().getByRole('button', { name: 'Cancel' }).click();
+  await expect.poll(() => dialog().count()).toBe(0);
   await page.getByRole('button', { name: /View invoice/ }).last().click();
   await page.getByTestId('invoice-page').waitFor();
   await dialogSettled(page);

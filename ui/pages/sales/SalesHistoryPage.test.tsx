@@ -9,9 +9,6 @@ import { localMinute } from '../../lib/localTime';
 import { localDay } from '../../lib/localTime';
 import { SalesHistoryPage } from './SalesHistoryPage';
 
-// The machine may be busy: give screens time to settle before a wait fails.
-const SLOW = { timeout: 5000 };
-
 const cashier = { id: 3, username: 'ravi', full_name: 'Ravi', role: 'cashier', is_active: true };
 
 const sale = (id: number, status: string, total: number, customer_name: string | null = null): Sale => ({
@@ -91,7 +88,7 @@ describe('sales history', { timeout: 20_000 }, () => {
     renderPage();
     await screen.findByText('INV-20260314-0001');
     fireEvent.change(screen.getByLabelText('From'), { target: { value: '' } });
-    await waitFor(() => expect(backend.callsOf('sales_get_all')).toHaveLength(2), SLOW);
+    await waitFor(() => expect(backend.callsOf('sales_get_all')).toHaveLength(2));
     expect(backend.callsOf('sales_get_all')[1].from).toBeNull();
   });
 
@@ -100,7 +97,7 @@ describe('sales history', { timeout: 20_000 }, () => {
     await screen.findByText('INV-20260314-0001');
     fireEvent.click(within(rowOf('INV-20260314-0001')).getByRole('button', { name: 'Print Receipt' }));
     fireEvent.click(within(rowOf('INV-20260314-0001')).getByRole('button', { name: 'View Invoice' }));
-    await waitFor(() => expect(backend.callsOf('sales_get_by_id')).toHaveLength(2), SLOW);
+    await waitFor(() => expect(backend.callsOf('sales_get_by_id')).toHaveLength(2));
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
@@ -152,7 +149,7 @@ describe('sales history', { timeout: 20_000 }, () => {
     await screen.findByText('INV-20260314-0001');
     fireEvent.click(screen.getByRole('button', { name: 'Export' }));
     fireEvent.click(screen.getByRole('menuitem', { name: 'Export as CSV (Excel)' }));
-    await waitFor(() => expect(names).toHaveLength(1), SLOW);
+    await waitFor(() => expect(names).toHaveLength(1));
     const { from, to } = backend.callsOf('sales_export_data')[0] as { from: string; to: string };
     expect(names[0]).toBe(`sales_${from}_to_${to}.csv`);
     expect(blobs[0].type).toBe('text/csv');
