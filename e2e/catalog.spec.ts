@@ -203,7 +203,7 @@ test('adjusts stock and shows it in the log and the export', async () => {
   const dialog = page.getByRole('dialog');
   await dialog.getByText('Current: 24 pcs | Alert at: 6').waitFor();
   const apply = dialog.getByRole('button', { name: 'Apply' });
-  expect(await apply.isDisabled()).toBe(true);
+  await expect.poll(() => apply.isDisabled()).toBe(true);
   await dialog.getByLabel('Quantity').fill('12');
   await dialog.getByLabel('Reason (optional)').fill('Supplier delivery, "crate 4"');
   await apply.click();
@@ -252,7 +252,7 @@ test('prints barcode labels in a print window', async () => {
   await dialog.getByTestId('barcode-preview').locator('rect').first().waitFor({ state: 'attached' });
   expect(await dialog.getByTestId('barcode-preview').locator('text').textContent()).toBe('8901234567890');
   await dialog.getByLabel('Copies').fill('3');
-  expect(await dialog.getByRole('button', { name: 'Print 3 Labels' }).isEnabled()).toBe(true);
+  await expect.poll(() => dialog.getByRole('button', { name: 'Print 3 Labels' }).isEnabled()).toBe(true);
   await dialogSettled(page);
   await screenshot(page, 'catalog-label-preview');
 

@@ -203,7 +203,7 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   await pick(dialog().getByRole('combobox', { name: 'Product of line 1' }), 'SUG01 — Sugar 1kg');
   await dialog().getByLabel('Quantity of line 1').fill('5');
   // No vendor yet: only a draft may be saved.
-  expect(await dialog().getByRole('button', { name: 'Save & Send' }).isDisabled()).toBe(true);
+  await expect.poll(() => dialog().getByRole('button', { name: 'Save & Send' }).isDisabled()).toBe(true);
   await pick(dialog().getByRole('combobox', { name: 'Vendor' }), 'Shree Suppliers');
   await dialog().getByLabel('Expected Delivery Date').fill('2031-01-15');
   await dialogSettled(page);
@@ -273,7 +273,7 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
 
   const returnTea = async (quantity: string, reason: string) => {
     await page.getByRole('button', { name: 'New Purchase Return' }).click();
-    expect(await dialog().getByRole('button', { name: 'Next: Select Items' }).isDisabled()).toBe(true);
+    await expect.poll(() => dialog().getByRole('button', { name: 'Next: Select Items' }).isDisabled()).toBe(true);
     await dialog().getByRole('combobox', { name: 'Select Purchase' }).click();
     await page.getByRole('option', { name: new RegExp(`^${direct.purchase_number} — Shree Suppliers`) }).click();
     await dialog().getByRole('button', { name: 'Next: Select Items' }).click();

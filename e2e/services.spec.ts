@@ -98,7 +98,7 @@ test('adds a category and a service, and keeps a category in use', async () => {
   await dialog.getByRole('heading', { name: 'Add Service' }).waitFor();
   const create = dialog.getByRole('button', { name: 'Create' });
   await dialog.getByLabel(/^Service Name/).fill('AC gas refill');
-  expect(await create.isDisabled()).toBe(true); // no rate yet
+  await expect.poll(() => create.isDisabled()).toBe(true); // no rate yet
   await dialog.getByLabel('SAC Code').fill('998714');
   await choose('Category', 'Air Conditioning');
   await dialog.getByLabel(/^Rate/).fill('1499');
@@ -175,7 +175,7 @@ test('adds a contract with escalation, shows its breakdown and its expiring mark
   await dialog.getByText('Yearly Breakdown Preview').waitFor();
   await dialog.getByRole('cell', { name: '13,867.50' }).waitFor();
   await dialog.getByRole('cell', { name: '38,767.50' }).first().waitFor();
-  expect(await dialog.getByRole('button', { name: 'Create' }).isEnabled()).toBe(true);
+  await expect.poll(() => dialog.getByRole('button', { name: 'Create' }).isEnabled()).toBe(true);
   await dialogSettled(page);
   // The button has just been enabled: let its colour finish fading in.
   await page.waitForFunction(() => {

@@ -94,7 +94,7 @@ describe('team chat', () => {
 
     // Blank text cannot go, by button or by Enter.
     await composer.fill('   ');
-    expect(await send.isDisabled()).toBe(true);
+    await expect.poll(() => send.isDisabled()).toBe(true);
     await composer.press('Enter');
 
     // Shift+Enter breaks the line; Enter sends.
@@ -210,7 +210,7 @@ describe('tasks', () => {
     await dialog.getByText('Add Task').waitFor();
     const create = dialog.getByRole('button', { name: 'Create' });
     await dialog.getByLabel(/^Title/).fill('   ');
-    expect(await create.isDisabled()).toBe(true);
+    await expect.poll(() => create.isDisabled()).toBe(true);
     await dialog.getByLabel(/^Title/).fill('Count the cash drawer');
     await dialog.getByLabel('Description').fill('Before the evening shift <i>sharp</i>');
     await choose(page, 'Priority', 'High');

@@ -6,7 +6,6 @@ import { AppSettingsProvider } from '../../contexts/AppSettingsContext';
 import { AuthProvider } from '../../contexts/AuthContext';
 import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
 import { localMinute } from '../../lib/localTime';
-import { localDay } from '../../lib/localTime';
 import { SalesHistoryPage } from './SalesHistoryPage';
 
 const cashier = { id: 3, username: 'ravi', full_name: 'Ravi', role: 'cashier', is_active: true };
@@ -40,6 +39,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  vi.useRealTimers();
   backend.remove();
   sessionStorage.clear();
   vi.restoreAllMocks();
@@ -61,11 +61,12 @@ const rowOf = (text: string) => screen.getByText(text).closest('tr') as HTMLElem
 
 describe('sales history', { timeout: 20_000 }, () => {
   it('lists the last eight days, counts every sale and leaves cancelled ones out of the total', async () => {
+    // A fixed clock: a run that crosses midnight would otherwise see two different todays.
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2026, 2, 14, 12, 0));
     renderPage();
     await screen.findByText('INV-20260314-0001');
-    const today = new Date();
-    const weekAgo = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 7);
-    expect(backend.callsOf('sales_get_all')[0]).toEqual({ from: localDay(weekAgo), to: localDay(today), status: null, limit: 500 });
+    expect(backend.callsOf('sales_get_all')[0]).toEqual({ from: '2026-03-07', to: '2026-03-14', status: null, limit: 500 });
     expect(screen.getByText('3 invoices')).toBeTruthy();
     expect(screen.getByText('Total: ₹158.50')).toBeTruthy();
     expect(screen.queryByText(/^Returns:/)).toBeNull();
