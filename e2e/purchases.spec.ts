@@ -256,7 +256,7 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   expect(behind.status).toBe(200);
   await dialog().getByRole('button', { name: 'Convert to Purchase' }).click();
   await dialog().getByRole('alert').getByText('This purchase order has already been received').waitFor();
-  expect(await dialog().getByRole('button', { name: 'Convert to Purchase' }).isVisible()).toBe(true);
+  await dialog().getByRole('button', { name: 'Convert to Purchase' }).waitFor();
   await dialogSettled(page);
   await shot('order-refused-light');
   expect(await app.invoke<PurchaseSummary[]>('purchases_get_all', {})).toHaveLength(3);
