@@ -35,9 +35,9 @@ const ADMIN_RESTAURANT = [
 ];
 const CASHIER_RESTAURANT = ['Dashboard', 'Tables', 'Orders', 'Parties', 'Sales & Returns', 'Chats'];
 
+/** The drawer's entries; they follow the user's role and the business mode once both have loaded. */
 async function navigation(page: Page): Promise<string[]> {
   const entries = page.locator('.MuiDrawer-paper .MuiListItemButton-root');
-  await entries.first().waitFor();
   return (await entries.allInnerTexts()).map((t) => t.trim());
 }
 
@@ -118,13 +118,13 @@ test('a new business is set up, signs in by role and signs out', async () => {
   await shot(page, 'login-error');
 
   await submitSignIn(page, 'priya', 'tandoor-2024');
-  expect(await navigation(page)).toEqual(ADMIN_RESTAURANT);
+  await expect.poll(() => navigation(page)).toEqual(ADMIN_RESTAURANT);
   await page.getByText('Spice Route Kitchen').waitFor();
   await shot(page, 'layout-admin-light');
 
   // A reload keeps the sign-in.
   await page.reload();
-  expect(await navigation(page)).toEqual(ADMIN_RESTAURANT);
+  await expect.poll(() => navigation(page)).toEqual(ADMIN_RESTAURANT);
   expect(page.url()).toMatch(/#\/$/);
 
   await page.getByRole('button', { name: 'Toggle theme' }).click();
@@ -134,6 +134,7 @@ test('a new business is set up, signs in by role and signs out', async () => {
   await signOut(page);
   await shot(page, 'login-dark');
   await page.goto(`${app.url}#/users`);
+  await page.waitForURL((url) => url.hash === '#/login');
   await page.getByText('Sign in to continue').waitFor();
 
   // A cashier sees only the cashier's entries and is refused admin pages.
@@ -142,12 +143,12 @@ test('a new business is set up, signs in by role and signs out', async () => {
     data: { username: 'ravi', password: 'counter-one', full_name: 'Ravi Kumar', role: 'cashier' },
   });
   await submitSignIn(page, 'ravi', 'counter-one');
-  expect(await navigation(page)).toEqual(CASHIER_RESTAURANT);
+  await expect.poll(() => navigation(page)).toEqual(CASHIER_RESTAURANT);
   await page.goto(`${app.url}#/users`);
   await page
     .getByText("Access Denied. You don't have permission to access this page. Required role: admin.")
     .waitFor();
-  expect(await navigation(page)).toEqual(CASHIER_RESTAURANT);
+  await expect.poll(() => navigation(page)).toEqual(CASHIER_RESTAURANT);
   await shot(page, 'layout-cashier-denied');
 
   // The back end refuses the cashier too, whatever the page's script sends.
@@ -160,10 +161,10 @@ test('a new business is set up, signs in by role and signs out', async () => {
 
   await page.goto(`${app.url}#/no-such-page`);
   await page.getByText('Page not found').waitFor();
-  expect(await page.getByText('404').isVisible()).toBe(true);
+  await page.getByText('404').waitFor();
 
   await page.goto(`${app.url}#/`);
   await signOut(page);
-  expect(page.url()).toMatch(/#\/login$/);
+  await page.waitForURL((url) => url.hash === '#/login');
   await page.close();
 });

@@ -105,7 +105,7 @@ test('scans by barcode and by code prefix, and refuses a product out of stock', 
   await scan('OIL01');
   await scan('TEA01');
   await expect.poll(cartLines).toEqual(['Assam Tea 250g x4', 'Sugar 1kg x1']);
-  expect(await codeField().evaluate((el) => el === document.activeElement)).toBe(true);
+  await expect.poll(() => codeField().evaluate((el) => el === document.activeElement)).toBe(true);
   // 4 x 100 at 18 % and 45 at 5 % within the state
   await expect.poll(() => page.getByTestId('grand-total').innerText()).toBe('₹519.00');
   await shot('screen-light');
@@ -121,15 +121,18 @@ test('holds the bill and resumes it over a new one, which is held automatically'
 
   await scan('RICE01');
   await expect.poll(cartLines).toEqual(['Basmati Rice 5kg x1']);
-  await page.locator('.MuiChip-root').filter({ hasText: 'Bill #1' }).click();
+  const heldChip = (label: string) => page.locator('.MuiChip-root').filter({ hasText: label });
+  await heldChip('Bill #1').click();
   await expect.poll(cartLines).toEqual(['Assam Tea 250g x4', 'Sugar 1kg x1']);
+  // The cart fills before the resumed bill is deleted; the strip reloads once it has been.
+  await heldChip('Bill #1').waitFor({ state: 'detached' });
+  await heldChip('Auto-held').waitFor();
 
   const held = await call<{ label: string; items_json: string }[]>('held_bills_get_all');
   expect(held.map((b) => b.label)).toEqual(['Auto-held']);
   expect(JSON.parse(held[0].items_json).items.map((l: { product_name: string }) => l.product_name)).toEqual([
     'Basmati Rice 5kg',
   ]);
-  await page.locator('.MuiChip-root').filter({ hasText: 'Auto-held' }).waitFor();
 });
 
 test('a customer from another state turns the tax into IGST', async () => {
@@ -209,6 +212,8 @@ test('cash with change records the sale, then the receipt and the A4 invoice pri
 
   await page.getByRole('button', { name: 'Print Invoice (A4/A5)' }).click();
   const invoice = page.getByTestId('invoice-page');
+  // The receipt's dialog may still be fading out beside it.
+  const invoiceDialog = page.getByRole('dialog').filter({ has: invoice });
   await invoice.waitFor();
   const invoiceText = await invoice.innerText();
   for (const part of ['TAX INVOICE', `Invoice No: ${number}`, 'Meena Traders', 'State: Karnataka (29)',
@@ -217,12 +222,13 @@ test('cash with change records the sale, then the receipt and the A4 invoice pri
   }
   await dialogSettled(page);
   await shot('invoice-a4-light');
-  await page.getByRole('dialog').getByRole('button', { name: 'Print' }).last().click();
+  await invoiceDialog.getByRole('button', { name: 'Print' }).last().click();
   await expect.poll(async () => (await printedDocuments()).length).toBe(2);
   const printedInvoice = (await printedDocuments())[1];
   expect(printedInvoice.title).toBe('Invoice');
   expect(printedInvoice.text).toContain('Five Hundred and Nineteen Rupees Only');
-  await page.getByRole('button', { name: 'Close' }).click();
+  await invoiceDialog.getByRole('button', { name: 'Close', exact: true }).click();
+  await invoiceDialog.waitFor({ state: 'detached' });
 
   // What the sale left behind.
   const movements = await call<{ product_id: number; type: string; quantity_change: number }[]>(

@@ -166,6 +166,7 @@ test('refuses a barcode that another product has, keeping the form', async () =>
   await expect.poll(() => alerts).toEqual(['Error: UNIQUE constraint failed: products.barcode']);
   expect(await page.getByRole('dialog').getByLabel(fieldLabel('Product Name')).inputValue()).toBe('Cola copy');
   await page.getByRole('dialog').getByRole('button', { name: 'Cancel' }).click();
+  await page.getByRole('dialog').waitFor({ state: 'hidden' });
   page.off('dialog', onDialog);
 });
 
@@ -175,8 +176,10 @@ test('finds a product by barcode and by code prefix', async () => {
   await page.getByText('1 product', { exact: true }).waitFor();
   await page.getByRole('row', { name: /Cola 500ml/ }).waitFor();
   await search.fill('ric');
-  await page.getByText('1 product', { exact: true }).waitFor();
+  // "1 product" already shows for the barcode: wait for the rows to change first.
+  await page.getByRole('row', { name: /Cola 500ml/ }).waitFor({ state: 'detached' });
   await page.getByRole('row', { name: /Basmati Rice/ }).waitFor();
+  await page.getByText('1 product', { exact: true }).waitFor();
   await search.fill('');
   await page.getByText('2 products').waitFor();
 
@@ -200,7 +203,7 @@ test('adjusts stock and shows it in the log and the export', async () => {
   const dialog = page.getByRole('dialog');
   await dialog.getByText('Current: 24 pcs | Alert at: 6').waitFor();
   const apply = dialog.getByRole('button', { name: 'Apply' });
-  expect(await apply.isDisabled()).toBe(true);
+  await expect.poll(() => apply.isDisabled()).toBe(true);
   await dialog.getByLabel('Quantity').fill('12');
   await dialog.getByLabel('Reason (optional)').fill('Supplier delivery, "crate 4"');
   await apply.click();
@@ -249,7 +252,7 @@ test('prints barcode labels in a print window', async () => {
   await dialog.getByTestId('barcode-preview').locator('rect').first().waitFor({ state: 'attached' });
   expect(await dialog.getByTestId('barcode-preview').locator('text').textContent()).toBe('8901234567890');
   await dialog.getByLabel('Copies').fill('3');
-  expect(await dialog.getByRole('button', { name: 'Print 3 Labels' }).isEnabled()).toBe(true);
+  await expect.poll(() => dialog.getByRole('button', { name: 'Print 3 Labels' }).isEnabled()).toBe(true);
   await dialogSettled(page);
   await screenshot(page, 'catalog-label-preview');
 

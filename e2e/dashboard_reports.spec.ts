@@ -148,7 +148,9 @@ describe('dashboard', () => {
     expect(await trend.first().innerText()).toContain(expected.sales.toFixed(2));
     const top = page.locator('.MuiCard-root', { hasText: 'Top 5 Selling Products' }).locator('tbody tr');
     await expect.poll(() => top.count(), wait).toBe(3);
-    expect(await page.locator('.MuiCard-root', { hasText: 'Top 5 Customers' }).innerText()).toContain('Ravi Stores');
+    // The customers come from the parties' load, which answers apart from the sales figures.
+    const topCustomers = page.locator('.MuiCard-root', { hasText: 'Top 5 Customers' });
+    await expect.poll(() => topCustomers.innerText(), wait).toContain('Ravi Stores');
     await screenshot(page, 'dashboard-analytics-light');
 
     await page.getByRole('tab', { name: 'Inventory' }).click();
@@ -227,8 +229,7 @@ describe('reports page', () => {
     await page.reload();
     await page.getByRole('heading', { name: 'Dashboard' }).waitFor();
     await expect.poll(() => cardValue(page, "Today's Sales").innerText(), wait).toBe(money(expected.sales));
-    const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
-    expect(background).toBe('rgb(18, 18, 18)');
+    await expect.poll(() => page.evaluate(() => getComputedStyle(document.body).backgroundColor)).toBe('rgb(18, 18, 18)');
     await screenshot(page, 'dashboard-overview-dark');
     await page.getByRole('tab', { name: 'Analytics' }).click();
     await page.getByText('Sales Trend (Last 7 Days)').waitFor();

@@ -88,6 +88,13 @@ function expectInvoiceOfTheSale(invoice: Awaited<ReturnType<typeof readInvoice>>
   expect(paise(t['Subtotal']) + paise(t['IGST']) + paise(t['Round Off'])).toBe(paise(t['Grand Total']));
 }
 
+/** Closes the invoice's dialog (the receipt's may still be fading out beside it) and waits until it has gone. */
+async function closeInvoice() {
+  const dialog = page.getByRole('dialog').filter({ has: page.getByTestId('invoice-page') });
+  await dialog.getByRole('button', { name: 'Close', exact: true }).click();
+  await dialog.waitFor({ state: 'detached' });
+}
+
 let freshInvoice = '';
 let freshReceipt = '';
 
@@ -118,7 +125,7 @@ test('an inter-state sale prints its place of supply, buyer, units and round-off
   freshInvoice = invoice.text;
   await dialogSettled(page);
   await screenshot(page, 'documents-invoice-fresh');
-  await page.getByRole('button', { name: 'Close' }).click();
+  await closeInvoice();
 });
 
 test('the reprint from Sales & Returns says what the first print said', async () => {
@@ -130,7 +137,7 @@ test('the reprint from Sales & Returns says what the first print said', async ()
   expect(invoice.text).toBe(freshInvoice);
   await dialogSettled(page);
   await screenshot(page, 'documents-invoice-reprint');
-  await page.getByRole('button', { name: 'Close' }).click();
+  await closeInvoice();
 
   await row.getByRole('button', { name: 'Print Receipt' }).click();
   const receipt = page.getByTestId('receipt-preview');

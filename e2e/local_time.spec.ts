@@ -80,5 +80,7 @@ test('a sale made now: the same local time on its receipt and in the list, found
 
   await page.goto(`${app.url}#/`);
   await page.getByText("Today's Sales").waitFor();
-  await expect.poll(() => page.getByText(`₹${sale.total.toFixed(2)}`).count()).toBeGreaterThan(0);
+  // The card's own figure: the same amount shows again in the payment breakdown.
+  const todaysSales = page.locator('[data-label="Today\'s Sales"]');
+  await expect.poll(() => todaysSales.innerText()).toBe(`₹${sale.total.toFixed(2)}`);
 });

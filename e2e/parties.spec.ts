@@ -40,14 +40,12 @@ async function signIn(): Promise<Page> {
 const rows = (p: Page) => p.locator('tbody tr');
 
 async function rowNames(p: Page): Promise<string[]> {
-  await p.waitForTimeout(50);
   return (await rows(p).locator('td:first-child').allInnerTexts()).map((t) => t.trim());
 }
 
 async function expectNames(p: Page, expected: string[]) {
   await expect.poll(() => rowNames(p), { timeout: 10_000 }).toEqual(expected);
 }
-
 
 async function parties(): Promise<Party[]> {
   return app.invoke<Party[]>('parties_get_all', {});
@@ -88,7 +86,7 @@ describe('party ledger screens', () => {
     await dialog.getByLabel('Billing Address').fill('14, 2nd Cross, Jayanagar\nBengaluru 560041');
     // Typed one key at a time: the leading minus must survive.
     await dialog.getByLabel('Opening Balance').pressSequentially('-1250.50');
-    expect(await dialog.getByLabel('Opening Balance').inputValue()).toBe('-1250.50');
+    await expect.poll(() => dialog.getByLabel('Opening Balance').inputValue()).toBe('-1250.50');
     await dialogSettled(page);
     await screenshot(page, 'parties-add-customer');
     await create.click();
@@ -154,7 +152,8 @@ describe('party ledger screens', () => {
     await page.getByRole('button', { name: 'Edit Kiran Stores' }).click();
     const dialog = page.getByRole('dialog');
     await dialog.getByRole('heading', { name: 'Edit Party' }).waitFor();
-    expect(await dialog.getByLabel('Name').inputValue()).toBe('Kiran Stores');
+    // The form refills from the row just after the dialog opens.
+    await expect.poll(() => dialog.getByLabel('Name').inputValue()).toBe('Kiran Stores');
     expect(await dialog.getByLabel('Opening Balance').inputValue()).toBe('-1250.5');
     await dialog.getByLabel('Mobile Number').fill('9845099999');
     await dialog.getByLabel('Opening Balance').fill('-900');
@@ -170,7 +169,8 @@ describe('party ledger screens', () => {
     await page.getByRole('cell', { name: 'Kiran Stores', exact: true }).click();
     await page.getByText('Outstanding Balance').waitFor();
     expect(page.url()).toMatch(/#\/parties\/\d+$/);
-    const figure = page.getByText('₹-900.00').first();
+    // The balance, not the opening balance beside it, which reads the same.
+    const figure = page.getByRole('heading', { name: '₹-900.00', level: 4 });
     await figure.waitFor();
     const colour = await figure.evaluate((el) => getComputedStyle(el).color);
     expect(colour).toBe('rgb(198, 40, 40)'); // the theme's error colour
@@ -208,6 +208,9 @@ describe('party ledger screens', () => {
     await page.goto(`${app.url}#/parties/${metro.id}`);
     await page.getByText('Party not found').waitFor();
     await screenshot(page, 'party-not-found');
+    // Through the list, so the next "not found" is the new page's and not the one already shown.
+    await page.goto(`${app.url}#/parties`);
+    await page.getByRole('heading', { name: 'Parties' }).waitFor();
     await page.goto(`${app.url}#/parties/424242`);
     await page.getByText('Party not found').waitFor();
     expect(await page.getByText('Loading...').count()).toBe(0);

@@ -203,7 +203,7 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   await pick(dialog().getByRole('combobox', { name: 'Product of line 1' }), 'SUG01 — Sugar 1kg');
   await dialog().getByLabel('Quantity of line 1').fill('5');
   // No vendor yet: only a draft may be saved.
-  expect(await dialog().getByRole('button', { name: 'Save & Send' }).isDisabled()).toBe(true);
+  await expect.poll(() => dialog().getByRole('button', { name: 'Save & Send' }).isDisabled()).toBe(true);
   await pick(dialog().getByRole('combobox', { name: 'Vendor' }), 'Shree Suppliers');
   await dialog().getByLabel('Expected Delivery Date').fill('2031-01-15');
   await dialogSettled(page);
@@ -256,11 +256,12 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   expect(behind.status).toBe(200);
   await dialog().getByRole('button', { name: 'Convert to Purchase' }).click();
   await dialog().getByRole('alert').getByText('This purchase order has already been received').waitFor();
-  expect(await dialog().getByRole('button', { name: 'Convert to Purchase' }).isVisible()).toBe(true);
+  await dialog().getByRole('button', { name: 'Convert to Purchase' }).waitFor();
   await dialogSettled(page);
   await shot('order-refused-light');
   expect(await app.invoke<PurchaseSummary[]>('purchases_get_all', {})).toHaveLength(3);
   await dialog().getByRole('button', { name: 'Close' }).last().click();
+  await expect.poll(() => dialog().count()).toBe(0);
   await page.getByRole('button', { name: 'All', exact: true }).click();
 });
 
@@ -272,7 +273,7 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
 
   const returnTea = async (quantity: string, reason: string) => {
     await page.getByRole('button', { name: 'New Purchase Return' }).click();
-    expect(await dialog().getByRole('button', { name: 'Next: Select Items' }).isDisabled()).toBe(true);
+    await expect.poll(() => dialog().getByRole('button', { name: 'Next: Select Items' }).isDisabled()).toBe(true);
     await dialog().getByRole('combobox', { name: 'Select Purchase' }).click();
     await page.getByRole('option', { name: new RegExp(`^${direct.purchase_number} — Shree Suppliers`) }).click();
     await dialog().getByRole('button', { name: 'Next: Select Items' }).click();
@@ -284,7 +285,7 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
 
   await returnTea('4', 'Damaged packs');
   // 4 x 55 = 220 at 18 %: 39.60 tax.
-  expect(await dialog().getByTestId('return-figures').innerText()).toContain('Return Total: ₹259.60');
+  await expect.poll(() => dialog().getByTestId('return-figures').innerText()).toContain('Return Total: ₹259.60');
   await dialogSettled(page);
   await shot('return-wizard-light');
   await dialog().getByRole('button', { name: 'Process Return' }).click();
@@ -302,6 +303,7 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
     .waitFor();
   expect(await dialog().getByLabel('Reason for return').inputValue()).toBe('Again');
   await dialog().getByRole('button', { name: 'Cancel' }).click();
+  await expect.poll(() => dialog().count()).toBe(0);
   expect((await app.invoke<Product>('products_get_by_id', { id: teaId })).stock_quantity).toBe(26);
 
   await row.getByRole('button', { name: /Print Debit Note/ }).click();
@@ -320,6 +322,7 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
   expect(printed.size).toBe('width=500,height=700');
   expect(printed.text).toContain('DEBIT TOTAL');
   await dialog().getByRole('button', { name: 'Close' }).click();
+  await expect.poll(() => dialog().count()).toBe(0);
   await shot('returns-light');
 });
 
@@ -331,6 +334,7 @@ test('the dark theme: lists, invoice, order detail and debit note', async () => 
   await dialogSettled(page);
   await shot('debit-note-dark');
   await dialog().getByRole('button', { name: 'Close' }).click();
+  await expect.poll(() => dialog().count()).toBe(0);
 
   await page.getByRole('tab', { name: /^Purchase Orders/ }).click();
   await shot('orders-dark');
@@ -338,6 +342,7 @@ test('the dark theme: lists, invoice, order detail and debit note', async () => 
   await dialogSettled(page);
   await shot('order-detail-dark');
   await dialog().getByRole('button', { name: 'Close' }).click();
+  await expect.poll(() => dialog().count()).toBe(0);
 
   await page.getByRole('tab', { name: /^Purchases/ }).click();
   await shot('purchases-dark');
@@ -345,6 +350,7 @@ test('the dark theme: lists, invoice, order detail and debit note', async () => 
   await dialogSettled(page);
   await shot('new-purchase-dark');
   await dialog().getByRole('button', { name: 'Cancel' }).click();
+  await expect.poll(() => dialog().count()).toBe(0);
   await page.getByRole('button', { name: /View invoice/ }).last().click();
   await page.getByTestId('invoice-page').waitFor();
   await dialogSettled(page);

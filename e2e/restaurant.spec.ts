@@ -107,7 +107,8 @@ test('each table keeps its own bill, through leaving, paying and a reload', asyn
 
   await openTable('T1');
   await expect.poll(cartLines).toEqual(['Paneer Tikka x2']);
-  // On its own screen a table's bill is the cart, not a held bill.
+  // On its own screen a table's bill is the cart, not a held bill: once the strip shows T2, T1 is not there.
+  await page.locator('.MuiChip-root').filter({ hasText: /^T2$/ }).waitFor();
   expect(await page.locator('.MuiChip-root').filter({ hasText: /^T1$/ }).count()).toBe(0);
   await screenshot(page, 'restaurant-table-t1');
   await payByCard();
@@ -148,7 +149,7 @@ test('a whole sale from the keyboard alone: scan, quantity, payment, tender, rec
   await page.getByText('No product found for NOPE').waitFor();
   // The unknown code is selected, so the next scan replaces it.
   await keys.type('paneer');
-  expect(await codeField().inputValue()).toBe('PANEER');
+  await expect.poll(() => codeField().inputValue()).toBe('PANEER');
   await keys.press('Enter');
   await expect.poll(() => qtyField().evaluate((el) => el === document.activeElement)).toBe(true);
   await keys.type('3');

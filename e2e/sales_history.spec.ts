@@ -4,7 +4,7 @@
 // and its stock movements. Both themes are photographed.
 import { readFile } from 'node:fs/promises';
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import type { Browser, Locator, Page } from 'playwright-core';
 import {
   dialogSettled,
   invokeAs,
@@ -110,6 +110,13 @@ async function shot(name: string) {
   await screenshot(page, `sales-history-${name}`);
 }
 
+/** Closes the dialog that shows `content` (another may still be fading out beside it) and waits until it has gone. */
+async function closeDialogOf(content: Locator) {
+  const dialog = page.getByRole('dialog').filter({ has: content });
+  await dialog.getByRole('button', { name: 'Close', exact: true }).click();
+  await dialog.waitFor({ state: 'detached' });
+}
+
 const codeField = () => page.getByLabel('Item Code / Barcode');
 const qtyField = () => page.getByLabel('Qty');
 const card = (name: string) => page.getByTestId('table-card').filter({ hasText: name });
@@ -197,7 +204,7 @@ test('the sales history reprints, returns part of a sale with a credit note, and
   const printedInvoice = await nextPrint(2);
   expect(printedInvoice.title).toBe('Invoice');
   expect(printedInvoice.text).toContain('Place of Supply: Karnataka');
-  await page.getByRole('button', { name: 'Close' }).click();
+  await closeDialogOf(invoice);
 
   // One of the two dosas goes back; a typed 5 is held to what remains.
   await dosaRow.getByRole('button', { name: 'Sales Return' }).click();
@@ -232,7 +239,7 @@ test('the sales history reprints, returns part of a sale with a credit note, and
   const printedNote = await nextPrint(3);
   expect(printedNote.title).toBe(`Credit Note - ${cn}`);
   expect(printedNote.text).toContain('This is a computer generated credit note.');
-  await page.getByRole('button', { name: 'Close' }).click();
+  await closeDialogOf(note);
 
   await page.getByText('Returns: ₹105.00').waitFor();
   await page.getByRole('tab', { name: 'Sales Returns (1)' }).click();

@@ -67,8 +67,11 @@ async function choose(label: string, option: string) {
   await page.getByRole('listbox').waitFor({ state: 'hidden' });
 }
 
+/** Switches the theme and waits until the page has taken it on. */
 async function toggleTheme() {
+  const before = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
   await page.getByRole('button', { name: 'Toggle theme' }).click();
+  await page.waitForFunction((bg) => getComputedStyle(document.body).backgroundColor !== bg, before);
 }
 
 /** YYYY-MM-DD on the UTC calendar. */
@@ -85,7 +88,7 @@ test('adds a category and a service, and keeps a category in use', async () => {
   const dialog = page.getByRole('dialog');
   await dialog.getByLabel('Category Name').fill('Air Conditioning');
   await dialog.getByRole('button', { name: '#00838F' }).click();
-  expect(await dialog.getByLabel('Sort Order').inputValue()).toBe('1');
+  await expect.poll(() => dialog.getByLabel('Sort Order').inputValue()).toBe('1');
   await dialog.getByRole('button', { name: 'Create' }).click();
   await dialog.waitFor({ state: 'hidden' });
   await page.getByText('1 total').waitFor();
@@ -95,7 +98,7 @@ test('adds a category and a service, and keeps a category in use', async () => {
   await dialog.getByRole('heading', { name: 'Add Service' }).waitFor();
   const create = dialog.getByRole('button', { name: 'Create' });
   await dialog.getByLabel(/^Service Name/).fill('AC gas refill');
-  expect(await create.isDisabled()).toBe(true); // no rate yet
+  await expect.poll(() => create.isDisabled()).toBe(true); // no rate yet
   await dialog.getByLabel('SAC Code').fill('998714');
   await choose('Category', 'Air Conditioning');
   await dialog.getByLabel(/^Rate/).fill('1499');
@@ -157,7 +160,7 @@ test('adds a contract with escalation, shows its breakdown and its expiring mark
   await dialog.getByLabel(/^Party/).fill('Acme');
   await page.getByRole('option', { name: 'Acme Cooling' }).click();
   // The party's mobile becomes the contact number.
-  expect(await dialog.getByLabel('Contact Number').inputValue()).toBe('9845012345');
+  await expect.poll(() => dialog.getByLabel('Contact Number').inputValue()).toBe('9845012345');
   await dialog.getByLabel(/^Product \/ Service Name/).fill('Split AC 1.5 ton');
   await choose('Service (optional)', 'AC gas refill');
   await dialog.getByLabel(/^Amount/).fill('12000');
@@ -166,13 +169,13 @@ test('adds a contract with escalation, shows its breakdown and its expiring mark
   await dialog.getByLabel('Escalation Rate').fill('7.5');
   await dialog.getByLabel(/^Start Date/).fill(startDate);
   await dialog.getByLabel('Contract Duration').fill('3');
-  expect(await dialog.getByLabel(/^End Date/).inputValue()).toBe(endDate);
+  await expect.poll(() => dialog.getByLabel(/^End Date/).inputValue()).toBe(endDate);
 
   // 12,000 at 7.5 %: 12,900.00 and 13,867.50 in the later years.
   await dialog.getByText('Yearly Breakdown Preview').waitFor();
   await dialog.getByRole('cell', { name: '13,867.50' }).waitFor();
   await dialog.getByRole('cell', { name: '38,767.50' }).first().waitFor();
-  expect(await dialog.getByRole('button', { name: 'Create' }).isEnabled()).toBe(true);
+  await expect.poll(() => dialog.getByRole('button', { name: 'Create' }).isEnabled()).toBe(true);
   await dialogSettled(page);
   // The button has just been enabled: let its colour finish fading in.
   await page.waitForFunction(() => {

@@ -94,7 +94,7 @@ describe('team chat', () => {
 
     // Blank text cannot go, by button or by Enter.
     await composer.fill('   ');
-    expect(await send.isDisabled()).toBe(true);
+    await expect.poll(() => send.isDisabled()).toBe(true);
     await composer.press('Enter');
 
     // Shift+Enter breaks the line; Enter sends.
@@ -109,9 +109,11 @@ describe('team chat', () => {
     // Markup is shown as typed, never rendered.
     await composer.fill('  <b>bring the ledger</b>  ');
     await send.click();
-    await asha.getByText('<b>bring the ledger</b>').waitFor();
-    expect(await asha.locator('[data-testid="chat-message"] b').count()).toBe(0);
-    await asha.getByText('Today').waitFor();
+    // The text shows in the thread and, once the list reloads, as the conversation's preview.
+    const ashaThread = asha.getByLabel('Messages', { exact: true });
+    await ashaThread.getByTestId('chat-message').getByText('<b>bring the ledger</b>').waitFor();
+    expect(await ashaThread.locator('[data-testid="chat-message"] b').count()).toBe(0);
+    await ashaThread.getByText('Today', { exact: true }).waitFor();
 
     const ravi = await signIn('ravi', 'ravi-pass-1', '/chats');
     const raviSession = await sessionOf(ravi);
@@ -158,8 +160,8 @@ describe('team chat', () => {
 
     // The search finds lower-case names by capitals.
     await asha.getByPlaceholder('Search conversations...').fill('RAVI');
+    await asha.getByTestId('conversation-meera').waitFor({ state: 'detached' });
     await asha.getByTestId('conversation-ravi').waitFor();
-    expect(await asha.getByTestId('conversation-meera').count()).toBe(0);
     await asha.getByPlaceholder('Search conversations...').fill('nobody');
     await asha.getByText('No conversations found').waitFor();
     await asha.getByPlaceholder('Search conversations...').fill('');
@@ -208,7 +210,7 @@ describe('tasks', () => {
     await dialog.getByText('Add Task').waitFor();
     const create = dialog.getByRole('button', { name: 'Create' });
     await dialog.getByLabel(/^Title/).fill('   ');
-    expect(await create.isDisabled()).toBe(true);
+    await expect.poll(() => create.isDisabled()).toBe(true);
     await dialog.getByLabel(/^Title/).fill('Count the cash drawer');
     await dialog.getByLabel('Description').fill('Before the evening shift <i>sharp</i>');
     await choose(page, 'Priority', 'High');
@@ -237,7 +239,8 @@ describe('tasks', () => {
     // Started.
     await row.getByRole('button', { name: 'Edit Count the cash drawer' }).click();
     await dialog.getByText('Edit Task').waitFor();
-    expect(await dialog.getByLabel(/^Title/).inputValue()).toBe('Count the cash drawer');
+    // The form refills from the row just after the dialog opens.
+    await expect.poll(() => dialog.getByLabel(/^Title/).inputValue()).toBe('Count the cash drawer');
     await choose(page, 'Status', 'In Progress');
     await dialog.getByRole('button', { name: 'Update' }).click();
     await dialog.waitFor({ state: 'hidden' });
@@ -247,16 +250,19 @@ describe('tasks', () => {
 
     // A second task, due yesterday by the UTC date, is overdue.
     await page.getByRole('button', { name: 'Add Task' }).click();
+    await expect.poll(() => dialog.getByLabel(/^Title/).inputValue()).toBe('');
     await dialog.getByLabel(/^Title/).fill('File the GST return');
     await dialog.getByLabel('Due Date').fill(utcDate(-1));
     await dialog.getByRole('button', { name: 'Create' }).click();
     await dialog.waitFor({ state: 'hidden' });
-    await page.getByText('Overdue', { exact: true }).nth(1).waitFor(); // the card's label and the row's mark
+    const overdueRow = page.getByTestId(/^task-row-/).filter({ hasText: 'File the GST return' });
+    await overdueRow.getByText('Overdue', { exact: true }).waitFor();
     await expect.poll(() => counters(page)).toEqual({ total: '2', pending: '1', inProgress: '1', completed: '0', overdue: '1' });
     await screenshot(page, 'tasks-light');
 
     // Completed.
     await row.getByRole('button', { name: 'Edit Count the cash drawer' }).click();
+    await expect.poll(() => dialog.getByLabel(/^Title/).inputValue()).toBe('Count the cash drawer');
     await choose(page, 'Status', 'Completed');
     await dialog.getByRole('button', { name: 'Update' }).click();
     await dialog.waitFor({ state: 'hidden' });

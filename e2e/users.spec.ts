@@ -78,7 +78,7 @@ describe('accounts', () => {
     await cashier.getByLabel('Current Password').fill('ravi-pass');
     await cashier.getByRole('button', { name: 'Save Changes' }).click();
     await cashier.getByText('Profile updated successfully').waitFor();
-    expect(await cashier.getByLabel('Current Password').inputValue()).toBe('');
+    await expect.poll(() => cashier.getByLabel('Current Password').inputValue()).toBe('');
     await screenshot(cashier, 'profile');
     await cashier.context().close();
 

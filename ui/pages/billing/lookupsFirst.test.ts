@@ -11,7 +11,9 @@ function deferred<T>() {
   return { promise, resolve, reject };
 }
 
-const turn = () => new Promise((resolve) => setTimeout(resolve, 5));
+// One turn of the event loop: jsdom has no idle callback, so the catalogue's idle check is a zero
+// timer, queued before this one and so run first; every promise callback runs before either.
+const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 function watch(wait: Promise<void>) {
   const state = { done: false };

@@ -6,11 +6,7 @@ import { AppSettingsProvider } from '../../contexts/AppSettingsContext';
 import { AuthProvider } from '../../contexts/AuthContext';
 import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
 import { localMinute } from '../../lib/localTime';
-import { localDay } from '../../lib/localTime';
 import { SalesHistoryPage } from './SalesHistoryPage';
-
-// The machine may be busy: give screens time to settle before a wait fails.
-const SLOW = { timeout: 5000 };
 
 const cashier = { id: 3, username: 'ravi', full_name: 'Ravi', role: 'cashier', is_active: true };
 
@@ -43,6 +39,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  vi.useRealTimers();
   backend.remove();
   sessionStorage.clear();
   vi.restoreAllMocks();
@@ -64,11 +61,12 @@ const rowOf = (text: string) => screen.getByText(text).closest('tr') as HTMLElem
 
 describe('sales history', { timeout: 20_000 }, () => {
   it('lists the last eight days, counts every sale and leaves cancelled ones out of the total', async () => {
+    // A fixed clock: a run that crosses midnight would otherwise see two different todays.
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(2026, 2, 14, 12, 0));
     renderPage();
     await screen.findByText('INV-20260314-0001');
-    const today = new Date();
-    const weekAgo = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 7);
-    expect(backend.callsOf('sales_get_all')[0]).toEqual({ from: localDay(weekAgo), to: localDay(today), status: null, limit: 500 });
+    expect(backend.callsOf('sales_get_all')[0]).toEqual({ from: '2026-03-07', to: '2026-03-14', status: null, limit: 500 });
     expect(screen.getByText('3 invoices')).toBeTruthy();
     expect(screen.getByText('Total: ₹158.50')).toBeTruthy();
     expect(screen.queryByText(/^Returns:/)).toBeNull();
@@ -91,7 +89,7 @@ describe('sales history', { timeout: 20_000 }, () => {
     renderPage();
     await screen.findByText('INV-20260314-0001');
     fireEvent.change(screen.getByLabelText('From'), { target: { value: '' } });
-    await waitFor(() => expect(backend.callsOf('sales_get_all')).toHaveLength(2), SLOW);
+    await waitFor(() => expect(backend.callsOf('sales_get_all')).toHaveLength(2));
     expect(backend.callsOf('sales_get_all')[1].from).toBeNull();
   });
 
@@ -100,7 +98,7 @@ describe('sales history', { timeout: 20_000 }, () => {
     await screen.findByText('INV-20260314-0001');
     fireEvent.click(within(rowOf('INV-20260314-0001')).getByRole('button', { name: 'Print Receipt' }));
     fireEvent.click(within(rowOf('INV-20260314-0001')).getByRole('button', { name: 'View Invoice' }));
-    await waitFor(() => expect(backend.callsOf('sales_get_by_id')).toHaveLength(2), SLOW);
+    await waitFor(() => expect(backend.callsOf('sales_get_by_id')).toHaveLength(2));
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
@@ -152,7 +150,7 @@ describe('sales history', { timeout: 20_000 }, () => {
     await screen.findByText('INV-20260314-0001');
     fireEvent.click(screen.getByRole('button', { name: 'Export' }));
     fireEvent.click(screen.getByRole('menuitem', { name: 'Export as CSV (Excel)' }));
-    await waitFor(() => expect(names).toHaveLength(1), SLOW);
+    await waitFor(() => expect(names).toHaveLength(1));
     const { from, to } = backend.callsOf('sales_export_data')[0] as { from: string; to: string };
     expect(names[0]).toBe(`sales_${from}_to_${to}.csv`);
     expect(blobs[0].type).toBe('text/csv');

@@ -8,9 +8,6 @@ import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend'
 import type { ReturnCompletion } from './salesHistory';
 import { SalesReturnWizard } from './SalesReturnWizard';
 
-// The machine may be busy: give screens time to settle before a wait fails.
-const SLOW = { timeout: 5000 };
-
 const cashier = { id: 3, username: 'ravi', full_name: 'Ravi', role: 'cashier', is_active: true };
 
 const item = (over: Partial<SaleDetailItem>): SaleDetailItem => ({
@@ -119,7 +116,7 @@ describe('sales return wizard', { timeout: 20_000 }, () => {
     const field = within(dialog()).getByLabelText('Search by invoice number or customer name');
     fireEvent.change(field, { target: { value: '  inv-20260314-0001 ' } });
     fireEvent.keyDown(field, { key: 'Enter' });
-    await waitFor(() => expect(within(dialog()).getAllByRole('button', { name: 'Select' })).toHaveLength(1), SLOW);
+    await waitFor(() => expect(within(dialog()).getAllByRole('button', { name: 'Select' })).toHaveLength(1));
     expect(within(dialog()).queryByText('INV-20260314-0002')).toBeNull();
     expect(backend.callsOf('sales_get_all')[1]).toEqual({ from: null, to: null, status: 'completed', limit: 50 });
     fireEvent.click(button('Select'));
@@ -133,7 +130,7 @@ describe('sales return wizard', { timeout: 20_000 }, () => {
     expect(Array.from(review[0].children).map((c) => c.textContent)).toEqual(['Tea', '0902', '1', '100.00', '100.00', '18.00', '118.00']);
     expect(within(dialog()).getByTestId('review-totals').textContent).toContain('Refund: ₹118.00');
     fireEvent.click(button('Process Return'));
-    await waitFor(() => expect(onComplete).toHaveBeenCalledTimes(1), SLOW);
+    await waitFor(() => expect(onComplete).toHaveBeenCalledTimes(1));
     expect(backend.callsOf('sales_returns_create')).toEqual([
       {
         saleId: 5, userId: 3, reason: 'Damaged',

@@ -9,9 +9,6 @@ import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend'
 import { TableOrderPage } from './TableOrderPage';
 import { TablesPage } from './TablesPage';
 
-// The machine may be busy: give screens time to settle before a wait fails.
-const SLOW = { timeout: 5000 };
-
 const cashier = { id: 3, username: 'ravi', full_name: 'Ravi', role: 'cashier', is_active: true };
 const table = (id: number, name: string, floor: string, status: string): RestaurantTable => ({
   id, name, capacity: 4, status, position_x: 0, position_y: 0, floor, is_active: true,
@@ -88,14 +85,14 @@ describe('tables page', { timeout: 20_000 }, () => {
 
   it('marks a vacant table occupied before opening its order', async () => {
     renderTables();
-    fireEvent.click(within(await waitFor(() => card('G1'), SLOW)).getByRole('button'));
-    await waitFor(() => expect(screen.getByTestId('where').textContent).toBe('/orders?tableId=1&tableName=G1'), SLOW);
+    fireEvent.click(within(await waitFor(() => card('G1'))).getByRole('button'));
+    await waitFor(() => expect(screen.getByTestId('where').textContent).toBe('/orders?tableId=1&tableName=G1'));
     expect(backend.callsOf('tables_update_status')).toEqual([{ id: 1, status: 'occupied' }]);
   });
 
   it('opens an occupied table without a status change, with its name encoded', async () => {
     renderTables();
-    fireEvent.click(within(await waitFor(() => card('G2 & Bar'), SLOW)).getByRole('button'));
+    fireEvent.click(within(await waitFor(() => card('G2 & Bar'))).getByRole('button'));
     await waitFor(() =>
       expect(screen.getByTestId('where').textContent).toBe('/orders?tableId=2&tableName=G2+%26+Bar'),
     );
@@ -104,7 +101,7 @@ describe('tables page', { timeout: 20_000 }, () => {
 
   it('does nothing for a reserved table', async () => {
     renderTables();
-    const button = within(await waitFor(() => card('G3'), SLOW)).getByRole('button');
+    const button = within(await waitFor(() => card('G3'))).getByRole('button');
     expect(button.hasAttribute('disabled') || button.getAttribute('aria-disabled') === 'true').toBe(true);
     fireEvent.click(button);
     expect(screen.queryByTestId('where')).toBeNull();
@@ -126,7 +123,7 @@ describe('tables page', { timeout: 20_000 }, () => {
     fireEvent.change(within(dialog).getByLabelText('Capacity'), { target: { value: '0' } });
     fireEvent.change(within(dialog).getByLabelText('Floor'), { target: { value: '' } });
     fireEvent.click(create);
-    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull(), SLOW);
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     expect(backend.callsOf('tables_create')[1]).toEqual({ data: { name: 'T5', capacity: 4, floor: 'Main' } });
   });
 });
@@ -158,7 +155,7 @@ describe('table order screen', { timeout: 20_000 }, () => {
 
   it('names the table from the address and gives its id to the cart', async () => {
     renderOrder('/orders?tableId=2&tableName=G2+%26+Bar+%231');
-    await waitFor(() => expect(screen.getByTestId('cart-table').textContent).toBe('2'), SLOW);
+    await waitFor(() => expect(screen.getByTestId('cart-table').textContent).toBe('2'));
     expect(screen.getByText('Order for Table').textContent).toBe('Order for Table G2 & Bar #1');
     expect(screen.getByText('Table G2 & Bar #1')).toBeTruthy();
   });
