@@ -248,13 +248,14 @@ Outcome<std::vector<Sale>> sales_get_all(DbState& state, const std::optional<std
     if (to) sql += " AND " + local_days::to_clause("s.created_at", ++next);
     if (status) sql += fmt::format(" AND s.status = ?{}", ++next);
     sql += " ORDER BY s.created_at DESC, s.id DESC";
-    if (limit) sql += fmt::format(" LIMIT {}", *limit);
+    if (limit) sql += fmt::format(" LIMIT ?{}", ++next);
 
     auto st = db->prepare(sql);
     int i = 0;
     if (from) st.bind(++i, *from);
     if (to) st.bind(++i, *to);
     if (status) st.bind(++i, *status);
+    if (limit) st.bind(++i, *limit);
     return db::collect_rows<Sale>(st);
 }
 
