@@ -30,6 +30,8 @@ TEST_F(PurchaseReturnsTest, RefusalsInTheirOrder) {
         {"no lines, even for a missing purchase", 999, Json::array(), "Select at least one item to return"},
         {"missing purchase before any line check", 999, {back(rice, "Rice", 0)}, "Purchase not found"},
         {"zero quantity", bought, {back(rice, "Rice", 0)}, "Quantity for Rice must be positive"},
+        {"a quantity inside the comparison's slack", bought, {back(rice, "Rice", 5e-10)},
+         "Quantity for Rice must be positive"},
         {"negative quantity",
          bought,
          {back(rice, "Rice", 1), back(rice, "Rice", -2)},
