@@ -230,9 +230,9 @@ TEST_F(SalesReturnsTest, NoLineIsRefundedAboveItsChargeNorForNothing) {
 
 TEST_F(SalesReturnsTest, OverflowingRefundsAreRefusedBeforeAnyWrite) {
     const auto huge = product("Huge", 10);
-    Json big = line(huge, "Huge", 1, 1);
-    big.update({{"taxable_amount", 1.5e308}});
-    const auto [sale_id, lines] = sold({big, big});
+    const auto [sale_id, lines] = sold({line(huge, "Huge", 1, 1), line(huge, "Huge", 1, 1)});
+    // Stored before sales were bounded.
+    conn().execute("UPDATE sale_items SET taxable_amount = 1.5e308 WHERE sale_id = ?1", sale_id);
     // Each share is finite; their sum is not.
     EXPECT_EQ(err("sales_returns_create", args(sale_id, {back(lines[0], huge, 1, "Huge"), back(lines[1], huge, 1, "Huge")})),
               "Amount out of range");

@@ -177,6 +177,7 @@ double taxable_amount(const SaleItem& line) {
 // made and used under one hold of the lock, so it cannot be taken twice.
 Outcome<SaleCreated> sales_create(DbState& state, const Caller& caller, const CreateSale& s) {
     if (auto refused = acting_user_refusal(caller, s.user_id)) return fail(*refused);
+    if (!amounts_in_range(s)) return fail(kAmountOutOfRange);
     for (const auto& line : s.items)
         if (!all_finite({taxable_amount(line)})) return fail(kAmountOutOfRange);
     auto db = db::lock(state);

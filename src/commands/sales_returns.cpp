@@ -227,6 +227,7 @@ Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& c
 
         // Within the slack it would be a credit note of nothing.
         if (!(req.quantity > kQuantitySlack)) return fail(fmt::format("Quantity for {} must be positive", name));
+        if (!within(req.quantity, kMaxQuantity)) return fail(kAmountOutOfRange);
         if (line && line->product_id != req.product_id) return fail("Return line does not match the sale line");
         double& earlier = asked[req.sale_item_id];
         double remaining = 0;
