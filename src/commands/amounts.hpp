@@ -4,7 +4,7 @@
 // crore rupees), a quantity above 1e9, and anything not finite. Amounts a
 // document computes itself (quantity times price, shares, sums) can still
 // overflow to infinity or turn NaN, and are checked with all_finite.
-#include "dispatch/fields.hpp"
+#include "record/fields.hpp"
 
 #include <cmath>
 #include <initializer_list>

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "dispatch/fields.hpp"
+#include "record/fields.hpp"
 
 namespace corvello::db {
 

@@ -15,8 +15,8 @@
 // user (for acting-user arguments and per-key levels); it takes no key.
 #include "db/state.hpp"
 #include "dispatch/access.hpp"
-#include "dispatch/convert.hpp"
-#include "dispatch/outcome.hpp"
+#include "record/convert.hpp"
+#include "record/outcome.hpp"
 
 #include <fmt/format.h>
 
