@@ -3,6 +3,10 @@
 #include "commands/passwords.hpp"
 #include "support.hpp"
 
+namespace corvello {
+void register_all_commands(Registry& r);
+}
+
 namespace corvello::testing {
 namespace {
 
@@ -86,6 +90,66 @@ TEST_F(AccessTest, SessionsThatNoLongerCount) {
 
     session_token = "made-up";
     EXPECT_EQ(call("products_get_all").text, kNotSignedIn);
+}
+
+// An administrator's change that lands between a call's access check and its
+// command decides the call: it is refused and changes nothing, or it runs
+// with the role it now has.
+TEST_F(AccessTest, AChangeBetweenCheckAndCommandDecidesTheCall) {
+    Registry registry;
+    register_all_commands(registry);
+    const std::string admin_token = "session-" + std::to_string(admin);
+    struct Case {
+        const char* what;
+        const char* role;  // the caller's before the change
+        const char* command;
+        Json args;
+        Json change;                // users_update's arguments for the caller
+        const char* refusal;        // nullptr: the call goes through
+        bool someone_else = false;  // the change is to another user
+    };
+    const Json product = {{"data", {{"name", "Tea"}, {"price", 10}}}};
+    const Json rename = {{"key", "business_name"}, {"value", "Changed"}};
+    const std::vector<Case> cases = {
+        {"deactivation", "manager", "products_create", product, {{"isActive", false}}, kNotSignedIn},
+        {"demotion", "manager", "products_create", product, {{"role", "cashier"}}, kNotAllowed},
+        {"new password", "manager", "products_create", product, {{"password", "another secret"}}, kNotSignedIn},
+        {"deactivation, on the read lane", "manager", "products_get_all", Json::object(), {{"isActive", false}},
+         kNotSignedIn},
+        {"a change to someone else", "manager", "products_create", product, {{"role", "manager"}}, nullptr, true},
+        // settings_set checks the key's level itself: with the role the caller has now.
+        {"demotion, judged by the command", "admin", "settings_set", rename, {{"role", "cashier"}}, kNotAllowed},
+        {"promotion, judged by the command", "manager", "settings_set", rename, {{"role", "admin"}}, nullptr},
+    };
+    auto written = [&] {
+        return fmt::format("{} products, named {}",
+                           *db::query_value<std::int64_t>(conn(), "SELECT COUNT(*) FROM products"),
+                           db::query_value<std::string>(conn(), "SELECT value FROM settings WHERE key = 'business_name'")
+                               .value_or("-"));
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto caller = sign_in_as(c.role, fmt::format("caller{}", ++n));
+        Json change = c.change;
+        change["id"] = c.someone_else ? cashier : caller;
+        registry.after_access_check([&] {
+            Reply r = handle_command(*state, "users_update", CallArgs{change, false, admin_token});
+            ASSERT_TRUE(r.ok) << r.text;
+        });
+        const std::string before = written();
+        Reply r = *registry.dispatch(*state, c.command, CallArgs{c.args, false, session_token});
+        registry.after_access_check(nullptr);
+        if (c.refusal) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.text, c.refusal);
+            EXPECT_EQ(written(), before);
+        } else {
+            EXPECT_TRUE(r.ok) << r.text;
+            EXPECT_NE(written(), before);
+        }
+        conn().execute("DELETE FROM settings WHERE key = 'business_name'");
+    }
 }
 
 TEST_F(AccessTest, FirstRunCommandsAreOpenOnlyUntilSetupIsComplete) {

@@ -145,6 +145,54 @@ TEST(SignInThrottle, WindowPauseAndRecovery) {
     }
 }
 
+// A flood of new names: one attempt looks at the same few records whether
+// 100 or 50,000 names are tracked, and the table stays bounded.
+TEST(SignInThrottle, AFloodOfNamesIsBounded) {
+    using Clock = db::SignInThrottle::Clock;
+    using Result = db::SignInThrottle::Result;
+    using std::chrono::seconds;
+    const Clock::time_point t0{};
+    auto fail = [](db::SignInThrottle& t, const std::string& name, Clock::time_point when) {
+        if (!t.begin(name, when)) return false;
+        t.finish(name, Result::failed, when);
+        return true;
+    };
+    auto cost_of_one_attempt = [&](std::size_t names) {
+        db::SignInThrottle t;
+        for (std::size_t i = 0; i < names; ++i) fail(t, "guess" + std::to_string(i), t0);
+        EXPECT_EQ(t.stats().names, names);
+        const auto before = t.stats().visited;
+        EXPECT_TRUE(fail(t, "one more", t0 + seconds(1)));
+        return t.stats().visited - before;
+    };
+    {
+        SCOPED_TRACE("the cost of one attempt, counted");
+        const auto small = cost_of_one_attempt(100);
+        const auto large = cost_of_one_attempt(50000);
+        EXPECT_EQ(small, large);
+        EXPECT_LE(large, 4u);
+    }
+    {
+        SCOPED_TRACE("beyond the cap the oldest name goes first; a newer pause holds");
+        db::SignInThrottle t;
+        for (int i = 0; i < 5; ++i) fail(t, "oldest", t0);
+        EXPECT_FALSE(t.begin("oldest", t0));
+        for (int i = 0; i < 5; ++i) fail(t, "newer", t0);
+        for (std::size_t i = 0; i + 1 < db::SignInThrottle::kMaxNames; ++i) fail(t, "guess" + std::to_string(i), t0);
+        EXPECT_EQ(t.stats().names, db::SignInThrottle::kMaxNames);
+        EXPECT_FALSE(t.begin("newer", t0 + seconds(1)));
+        EXPECT_TRUE(t.begin("oldest", t0 + seconds(1)));
+        EXPECT_EQ(t.stats().names, db::SignInThrottle::kMaxNames);
+    }
+    {
+        SCOPED_TRACE("names with nothing left to remember are cleared as attempts go on");
+        db::SignInThrottle t;
+        for (int i = 0; i < 1000; ++i) fail(t, "guess" + std::to_string(i), t0);
+        for (int i = 0; i < 500; ++i) fail(t, "later" + std::to_string(i), t0 + seconds(61));
+        EXPECT_EQ(t.stats().names, 500u);
+    }
+}
+
 TEST_F(AuthTest, ASecondSignInEndsTheFirstSession) {
     add_user("meena", "password!");
     add_user("other", "password!");

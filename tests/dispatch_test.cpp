@@ -246,6 +246,29 @@ TEST_F(DispatchTest, EngineFailureDoesNotPoisonTheLock) {
     EXPECT_EQ(run("was_poisoned", "{}").text, "false");
 }
 
+// Each call judges only its own failure: an engine failure never clears a
+// mark another call made meanwhile, and a failure outside the lock marks
+// nothing.
+TEST_F(DispatchTest, EachCallJudgesOnlyItsOwnFailure) {
+    sign_in_as("cashier");
+    Registry r;
+    r.add("bad_sql", Access::signed_in, +[](DbState& s) -> Outcome<void> {
+        auto db = db::lock(s);
+        db->execute("INSERT INTO no_such_table VALUES (1)");
+        return {};
+    });
+    r.add("throws_unlocked", Access::anyone, +[](DbState&) -> Outcome<void> { throw std::logic_error("outside"); });
+
+    EXPECT_EQ(r.dispatch(*state, "throws_unlocked", CallArgs{})->text, "outside");
+    EXPECT_EQ(run("was_poisoned", "{}").text, "false");
+
+    // Between bad_sql's access check and its statement, another call fails unexpectedly.
+    r.after_access_check([&] { EXPECT_EQ(rejection("blow_up", "{}"), "boom"); });
+    EXPECT_EQ(r.dispatch(*state, "bad_sql", CallArgs{Json::object(), false, session_token})->text,
+              "no such table: no_such_table");
+    EXPECT_EQ(run("was_poisoned", "{}").text, "true");
+}
+
 TEST(ResultWriting, Numbers) {
     struct Case {
         double value;

@@ -118,19 +118,16 @@ TEST_F(InventoryTest, AdjustStoresTheReasonAsSent) {
 }
 
 // A figure pushed past the largest double would be stored as Infinity and
-// read back as null: the change is refused and nothing is written.
+// read back as null: the change is refused and nothing is written. The
+// command refuses such a quantity as sent; the stock routine guards the
+// figures stored before quantities were bounded.
 TEST_F(InventoryTest, ChangesWhoseResultIsNotFiniteAreRefused) {
     sign_in_as("admin", "asha");
     const double big = std::numeric_limits<double>::max();
-    auto id = product({{"name", "Sand"}, {"stock_quantity", big}});
-    EXPECT_EQ(err("inventory_adjust", {{"data", adjustment(id, big)}}), "Stock quantity out of range");
-    EXPECT_DOUBLE_EQ(stock(id), big);
+    auto id = product({{"name", "Sand"}, {"stock_quantity", 5}});
+    EXPECT_EQ(err("inventory_adjust", {{"data", adjustment(id, big)}}), "Amount out of range");
+    EXPECT_DOUBLE_EQ(stock(id), 5);
     EXPECT_EQ(log_rows(), 0);
-    EXPECT_EQ(ok("products_get_by_id", {{"id", id}})["stock_quantity"], big);
-
-    // The other way and back into range are fine.
-    EXPECT_EQ(ok("inventory_adjust", {{"data", adjustment(id, -big)}}), Json());
-    EXPECT_DOUBLE_EQ(stock(id), 0);
 
     // The routine itself, as the document writers call it.
     struct Case {

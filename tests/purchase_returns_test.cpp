@@ -30,6 +30,8 @@ TEST_F(PurchaseReturnsTest, RefusalsInTheirOrder) {
         {"no lines, even for a missing purchase", 999, Json::array(), "Select at least one item to return"},
         {"missing purchase before any line check", 999, {back(rice, "Rice", 0)}, "Purchase not found"},
         {"zero quantity", bought, {back(rice, "Rice", 0)}, "Quantity for Rice must be positive"},
+        {"a quantity inside the comparison's slack", bought, {back(rice, "Rice", 5e-10)},
+         "Quantity for Rice must be positive"},
         {"negative quantity",
          bought,
          {back(rice, "Rice", 1), back(rice, "Rice", -2)},
@@ -104,8 +106,8 @@ TEST_F(PurchaseReturnsTest, RemainingQuantityArithmeticAndMessage) {
     EXPECT_TRUE(give_back(again, {back(rice, "Rice", 1)}).ok);
 }
 
-// Amounts the return computes itself: an overflowing product, a NaN tax
-// (0 % of infinity, no gst_amount sent), an overflowing sum. None writes.
+// Prices that would overflow the return's own sums (a product, a NaN tax of
+// 0 % of infinity, a sum) are refused as out of range. None writes.
 TEST_F(PurchaseReturnsTest, NonFiniteAmountsAreRefusedBeforeAnyWrite) {
     auto rice = product("Rice", 100);
     auto bought = purchase({line(rice, "Rice", 10, 10)});

@@ -67,6 +67,17 @@ TEST_F(SalesReadsTest, DateBoundsStatusAndLimit) {
               "invalid args `to` for command `sales_export_data`: command sales_export_data missing required key to");
 }
 
+// Each limit a caller sends is a bound value, not a new statement text.
+TEST_F(SalesReadsTest, DistinctLimitsShareOneStatement) {
+    for (const char* n : {"A", "B", "C"}) stored_sale(n, "2024-06-01 00:00:00");
+    numbers("sales_get_all", {{"limit", 1}});
+    const auto texts = conn().cached_texts();
+    for (std::int64_t limit = 0; limit < 600; ++limit)
+        ASSERT_EQ(numbers("sales_get_all", {{"limit", limit}}).size(), std::min<std::int64_t>(limit, 3)) << limit;
+    EXPECT_EQ(numbers("sales_get_all", {{"status", "completed"}, {"limit", 2}}), (Numbers{"C", "B"}));
+    EXPECT_EQ(conn().cached_texts(), texts + 1);  // the status filter's text
+}
+
 TEST_F(SalesReadsTest, RowsCarryNamesAndKeysInTheirOrder) {
     const auto rice = product("Rice", 10);
     const auto meera = party("Meera", "29OLD");

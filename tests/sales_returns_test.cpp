@@ -206,29 +206,33 @@ TEST_F(SalesReturnsTest, CessAndBuyerStateOfTheSaleCarryToTheCreditNote) {
     EXPECT_EQ(listed["customer_gstin"], "33ABCDE1234F1Z5");
 }
 
-// The quantity slack lets 1e-9 come back of a line sold at 1e-12: the refund
-// stops at what the line charged, over one return and over several.
-TEST_F(SalesReturnsTest, NoLineIsRefundedAboveItsCharge) {
+// The quantity slack lets a hair more than what is left come back: the
+// refund stops at what the line charged, and a quantity inside the slack is
+// refused, never a credit note of nothing.
+TEST_F(SalesReturnsTest, NoLineIsRefundedAboveItsChargeNorForNothing) {
     const auto dust = product("Dust", 10);
-    Json tiny = line(dust, "Dust", 1e-12, 1);
-    tiny.update({{"taxable_amount", 100}, {"igst_amount", 18}});
-    const auto [sale_id, lines] = sold(tiny);
+    Json one = line(dust, "Dust", 1, 1);
+    one.update({{"taxable_amount", 100}, {"igst_amount", 18}});
+    const auto [sale_id, lines] = sold(one);
 
-    Json first = give_back(sale_id, back(lines[0], dust, 1e-9, "Dust"));
+    Json first = give_back(sale_id, back(lines[0], dust, 1 + 5e-10, "Dust"));
     EXPECT_DOUBLE_EQ(first.at("subtotal").get<double>(), 100);
     EXPECT_DOUBLE_EQ(first.at("tax_amount").get<double>(), 18);
-    // Nothing is left, but the slack still admits a hair more: it refunds nothing.
-    Json second = give_back(sale_id, back(lines[0], dust, 1e-13, "Dust"));
-    EXPECT_EQ(second.at("total").get<double>(), 0);
+    for (double hair : {5e-10, 1e-9, 1e-13}) {
+        SCOPED_TRACE(hair);
+        EXPECT_EQ(err("sales_returns_create", args(sale_id, {back(lines[0], dust, hair, "Dust")})),
+                  "Quantity for Dust must be positive");
+    }
+    EXPECT_EQ(count("sales_returns"), 1);
     EXPECT_DOUBLE_EQ(db::query_value<double>(conn(), "SELECT SUM(line_total + tax_amount) FROM return_items").value(),
                      118);
 }
 
 TEST_F(SalesReturnsTest, OverflowingRefundsAreRefusedBeforeAnyWrite) {
     const auto huge = product("Huge", 10);
-    Json big = line(huge, "Huge", 1, 1);
-    big.update({{"taxable_amount", 1.5e308}});
-    const auto [sale_id, lines] = sold({big, big});
+    const auto [sale_id, lines] = sold({line(huge, "Huge", 1, 1), line(huge, "Huge", 1, 1)});
+    // Stored before sales were bounded.
+    conn().execute("UPDATE sale_items SET taxable_amount = 1.5e308 WHERE sale_id = ?1", sale_id);
     // Each share is finite; their sum is not.
     EXPECT_EQ(err("sales_returns_create", args(sale_id, {back(lines[0], huge, 1, "Huge"), back(lines[1], huge, 1, "Huge")})),
               "Amount out of range");

@@ -213,20 +213,20 @@ TEST_F(SalesTest, InvoiceDayIsTheLocalDayNotTheUtcDay) {
     EXPECT_EQ(created_at, utc_day);
 }
 
-// A line's taxable value computed here (no taxable_amount sent) that
-// overflows is refused before the sale is written.
-TEST_F(SalesTest, OverflowingLineAmountIsRefused) {
+// A sale carrying an amount beyond what a shop holds is refused before
+// anything of it is written; so is one with a tax no return could refund.
+TEST_F(SalesTest, OutOfRangeAmountsAreRefused) {
     const auto rice = product("Rice", 5);
     Json huge = line(rice, "Rice", 1e308, 1e308);
     huge["line_total"] = 1;
-    EXPECT_EQ(err("sales_create", {{"data", sale({line(rice, "Rice", 1, 10), huge})}}), "Amount out of range");
-    EXPECT_EQ(count("sales"), 0);
-    EXPECT_EQ(count("sale_items"), 0);
-    EXPECT_EQ(stock(rice), 5);
-    // The same quantity with a taxable value sent needs no computing.
-    huge["taxable_amount"] = 1;
-    huge["quantity"] = 1;
-    EXPECT_TRUE(call("sales_create", {{"data", sale({huge})}}).ok);
+    Json taxed = sale({line(rice, "Rice", 1, 10)});
+    taxed["tax_amount"] = 1e308;
+    for (const Json& data : {sale({line(rice, "Rice", 1, 10), huge}), sale({line(rice, "Rice", 1, 10)}, 1e308), taxed}) {
+        EXPECT_EQ(err("sales_create", {{"data", data}}), "Amount out of range");
+        EXPECT_EQ(count("sales"), 0);
+        EXPECT_EQ(count("sale_items"), 0);
+        EXPECT_EQ(stock(rice), 5);
+    }
 }
 
 TEST_F(SalesTest, SignedOutCallerIsRefused) {

@@ -1,6 +1,7 @@
 // Annual maintenance contracts. A contract's status is never chosen: it
 // follows its dates on the local calendar, brought up to date by every list
 // and after every create and update. The escalation money is the screen's.
+#include "commands/amounts.hpp"
 #include "commands/local_days.hpp"
 #include "dispatch/registry.hpp"
 
@@ -115,6 +116,7 @@ std::vector<AmcContract> amc_get_expiring(DbState& state, std::optional<std::int
 // The sent status must pass the table's CHECK, then the refresh replaces it
 // with the one the dates give.
 Outcome<std::int64_t> amc_create(DbState& state, const CreateAmc& d) {
+    if (!amounts_in_range(d)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     db->execute(
         "INSERT INTO amc_contracts (party_id, product_service_name, service_id, contact_number, start_date, "
@@ -130,6 +132,7 @@ Outcome<std::int64_t> amc_create(DbState& state, const CreateAmc& d) {
 
 // Every column but the status (which the dates decide) and created_at.
 Outcome<void> amc_update(DbState& state, std::int64_t id, const CreateAmc& d) {
+    if (!amounts_in_range(d)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     db->execute(
         "UPDATE amc_contracts SET party_id=?1, product_service_name=?2, service_id=?3, contact_number=?4, "

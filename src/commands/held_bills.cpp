@@ -1,6 +1,7 @@
 // Held bills: carts parked at the till and resumed later. Resuming deletes
 // the row; nothing else expires them. A restaurant table's open bill is kept
 // here too, as the one row carrying its table id; paying the bill removes it.
+#include "commands/amounts.hpp"
 #include "dispatch/registry.hpp"
 
 #include <string>
@@ -50,6 +51,7 @@ FIELDS(HeldBill, id, label, user_id, table_id, customer_id, items_json, discount
 // so its default does not apply.
 Outcome<std::int64_t> held_bills_create(DbState& state, const Caller& caller, const CreateHeldBill& b) {
     if (auto refused = acting_user_refusal(caller, b.user_id)) return fail(*refused);
+    if (!amounts_in_range(b)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     db->execute(
         "INSERT INTO held_bills (label, user_id, table_id, customer_id, items_json, discount_amount, discount_type, "

@@ -1,4 +1,5 @@
 // Stock: levels of the tracked products, manual adjustments and the stock log.
+#include "commands/amounts.hpp"
 #include "commands/local_days.hpp"
 #include "commands/stock.hpp"
 #include "db/json_rows.hpp"
@@ -72,6 +73,7 @@ JsonText inventory_get_low_stock(DbState& state) { return load_stock_levels(stat
 // table alone; a failure leaves neither the figure nor the log changed.
 Outcome<void> inventory_adjust(DbState& state, const Caller& caller, const StockAdjustment& data) {
     if (auto refused = acting_user_refusal(caller, data.user_id)) return fail(*refused);
+    if (!amounts_in_range(data)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     db::Transaction tx(db.conn());
     stock::record_movement(db.conn(), {.product_id = data.product_id,

@@ -1,5 +1,6 @@
 // The party ledger: customers, vendors and parties that are both, and the
 // step that turns a party into its older customer or supplier row.
+#include "commands/amounts.hpp"
 #include "commands/parties.hpp"
 
 #include "db/json_rows.hpp"
@@ -79,6 +80,7 @@ std::optional<Party> parties_get_by_id(DbState& state, std::int64_t id) {
 }
 
 Outcome<std::int64_t> parties_create(DbState& state, const CreateParty& p) {
+    if (!amounts_in_range(p)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     db->execute(
         "INSERT INTO parties (name, mobile, email, gstin, pan, type, billing_address, shipping_address, "
@@ -89,6 +91,7 @@ Outcome<std::int64_t> parties_create(DbState& state, const CreateParty& p) {
 }
 
 Outcome<void> parties_update(DbState& state, std::int64_t id, const CreateParty& p) {
+    if (!amounts_in_range(p)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     db->execute(
         "UPDATE parties SET name=?1, mobile=?2, email=?3, gstin=?4, pan=?5, type=?6, billing_address=?7, "

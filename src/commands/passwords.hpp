@@ -1,7 +1,7 @@
 #pragma once
 // Password hashes: bcrypt ("$2b$", cost 10) through libxcrypt. Only the first
 // 72 bytes of a password count, as bcrypt itself defines.
-#include "dispatch/outcome.hpp"
+#include "record/outcome.hpp"
 
 #include <optional>
 #include <string>

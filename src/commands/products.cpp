@@ -1,4 +1,5 @@
 // The catalogue: products and their categories. Deletion is soft in both.
+#include "commands/amounts.hpp"
 #include "db/json_rows.hpp"
 #include "dispatch/registry.hpp"
 
@@ -317,6 +318,7 @@ void bind_product(db::Statement& st, const CreateProduct& p) {
 
 // The opening stock is set directly and writes no stock-log row.
 Outcome<std::int64_t> products_create(DbState& state, const CreateProduct& data) {
+    if (!amounts_in_range(data)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     auto st = db->prepare(
         "INSERT INTO products (item_code, name, sku, barcode, hsn_code, category_id, price, cost_price, gst_rate, "
@@ -330,6 +332,7 @@ Outcome<std::int64_t> products_create(DbState& state, const CreateProduct& data)
 // Every field is overwritten, the stock figure included (no log row); a
 // deleted product stays deleted.
 Outcome<void> products_update(DbState& state, std::int64_t id, const CreateProduct& data) {
+    if (!amounts_in_range(data)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     auto st = db->prepare(
         "UPDATE products SET item_code=?1, name=?2, sku=?3, barcode=?4, hsn_code=?5, category_id=?6, price=?7, "

@@ -1,5 +1,6 @@
 // Purchase orders: written, edited while open, moved between statuses,
 // deleted, and received into a purchase.
+#include "commands/amounts.hpp"
 #include "commands/document_lines.hpp"
 #include "commands/document_numbers.hpp"
 #include "commands/parties.hpp"
@@ -154,6 +155,7 @@ std::optional<PurchaseOrder> purchase_orders_get_by_id(DbState& state, std::int6
 // order. The table's CHECK and foreign keys refuse a bad status, party or user.
 Outcome<std::int64_t> purchase_orders_create(DbState& state, const Caller& caller, const CreatePurchaseOrder& data) {
     if (auto refused = acting_user_refusal(caller, data.user_id)) return fail(*refused);
+    if (!amounts_in_range(data)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     db::Transaction tx(db.conn());
     const auto number = documents::next_document_number(db.conn(), "purchase_orders", "po_number", "PO");
@@ -171,6 +173,7 @@ Outcome<std::int64_t> purchase_orders_create(DbState& state, const Caller& calle
 // Replaces the header fields and every line; the status and the creator
 // stay whatever `data` says.
 Outcome<void> purchase_orders_update(DbState& state, std::int64_t id, const CreatePurchaseOrder& data) {
+    if (!amounts_in_range(data)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     const auto status = stored_status(db.conn(), id);
     if (!status) return fail("Purchase order not found");

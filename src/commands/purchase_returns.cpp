@@ -51,10 +51,6 @@ struct PurchaseReturn {
 FIELDS(PurchaseReturn, id, return_number, purchase_id, purchase_number, party_id, party_name, user_id, user_name,
        reason, items, subtotal, tax_amount, total, status, created_at, party_address, party_gstin)
 
-// Returned quantities are compared with this slack, so that 0.1 + 0.2 of a
-// product bought as 0.3 can all go back.
-constexpr double kQuantityTolerance = 1e-9;
-
 // A quantity as a user reads it: the shortest decimal that reads back as the
 // value, never an exponent, no fraction for a whole value.
 std::string plain_number(double value) {
@@ -115,6 +111,7 @@ Outcome<Json> purchase_returns_create(DbState& state, const Caller& caller, std:
                                       const std::vector<PurchaseReturnItemIn>& items) {
     if (auto refused = acting_user_refusal(caller, user_id)) return fail(*refused);
     if (items.empty()) return fail("Select at least one item to return");
+    if (!sent_in_range(items, kMaxAmount)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     const auto purchase = db::query_one_or_none<ReturnedPurchase>(
         db.conn(), "SELECT purchase_number, supplier_id FROM purchases WHERE id = ?1", purchase_id);
@@ -137,11 +134,11 @@ Outcome<Json> purchase_returns_create(DbState& state, const Caller& caller, std:
     };
     std::unordered_map<std::int64_t, double> asked;
     for (const auto& line : items) {
-        if (!(line.quantity > 0)) return fail(fmt::format("Quantity for {} must be positive", line.product_name));
+        if (!(line.quantity > kQuantitySlack)) return fail(fmt::format("Quantity for {} must be positive", line.product_name));
         const double bought = sum_of(purchased, line.product_id);
         double& earlier = asked[line.product_id];
         const double already = sum_of(returned, line.product_id) + earlier;
-        if (line.quantity + already > bought + kQuantityTolerance)
+        if (line.quantity + already > bought + kQuantitySlack)
             return fail(fmt::format("Cannot return {} of {} \u2014 only {} remain on this purchase",
                                     plain_number(line.quantity), line.product_name, plain_difference(bought - already)));
         earlier += line.quantity;

@@ -1,5 +1,6 @@
 // Purchasing: purchases entered directly, their list, and the older
 // supplier list that purchases refer to.
+#include "commands/amounts.hpp"
 #include "commands/purchases.hpp"
 
 #include "commands/document_numbers.hpp"
@@ -75,6 +76,7 @@ std::string local_now() {
 // Amounts are stored as the screen computed them.
 Outcome<std::int64_t> purchases_create(DbState& state, const Caller& caller, const CreatePurchase& data) {
     if (auto refused = acting_user_refusal(caller, data.user_id)) return fail(*refused);
+    if (!amounts_in_range(data)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     const auto supplier_id = resolve_party_supplier(db.conn(), data.supplier_id);
     const auto number = documents::next_document_number(db.conn(), "purchases", "purchase_number", "PO");

@@ -177,6 +177,7 @@ double taxable_amount(const SaleItem& line) {
 // made and used under one hold of the lock, so it cannot be taken twice.
 Outcome<SaleCreated> sales_create(DbState& state, const Caller& caller, const CreateSale& s) {
     if (auto refused = acting_user_refusal(caller, s.user_id)) return fail(*refused);
+    if (!amounts_in_range(s)) return fail(kAmountOutOfRange);
     for (const auto& line : s.items)
         if (!all_finite({taxable_amount(line)})) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
@@ -248,13 +249,14 @@ Outcome<std::vector<Sale>> sales_get_all(DbState& state, const std::optional<std
     if (to) sql += " AND " + local_days::to_clause("s.created_at", ++next);
     if (status) sql += fmt::format(" AND s.status = ?{}", ++next);
     sql += " ORDER BY s.created_at DESC, s.id DESC";
-    if (limit) sql += fmt::format(" LIMIT {}", *limit);
+    if (limit) sql += fmt::format(" LIMIT ?{}", ++next);
 
     auto st = db->prepare(sql);
     int i = 0;
     if (from) st.bind(++i, *from);
     if (to) st.bind(++i, *to);
     if (status) st.bind(++i, *status);
+    if (limit) st.bind(++i, *limit);
     return db::collect_rows<Sale>(st);
 }
 

@@ -182,12 +182,10 @@ std::unordered_map<std::int64_t, SoldLine> sold_lines(db::Connection& conn, std:
     return lines;
 }
 
-// Quantities in messages: rounded to the comparison's tolerance, so that
+// Quantities in messages: rounded to the comparison's slack, so that
 // 0.3 - 0.1 - 0.2 reads 0, not -5.551115123125783e-17.
-constexpr double kQuantityTolerance = 1e-9;
-
 std::string quantity_text(double q) {
-    double rounded = std::round(q / kQuantityTolerance) * kQuantityTolerance;
+    double rounded = std::round(q / kQuantitySlack) * kQuantitySlack;
     if (rounded == 0) rounded = 0;  // no "-0"
     return fmt::format("{}", rounded);
 }
@@ -227,7 +225,9 @@ Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& c
         const SoldLine* line = found == sold.end() ? nullptr : &found->second;
         const std::string& name = line ? line->product_name : req.product_name;
 
-        if (!(req.quantity > 0)) return fail(fmt::format("Quantity for {} must be positive", name));
+        // Within the slack it would be a credit note of nothing.
+        if (!(req.quantity > kQuantitySlack)) return fail(fmt::format("Quantity for {} must be positive", name));
+        if (!within(req.quantity, kMaxQuantity)) return fail(kAmountOutOfRange);
         if (line && line->product_id != req.product_id) return fail("Return line does not match the sale line");
         double& earlier = asked[req.sale_item_id];
         double remaining = 0;
@@ -235,7 +235,7 @@ Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& c
             const auto before = returned.find(line->id);
             remaining = line->quantity - (before == returned.end() ? 0 : before->second) - earlier;
         }
-        if (!line || !(line->quantity > 0) || req.quantity > remaining + kQuantityTolerance)
+        if (!line || !(line->quantity > 0) || req.quantity > remaining + kQuantitySlack)
             return fail(fmt::format("Cannot return {} of {}: only {} remaining", quantity_text(req.quantity), name,
                                     quantity_text(remaining > 0 ? remaining : 0)));
         earlier += req.quantity;

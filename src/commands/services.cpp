@@ -1,5 +1,6 @@
 // The service catalogue and its own categories (apart from the product
 // categories). Deletion is soft in both; a service's status is only a label.
+#include "commands/amounts.hpp"
 #include "dispatch/registry.hpp"
 
 #include <string>
@@ -93,6 +94,7 @@ void bind_service(db::Statement& st, const CreateService& s) {
 
 // The table's CHECK rules and the category's foreign key are the validation.
 Outcome<std::int64_t> services_create(DbState& state, const CreateService& data) {
+    if (!amounts_in_range(data)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     auto st = db->prepare(
         "INSERT INTO services (name, category_id, sac_code, rate, unit, gst_rate, status, description) "
@@ -104,6 +106,7 @@ Outcome<std::int64_t> services_create(DbState& state, const CreateService& data)
 
 // A deleted service can be updated and stays deleted.
 Outcome<void> services_update(DbState& state, std::int64_t id, const CreateService& data) {
+    if (!amounts_in_range(data)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     auto st = db->prepare(
         "UPDATE services SET name=?1, category_id=?2, sac_code=?3, rate=?4, unit=?5, gst_rate=?6, status=?7, "

@@ -3,7 +3,7 @@
 // with no record in between: the same bytes as reading the rows into records
 // (collect_rows) and writing the list, for lists too long to hold twice.
 #include "db/sqlite.hpp"
-#include "dispatch/convert.hpp"
+#include "record/convert.hpp"
 
 #include <string>
 #include <string_view>

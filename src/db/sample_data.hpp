@@ -1,7 +1,7 @@
 #pragma once
 // The demonstration business a new installation can be filled with.
 #include "db/sqlite.hpp"
-#include "dispatch/outcome.hpp"
+#include "record/outcome.hpp"
 
 namespace corvello::db {
 

@@ -4,48 +4,92 @@ namespace corvello::db {
 
 namespace {
 
-// Names kept before the stale ones are swept out, so guessing many names
-// cannot grow the table without bound.
-constexpr std::size_t kSweepAbove = 1024;
+// Records looked at from the front on each call: more than one call can
+// add, so the stale ones are cleared faster than new names arrive.
+constexpr std::size_t kUpkeepStep = 2;
 
 }  // namespace
 
+void SignInThrottle::Failures::forget_before(Clock::time_point cutoff) {
+    std::size_t old = 0;
+    while (old < count && at[old] <= cutoff) ++old;
+    for (std::size_t i = old; i < count; ++i) at[i - old] = at[i];
+    count -= old;
+}
+
+void SignInThrottle::Failures::add(Clock::time_point when) {
+    if (count == at.size()) forget_before(at[0]);
+    at[count++] = when;
+}
+
+SignInThrottle::Record* SignInThrottle::find(std::string_view name) {
+    auto it = index_.find(name);
+    if (it == index_.end()) return nullptr;
+    order_.splice(order_.end(), order_, it->second);
+    return &*it->second;
+}
+
+SignInThrottle::Record& SignInThrottle::find_or_add(const std::string& name) {
+    if (Record* r = find(name)) return *r;
+    order_.push_back(Record{name, {}, {}, 0});
+    index_.emplace(order_.back().name, std::prev(order_.end()));
+    if (order_.size() > kMaxNames) drop_front();
+    return order_.back();
+}
+
+void SignInThrottle::drop_front() {
+    ++visited_;
+    index_.erase(order_.front().name);
+    order_.pop_front();
+}
+
+// Drops up to a few records from the front that have nothing left to
+// remember; stops at the first that has.
+void SignInThrottle::upkeep(Clock::time_point now) {
+    for (std::size_t i = 0; i < kUpkeepStep && !order_.empty(); ++i) {
+        Record& r = order_.front();
+        r.failures.forget_before(now - kWindow);
+        const bool stale = r.in_progress == 0 && r.paused_until <= now && r.failures.count == 0;
+        if (!stale) {
+            ++visited_;
+            return;
+        }
+        drop_front();
+    }
+}
+
 bool SignInThrottle::begin(const std::string& name, Clock::time_point now) {
     std::lock_guard lock(mutex_);
-    Record& r = records_[name];
+    upkeep(now);
+    Record& r = find_or_add(name);
     if (r.paused_until > now) return false;
-    while (!r.failures.empty() && now - r.failures.front() >= kWindow) r.failures.pop_front();
-    if (r.failures.size() + r.in_progress >= kMaxFailures) return false;
+    r.failures.forget_before(now - kWindow);
+    if (r.failures.count + r.in_progress >= kMaxFailures) return false;
     ++r.in_progress;
     return true;
 }
 
 void SignInThrottle::finish(const std::string& name, Result result, Clock::time_point now) {
     std::lock_guard lock(mutex_);
-    auto it = records_.find(name);
-    if (it == records_.end()) return;
-    Record& r = it->second;
-    if (r.in_progress > 0) --r.in_progress;
-    if (result == Result::succeeded) {
-        r.failures.clear();
-    } else if (result == Result::failed) {
-        r.failures.push_back(now);
-        while (now - r.failures.front() >= kWindow) r.failures.pop_front();
-        if (r.failures.size() >= kMaxFailures) {
-            r.paused_until = now + kPause;
-            r.failures.clear();
+    if (Record* r = find(name)) {
+        if (r->in_progress > 0) --r->in_progress;
+        if (result == Result::succeeded) {
+            r->failures.count = 0;
+        } else if (result == Result::failed) {
+            r->failures.forget_before(now - kWindow);
+            r->failures.add(now);
+            if (r->failures.count >= kMaxFailures) {
+                r->paused_until = now + kPause;
+                r->failures.count = 0;
+            }
         }
     }
-    if (records_.size() > kSweepAbove) forget_stale(now);
+    upkeep(now);
 }
 
-void SignInThrottle::forget_stale(Clock::time_point now) {
-    for (auto it = records_.begin(); it != records_.end();) {
-        const Record& r = it->second;
-        const bool stale = r.in_progress == 0 && r.paused_until <= now &&
-                           (r.failures.empty() || now - r.failures.back() >= kWindow);
-        it = stale ? records_.erase(it) : std::next(it);
-    }
+SignInThrottle::Stats SignInThrottle::stats() {
+    std::lock_guard lock(mutex_);
+    return Stats{order_.size(), visited_};
 }
 
 }  // namespace corvello::db

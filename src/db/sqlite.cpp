@@ -110,6 +110,12 @@ void Connection::close() {
 std::size_t Connection::cached_texts() const { return cache_ ? cache_->size() : 0; }
 std::int64_t Connection::prepared_count() const { return cache_ ? cache_->prepared : 0; }
 
+std::uint32_t Connection::data_version() const {
+    unsigned int version = 0;
+    if (!h_ || sqlite3_file_control(h_, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return 0;
+    return version;
+}
+
 bool Connection::create_function(const char* name, int args, int flags, ScalarFunction fn) {
     if (!cache_) return false;
     auto& known = cache_->functions;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "dispatch/fields.hpp"
+#include "record/fields.hpp"
 
 namespace corvello::db {
 
@@ -86,6 +86,10 @@ public:
     // was handed to the engine to prepare.
     std::size_t cached_texts() const;
     std::int64_t prepared_count() const;
+    // A number that changes whenever the main database's content changes,
+    // by this connection or by another's commit (seen once this connection
+    // next reads); 0 when the engine cannot tell.
+    std::uint32_t data_version() const;
 
     // Registers a scalar SQL function the first time its name is asked for
     // on this connection; false when the engine refuses. Registering again

@@ -4,6 +4,12 @@
 // holding the lock leaves the lock marked (poisoned); the next holders see it.
 // Beside it, a read lane: a second connection with its own lock for the
 // whole-catalogue list, so a scan's lookup never waits behind that list.
+//
+// A dispatched call keeps its own record (CallRecord) on its thread while it
+// runs: what it must check again each time it takes a lock, and whether an
+// exception left one of its main-lock holds. The dispatcher, which knows what
+// the exception was, decides from it whether to mark the lock; no call
+// touches the mark for another's sake.
 #include "db/sign_ins.hpp"
 #include "db/sqlite.hpp"
 
@@ -29,17 +35,45 @@ struct DbState {
     ReadLane reader;
 };
 
+// Asked each time the running call takes a lock, with the lock held; it
+// throws to refuse the call (the lock is released as the throw leaves).
+class LockCheck {
+public:
+    virtual void on_lock(Connection& conn) = 0;
+
+protected:
+    ~LockCheck() = default;
+};
+
+struct CallRecord {
+    LockCheck* check = nullptr;
+    bool failed_holding_lock = false;  // an exception left a hold of the main lock
+};
+
+// The call running on this thread, if a dispatcher set one.
+inline CallRecord*& this_call() {
+    thread_local CallRecord* call = nullptr;
+    return call;
+}
+
 class DbLock {
 public:
     explicit DbLock(DbState& s)
-        : state_(s), conn_(s.conn), lock_(s.mutex), exceptions_(std::uncaught_exceptions()), marks_(true) {}
+        : state_(s), conn_(s.conn), lock_(s.mutex), exceptions_(std::uncaught_exceptions()), marks_(true) {
+        checked();
+    }
     // The read lane: its connection only reads, so a failure leaves nothing to mark.
     DbLock(DbState& s, ReadLane& lane)
-        : state_(s), conn_(lane.conn), lock_(lane.mutex), exceptions_(std::uncaught_exceptions()), marks_(false) {}
+        : state_(s), conn_(lane.conn), lock_(lane.mutex), exceptions_(std::uncaught_exceptions()), marks_(false) {
+        checked();
+    }
     DbLock(const DbLock&) = delete;
     DbLock& operator=(const DbLock&) = delete;
     ~DbLock() {
-        if (marks_ && std::uncaught_exceptions() > exceptions_) state_.poisoned = true;
+        if (!marks_ || std::uncaught_exceptions() <= exceptions_) return;
+        // Outside a dispatched call nobody else can judge the failure.
+        if (CallRecord* call = this_call()) call->failed_holding_lock = true;
+        else state_.poisoned = true;
     }
     // Whether an earlier holder ended by an unexpected failure.
     bool poisoned() const { return state_.poisoned; }
@@ -47,6 +81,10 @@ public:
     Connection* operator->() { return &conn_; }
 
 private:
+    void checked() {
+        if (CallRecord* call = this_call(); call && call->check) call->check->on_lock(conn_);
+    }
+
     DbState& state_;
     Connection& conn_;
     std::unique_lock<std::mutex> lock_;

@@ -2,7 +2,7 @@
 // Reading a call's JSON text, as both bridges receive it. Everything after
 // this point copies, walks and frees the value recursively, so nesting is
 // capped here, before the value is built past the cap.
-#include "dispatch/json_text.hpp"
+#include "record/json_text.hpp"
 
 #include <cstddef>
 #include <string_view>

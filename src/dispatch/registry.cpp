@@ -26,31 +26,102 @@ std::optional<Reply> dispatch_command(DbState& db, std::string_view name, const 
     return command_registry().dispatch(db, name, args);
 }
 
+namespace {
+
+// A refusal found when the access check is made again inside the command.
+struct Withdrawn {
+    std::string text;
+};
+
+// The access check, made once before the command runs and again under each
+// lock the command takes when the database has changed since it was last
+// made: a deactivation, demotion or new password committed in between
+// refuses the call, and a role that still meets the level is the one the
+// command then sees, never what was true before.
+class AccessCheck final : public db::LockCheck {
+public:
+    AccessCheck(Access level, const std::optional<std::string>& token) : level_(level), token_(token) {}
+
+    // nullopt when the call may go on.
+    std::optional<std::string> first(db::Connection& conn) {
+        caller_ = resolve_caller(conn, token_);
+        if (auto refused = refusal(conn, caller_, level_)) return refused;
+        seen(conn);
+        return std::nullopt;
+    }
+    const Caller& caller() const { return caller_; }
+
+    void on_lock(db::Connection& conn) override {
+        const std::uint32_t version = conn.data_version();
+        if (&conn == conn_ && version != 0 && version == version_) return;
+        Caller now = resolve_caller(conn, token_);
+        if (auto refused = refusal(conn, now, level_)) throw Withdrawn{*refused};
+        // A token names one user: only the role (or the end of the session) can change.
+        if (now.user_id != caller_.user_id) throw Withdrawn{kNotSignedIn};
+        caller_ = std::move(now);  // what the command checks per key, as it is now
+        seen(conn);
+    }
+
+private:
+    void seen(db::Connection& conn) {
+        conn_ = &conn;
+        version_ = conn.data_version();
+    }
+
+    Access level_;
+    const std::optional<std::string>& token_;
+    Caller caller_;
+    db::Connection* conn_ = nullptr;
+    std::uint32_t version_ = 0;
+};
+
+// Makes `call` this thread's running call for its scope.
+class CallScope {
+public:
+    explicit CallScope(db::CallRecord& call) : outer_(db::this_call()) { db::this_call() = &call; }
+    ~CallScope() { db::this_call() = outer_; }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+private:
+    db::CallRecord* outer_;
+};
+
+// An unexpected failure marks the lock when it left a hold of it; an
+// engine failure is an ordinary failure text and marks nothing.
+Reply unexpected(DbState& db, const db::CallRecord& call, std::string text) {
+    if (call.failed_holding_lock) db.poisoned = true;
+    return Reply::reject(std::move(text));
+}
+
+}  // namespace
+
 std::optional<Reply> Registry::dispatch(DbState& db, std::string_view name, const CallArgs& args) const {
     const auto* entry = find(name);
     if (!entry) return std::nullopt;
-    const bool was_poisoned = db.poisoned;
+    db::CallRecord call;
+    CallScope scope(call);
     try {
-        Caller caller;
-        if (entry->level != Access::anyone || entry->takes_caller) {
+        if (entry->level == Access::anyone && !entry->takes_caller) return entry->run(db, args, Caller{});
+        AccessCheck access(entry->level, args.session);
+        {
             auto lock = db::lock(db);
-            caller = resolve_caller(lock.conn(), args.session);
-            if (auto refused = refusal(lock.conn(), caller, entry->level)) return Reply::reject(*refused);
+            if (auto refused = access.first(lock.conn())) return Reply::reject(*refused);
         }
-        return entry->run(db, args, caller);
+        call.check = &access;
+        if (after_check_) after_check_();
+        // The caller as the last check found it: the command reads it under its own lock.
+        return entry->run(db, args, access.caller());
+    } catch (const Withdrawn& w) {
+        return Reply::reject(w.text);
     } catch (const db::DbError& e) {
-        // An engine failure is an ordinary failure text, not a broken lock.
-        db.poisoned = was_poisoned;
         return Reply::reject(e.what());
     } catch (const db::ColumnError& e) {
-        db.poisoned = was_poisoned;
         return Reply::reject(e.what());
     } catch (const std::exception& e) {
-        db.poisoned = true;
-        return Reply::reject(e.what());
+        return unexpected(db, call, e.what());
     } catch (...) {
-        db.poisoned = true;
-        return Reply::reject("Unexpected failure");
+        return unexpected(db, call, "Unexpected failure");
     }
 }
 

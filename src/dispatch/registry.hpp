@@ -15,8 +15,8 @@
 // user (for acting-user arguments and per-key levels); it takes no key.
 #include "db/state.hpp"
 #include "dispatch/access.hpp"
-#include "dispatch/convert.hpp"
-#include "dispatch/outcome.hpp"
+#include "record/convert.hpp"
+#include "record/outcome.hpp"
 
 #include <fmt/format.h>
 
@@ -148,6 +148,10 @@ public:
     std::size_t size() const { return entries_.size(); }
     std::vector<std::string> names() const;
 
+    // For tests: runs on the calling thread between a call's access check
+    // and its command, where another call's commit may land.
+    void after_access_check(std::function<void()> hook) { after_check_ = std::move(hook); }
+
 private:
     template <class R, class... A, class Call, std::size_t N>
     void insert(std::string name, Access level, bool takes_caller, Call call,
@@ -187,6 +191,7 @@ private:
     }
 
     std::unordered_map<std::string, Entry> entries_;
+    std::function<void()> after_check_;
 };
 
 // The registry of every command, built once.

@@ -2,6 +2,7 @@
 // page from the corvello:// scheme, and the page's command bridge as a script
 // message handler with reply. The page's print windows and downloads are
 // handled in print_windows.cpp and downloads.cpp.
+#include "shell/command_pool.hpp"
 #include "shell/downloads.hpp"
 #include "shell/print_windows.hpp"
 #include "shell/shell.hpp"
@@ -13,14 +14,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 
 namespace corvello::shell {
 
@@ -213,36 +210,31 @@ gboolean deliver_reply(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// App commands run on threads of their own, so a long list never freezes the
-// window and a scan's lookup is answered beside it; they meet at the
-// database's locks as the browser bridge's do. The window waits for the
-// running ones before the program ends, so a sale under way is written.
-class CommandThreads {
+// App commands run on worker threads, so a long list never freezes the
+// window; they meet at the database's locks as the browser bridge's do. The
+// whole-catalogue list reads on the database's read lane and a scan's
+// lookups must be answered beside it, so each has a lane of its own: neither
+// waits in the queue behind the other, nor behind a burst of other calls.
+// The window waits for what it was sent before the program ends, so a sale
+// under way is written.
+class CommandLanes {
 public:
-    // False when no thread can be had; the caller then runs the work itself.
-    bool start(std::function<void()> work) {
-        std::lock_guard lock(mutex_);
-        try {
-            std::thread([this, work = std::move(work)] {
-                work();
-                std::lock_guard done(mutex_);
-                if (--running_ == 0) idle_.notify_all();
-            }).detach();
-        } catch (const std::system_error&) {
-            return false;
-        }
-        ++running_;
-        return true;
+    void submit(std::string_view command, std::function<void()> work) {
+        if (command == "products_get_all") catalogue_.submit(std::move(work));
+        else if (command == "products_get_by_barcode" || command == "products_search_by_code")
+            lookups_.submit(std::move(work));
+        else general_.submit(std::move(work));
     }
     void wait_idle() {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [this] { return running_ == 0; });
+        general_.wait_idle();
+        catalogue_.wait_idle();
+        lookups_.wait_idle();
     }
 
 private:
-    std::mutex mutex_;
-    std::condition_variable idle_;
-    int running_ = 0;
+    CommandPool general_{CommandPool::default_size()};
+    CommandPool catalogue_{1};
+    CommandPool lookups_{1};
 };
 
 class Desktop final : public WindowPort {
@@ -281,7 +273,7 @@ private:
     const AppContext& ctx_;
     CommandHandler handler_;
     Builtins builtins_;
-    CommandThreads commands_;
+    CommandLanes commands_;
     std::string label_;
     GtkWindow* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
@@ -353,12 +345,12 @@ gboolean Desktop::on_message(WebKitUserContentManager*, JSCValue* value, WebKitS
         return TRUE;
     }
     auto* pending = new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context)), {}};
-    auto work = [d, pending, cmd = std::move(message->cmd), args = std::move(message->args)] {
+    const std::string cmd = message->cmd;
+    d->commands_.submit(cmd, [d, pending, cmd, args = std::move(message->args)] {
         pending->answer = d->handler_(cmd, args);
         // At the default priority: a reply is not left waiting behind the window's drawing.
         g_idle_add_full(G_PRIORITY_DEFAULT, deliver_reply, pending, nullptr);
-    };
-    if (!d->commands_.start(work)) work();
+    });
     return TRUE;
 }
 

@@ -4,7 +4,7 @@
 // name. The user picks where in a save dialog that opens in the Downloads
 // folder; cancelling it cancels the download. Every other download is
 // cancelled as it starts.
-#include "dispatch/json_text.hpp"
+#include "record/json_text.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -5,7 +5,7 @@
 // page's. Nothing but a blank window opened by the application's own page
 // is created, nothing but that blank page loads into it (in any frame), and
 // no script runs in it.
-#include "dispatch/json_text.hpp"
+#include "record/json_text.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -1,8 +1,8 @@
 #pragma once
 // Reading argument values by their kind, and writing results by theirs.
 // The failure details are the ones the page has always received, word for word.
-#include "dispatch/fields.hpp"
-#include "dispatch/json_text.hpp"
+#include "record/fields.hpp"
+#include "record/json_text.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "dispatch/json_text.hpp"
+#include "record/json_text.hpp"
 
 #include <charconv>
 #include <cmath>
