@@ -23,6 +23,7 @@
 #include <functional>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <variant>
 #include <string>
@@ -263,8 +264,22 @@ Reply dispatch(const char* command, Json args) {
     return r;
 }
 
+// Set for a row's first run in the process. The first call of a process
+// pays for what every later call finds ready: the heap's pages faulted in
+// from the system (tens of megabytes for the long lists, and costly on this
+// virtual machine), the read lane's connection and schema, the statements'
+// preparing. Whichever side ran first in the first iteration paid it all,
+// and a long list runs one iteration per repetition; so each side runs once
+// untimed before the row's first timing.
+bool g_warm_up = false;
+
 template <class D, class B>
 void paired(benchmark::State& st, D&& d, B&& b) {
+    if (g_warm_up) {
+        d(0);
+        b(0);
+        g_warm_up = false;
+    }
     const auto t = run_paired(st, d, b);
     st.counters["dispatch_us"] = t.dispatch_ns / 1000;
     st.counters["bare_us"] = t.bare_ns / 1000;
@@ -445,10 +460,17 @@ void register_road() {
     for (const auto& [name, run, unit] : road) {
         for (const bool once : {false, true}) {
             const std::string full = once ? std::string(kOncePrefix) + name : name;
-            benchmark::RegisterBenchmark(full.c_str(), [run = run, once](benchmark::State& st) {
+            auto warmed = std::make_shared<bool>(false);
+            auto* b = benchmark::RegisterBenchmark(full.c_str(), [run = run, once, warmed](benchmark::State& st) {
                 g_prepared_once = once;
+                g_warm_up = !*warmed;
+                *warmed = true;
                 run(st);
-            })->Unit(unit);
+            });
+            b->Unit(unit);
+            // A few iterations at least, so that each side goes first about
+            // as often as the other.
+            if (unit == benchmark::kMillisecond) b->MinTime(3.0);
         }
     }
 }
@@ -459,7 +481,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            std::string name = run.benchmark_name();
+            std::string name = run.run_name.function_name;  // without the min_time suffix
             const bool once = name.starts_with(kOncePrefix);
             if (once) name.erase(0, kOncePrefix.size());
             auto& f = (once ? once_ : each_)[name];  // summed over repetitions
