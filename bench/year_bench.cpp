@@ -12,16 +12,23 @@
 #include "support.hpp"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <variant>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -125,7 +132,6 @@ void generate(db::Connection& conn) {
             move.run();
         }
     }
-    g_sales = sales;
     for (int p = 0; p < purchases; ++p) {
         const std::time_t at = start + static_cast<std::time_t>((365.0 * 86400) * p / std::max(purchases, 1));
         const std::string created = day_text(at, "%Y-%m-%d %H:%M:%S");
@@ -157,24 +163,50 @@ void generate(db::Connection& conn) {
     }
     tx.commit();
     conn.exec("ANALYZE");
-    conn.exec("PRAGMA cache_size = -2000");
     std::printf("generated %d products, %lld sales, %d purchases, %d returns in %.1f s\n", g_products,
                 static_cast<long long>(sales), purchases, returns,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
 }
 
-// What a bare caller does with a statement: prepare, bind, read every column
-// of every row into values it keeps, finalize.
+// What a bare caller does with a statement: bind, read every column of
+// every row into values it keeps. Prepared and finalized on every call, as a
+// caller without a cache would (the first table), or prepared once and kept,
+// reset and rebound per call, as a careful caller would (the second).
 struct Value {
     std::string text;
     double number = 0;
 };
 using Params = std::vector<std::variant<std::int64_t, std::string>>;
 
+bool g_prepared_once = false;  // set by each benchmark for its whole run
+
+// The careful caller's statements, each text prepared on its first use.
+class HeldStatements {
+public:
+    HeldStatements() = default;
+    HeldStatements(const HeldStatements&) = delete;
+    HeldStatements& operator=(const HeldStatements&) = delete;
+    ~HeldStatements() { clear(); }
+    sqlite3_stmt* get(const std::string& sql) {
+        auto [it, fresh] = held_.try_emplace(sql, nullptr);
+        if (fresh) check(sqlite3_prepare_v2(g_state->conn.handle(), sql.c_str(), -1, &it->second, nullptr), SQLITE_OK);
+        return it->second;
+    }
+    // Before the connection closes.
+    void clear() {
+        for (auto& [sql, s] : held_) sqlite3_finalize(s);
+        held_.clear();
+    }
+
+private:
+    std::map<std::string, sqlite3_stmt*> held_;
+};
+HeldStatements g_held;
+
 std::size_t bare(const std::string& sql, const Params& params = {}) {
-    sqlite3* db = g_state->conn.handle();
     sqlite3_stmt* s = nullptr;
-    check(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK);
+    if (g_prepared_once) s = g_held.get(sql);
+    else check(sqlite3_prepare_v2(g_state->conn.handle(), sql.c_str(), -1, &s, nullptr), SQLITE_OK);
     for (std::size_t i = 0; i < params.size(); ++i) {
         if (auto* n = std::get_if<std::int64_t>(&params[i])) sqlite3_bind_int64(s, static_cast<int>(i + 1), *n);
         else {
@@ -195,9 +227,32 @@ std::size_t bare(const std::string& sql, const Params& params = {}) {
         rows.push_back(std::move(row));
     }
     check(rc, SQLITE_DONE);
-    sqlite3_finalize(s);
+    if (g_prepared_once) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    } else {
+        sqlite3_finalize(s);
+    }
     benchmark::DoNotOptimize(rows);
     return rows.size();
+}
+
+// A bare write. The first table's writes have always gone through the
+// connection (its statement cache, `exec` for a text without parameters);
+// the second table's are held like its reads.
+void bare_write(const std::string& sql, const Params& params = {}) {
+    if (g_prepared_once) {
+        bare(sql, params);
+        return;
+    }
+    if (params.empty()) {
+        g_state->conn.exec(sql.c_str());
+        return;
+    }
+    auto st = g_state->conn.prepare(sql);
+    for (std::size_t i = 0; i < params.size(); ++i)
+        std::visit([&](const auto& v) { st.bind(static_cast<int>(i + 1), v); }, params[i]);
+    st.run();
 }
 
 Reply dispatch(const char* command, Json args) {
@@ -209,8 +264,22 @@ Reply dispatch(const char* command, Json args) {
     return r;
 }
 
+// Set for a row's first run in the process. The first call of a process
+// pays for what every later call finds ready: the heap's pages faulted in
+// from the system (tens of megabytes for the long lists, and costly on this
+// virtual machine), the read lane's connection and schema, the statements'
+// preparing. Whichever side ran first in the first iteration paid it all,
+// and a long list runs one iteration per repetition; so each side runs once
+// untimed before the row's first timing.
+bool g_warm_up = false;
+
 template <class D, class B>
 void paired(benchmark::State& st, D&& d, B&& b) {
+    if (g_warm_up) {
+        d(0);
+        b(0);
+        g_warm_up = false;
+    }
     const auto t = run_paired(st, d, b);
     st.counters["dispatch_us"] = t.dispatch_ns / 1000;
     st.counters["bare_us"] = t.bare_ns / 1000;
@@ -260,34 +329,33 @@ void sale_create(benchmark::State& st) {
     paired(
         st, [&](std::size_t i) { dispatch("sales_create", {{"data", data(i)}}); },
         [&](std::size_t i) {
-            auto& conn = g_state->conn;
-            conn.exec("BEGIN");
+            const auto customer = static_cast<std::int64_t>(1 + i % 1000);
+            bare_write("BEGIN");
             const std::string base = fmt::format("BAR-{}-", std::time(nullptr));
             bare("SELECT invoice_number FROM sales WHERE invoice_number LIKE ?1 ORDER BY id DESC LIMIT 1",
                  {"INV-" + day_text(std::time(nullptr), "%Y%m%d") + "-%"});
-            bare("SELECT name, mobile, email, gstin, billing_address FROM parties WHERE id = ?1",
-                 {static_cast<std::int64_t>(1 + i % 1000)});
+            bare("SELECT name, mobile, email, gstin, billing_address FROM parties WHERE id = ?1", {customer});
             bare("SELECT id FROM customers WHERE name = ?1 LIMIT 1", {fmt::format("Party {:04}", 1 + i % 1000)});
-            conn.execute("INSERT INTO sales (invoice_number, customer_id, user_id, subtotal, tax_amount, total, "
-                         "payment_method) VALUES (?1, ?2, 1, 50, 0, 50, 'cash')",
-                         fmt::format("{}{:08}", base, ++g_bare_sales), static_cast<std::int64_t>(1 + i % 1000));
-            const auto id = conn.last_insert_rowid();
+            bare_write("INSERT INTO sales (invoice_number, customer_id, user_id, subtotal, tax_amount, total, "
+                       "payment_method) VALUES (?1, ?2, 1, 50, 0, 50, 'cash')",
+                       {fmt::format("{}{:08}", base, ++g_bare_sales), customer});
+            const auto id = g_state->conn.last_insert_rowid();
             for (int l = 0; l < 5; ++l) {
                 const auto product = 1 + static_cast<std::int64_t>((i * 5 + l) * 131 % g_products);
-                conn.execute("INSERT INTO sale_items (sale_id, product_id, product_name, quantity, unit_price, "
-                             "taxable_amount, line_total) VALUES (?1, ?2, 'Item', 1, 10, 10, 10)",
-                             id, product);
-                conn.execute("UPDATE products SET stock_quantity = stock_quantity - 1, updated_at = datetime('now') "
-                             "WHERE id = ?1 AND track_inventory = 1",
-                             product);
-                conn.execute("INSERT INTO inventory_movements (product_id, type, quantity_change, reference_id, "
-                             "user_id) VALUES (?1, 'sale', -1, ?2, 1)",
-                             product, id);
+                bare_write("INSERT INTO sale_items (sale_id, product_id, product_name, quantity, unit_price, "
+                           "taxable_amount, line_total) VALUES (?1, ?2, 'Item', 1, 10, 10, 10)",
+                           {id, product});
+                bare_write("UPDATE products SET stock_quantity = stock_quantity - 1, updated_at = datetime('now') "
+                           "WHERE id = ?1 AND track_inventory = 1",
+                           {product});
+                bare_write("INSERT INTO inventory_movements (product_id, type, quantity_change, reference_id, "
+                           "user_id) VALUES (?1, 'sale', -1, ?2, 1)",
+                           {product, id});
             }
-            conn.execute("UPDATE customers SET total_purchases = total_purchases + 50, updated_at = datetime('now') "
-                         "WHERE id = ?1",
-                         static_cast<std::int64_t>(1 + i % 1000));
-            conn.exec("COMMIT");
+            bare_write("UPDATE customers SET total_purchases = total_purchases + 50, updated_at = datetime('now') "
+                       "WHERE id = ?1",
+                       {customer});
+            bare_write("COMMIT");
         });
 }
 
@@ -342,35 +410,70 @@ void products_all(benchmark::State& st) {
         [](std::size_t) { bare(PRODUCT_SELECT " WHERE 1=1 AND p.is_active = 1 ORDER BY p.name"); });
 }
 
-BENCHMARK(barcode)->Unit(benchmark::kMicrosecond);
-BENCHMARK(code_search)->Unit(benchmark::kMicrosecond);
-BENCHMARK(sale_create)->Unit(benchmark::kMicrosecond);
-BENCHMARK(history_page)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(dashboard, low_stock, "inventory_get_low_stock", Json::object(),
-                  std::vector<std::string>{"SELECT p.id, p.name, p.sku, p.stock_quantity, p.low_stock_threshold, p.unit, c.name, p.price, "
-                  "p.cost_price FROM products p LEFT JOIN categories c ON p.category_id = c.id WHERE p.is_active = 1 "
-                  "AND p.track_inventory = 1 AND p.stock_quantity <= p.low_stock_threshold ORDER BY p.name"})
-    ->Unit(benchmark::kMillisecond);
+constexpr const char* kLowStock =
+    "SELECT p.id, p.name, p.sku, p.stock_quantity, p.low_stock_threshold, p.unit, c.name, p.price, "
+    "p.cost_price FROM products p LEFT JOIN categories c ON p.category_id = c.id WHERE p.is_active = 1 "
+    "AND p.track_inventory = 1 AND p.stock_quantity <= p.low_stock_threshold ORDER BY p.name";
 // The same two statements as the command: the returns with their sale's
 // customer, then every line with its share of the sale line's cess.
-BENCHMARK_CAPTURE(dashboard, sales_returns, "sales_returns_get_all", Json::object(),
-                  std::vector<std::string>{"SELECT sr.created_at, COALESCE(NULLIF(s.customer_gstin, ''), c.gstin), c.name, "
-                  "s.customer_state_code, sr.id, sr.invoice_number, COALESCE(s.is_interstate, 0), sr.reason, "
-                  "sr.return_number, sr.sale_id, sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name "
-                  "FROM sales_returns sr LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
-                  "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC",
-                  "SELECT ri.return_id, ri.line_total, ri.product_id, ri.product_name, ri.quantity, ri.sale_item_id, "
-                  "ri.tax_amount, ri.unit_price, "
-                  "CASE WHEN si.quantity > 0 THEN si.cess_amount * (ri.quantity / si.quantity) ELSE 0 END "
-                  "FROM return_items ri LEFT JOIN sale_items si ON si.id = ri.sale_item_id ORDER BY ri.id"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(dashboard, parties, "parties_get_all", Json::object(),
-                  std::vector<std::string>{"SELECT id, name, COALESCE(mobile,''), COALESCE(email,''), COALESCE(gstin,''), COALESCE(pan,''), "
-                  "type, COALESCE(billing_address,''), COALESCE(shipping_address,''), COALESCE(state_code,''), "
-                  "opening_balance, total_purchases, total_sales, COALESCE(notes,''), created_at, updated_at FROM "
-                  "parties WHERE is_active = 1 ORDER BY name"})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(products_all)->Unit(benchmark::kMillisecond);
+constexpr const char* kReturns =
+    "SELECT sr.created_at, COALESCE(NULLIF(s.customer_gstin, ''), c.gstin), c.name, "
+    "s.customer_state_code, sr.id, sr.invoice_number, COALESCE(s.is_interstate, 0), sr.reason, "
+    "sr.return_number, sr.sale_id, sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name "
+    "FROM sales_returns sr LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
+    "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC";
+constexpr const char* kReturnLines =
+    "SELECT ri.return_id, ri.line_total, ri.product_id, ri.product_name, ri.quantity, ri.sale_item_id, "
+    "ri.tax_amount, ri.unit_price, "
+    "CASE WHEN si.quantity > 0 THEN si.cess_amount * (ri.quantity / si.quantity) ELSE 0 END "
+    "FROM return_items ri LEFT JOIN sale_items si ON si.id = ri.sale_item_id ORDER BY ri.id";
+constexpr const char* kParties =
+    "SELECT id, name, COALESCE(mobile,''), COALESCE(email,''), COALESCE(gstin,''), COALESCE(pan,''), "
+    "type, COALESCE(billing_address,''), COALESCE(shipping_address,''), COALESCE(state_code,''), "
+    "opening_balance, total_purchases, total_sales, COALESCE(notes,''), created_at, updated_at FROM "
+    "parties WHERE is_active = 1 ORDER BY name";
+
+// The second table's rows carry this before their name.
+constexpr std::string_view kOncePrefix = "once/";
+
+// Each row of the main road twice, one after the other: against bare
+// statements prepared on every call, then against statements prepared once.
+void register_road() {
+    using Run = std::function<void(benchmark::State&)>;
+    const std::vector<std::tuple<std::string, Run, benchmark::TimeUnit>> road = {
+        {"barcode", barcode, benchmark::kMicrosecond},
+        {"code_search", code_search, benchmark::kMicrosecond},
+        {"sale_create", sale_create, benchmark::kMicrosecond},
+        {"history_page", history_page, benchmark::kMillisecond},
+        {"dashboard/low_stock",
+         [](benchmark::State& st) { dashboard(st, "inventory_get_low_stock", Json::object(), {kLowStock}); },
+         benchmark::kMillisecond},
+        {"dashboard/sales_returns",
+         [](benchmark::State& st) {
+             dashboard(st, "sales_returns_get_all", Json::object(), {kReturns, kReturnLines});
+         },
+         benchmark::kMillisecond},
+        {"dashboard/parties", [](benchmark::State& st) { dashboard(st, "parties_get_all", Json::object(), {kParties}); },
+         benchmark::kMillisecond},
+        {"products_all", products_all, benchmark::kMillisecond},
+    };
+    for (const auto& [name, run, unit] : road) {
+        for (const bool once : {false, true}) {
+            const std::string full = once ? std::string(kOncePrefix) + name : name;
+            auto warmed = std::make_shared<bool>(false);
+            auto* b = benchmark::RegisterBenchmark(full.c_str(), [run = run, once, warmed](benchmark::State& st) {
+                g_prepared_once = once;
+                g_warm_up = !*warmed;
+                *warmed = true;
+                run(st);
+            });
+            b->Unit(unit);
+            // A few iterations at least, so that each side goes first about
+            // as often as the other.
+            if (unit == benchmark::kMillisecond) b->MinTime(3.0);
+        }
+    }
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -378,46 +481,91 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            auto& f = figures_[run.benchmark_name()];  // summed over repetitions
+            std::string name = run.run_name.function_name;  // without the min_time suffix
+            const bool once = name.starts_with(kOncePrefix);
+            if (once) name.erase(0, kOncePrefix.size());
+            auto& f = (once ? once_ : each_)[name];  // summed over repetitions
             for (const char* c : {"dispatch_us", "bare_us", "ratio"}) f[c] += run.counters.at(c).value;
             f["runs"] += 1;
         }
     }
     void print() const {
-        std::printf("\n%-36s %14s %14s %7s\n", "main road after a year", "dispatch_us", "bare_us", "ratio");
-        for (const auto& [name, f] : figures_)
-            std::printf("%-36s %14.1f %14.1f %7.2f\n", name.c_str(), f.at("dispatch_us") / f.at("runs"),
-                        f.at("bare_us") / f.at("runs"), f.at("ratio") / f.at("runs"));
+        print_table("main road after a year", each_);
+        print_table("main road after a year, bare statements prepared once", once_);
     }
 
 private:
-    std::map<std::string, std::map<std::string, double>> figures_;
+    using Figures = std::map<std::string, std::map<std::string, double>>;
+    static void print_table(const char* title, const Figures& figures) {
+        if (figures.empty()) return;
+        std::printf("\n%s\n%-36s %14s %14s %7s\n", title, "name", "dispatch_us", "bare_us", "ratio");
+        for (const auto& [name, f] : figures)
+            std::printf("%-36s %14.1f %14.1f %7.2f\n", name.c_str(), f.at("dispatch_us") / f.at("runs"),
+                        f.at("bare_us") / f.at("runs"), f.at("ratio") / f.at("runs"));
+    }
+    Figures each_, once_;
 };
+
+// Makes the year in a child process that leaves the file as a shop's own
+// program would: written, analysed and checkpointed, its log emptied. The
+// benchmark then opens it afresh, so a run right after generating starts
+// from the same state as every later run.
+bool generate_file(const std::filesystem::path& path) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        return false;
+    }
+    if (child == 0) {
+        // Millions of statements in one transaction: without these, glibc
+        // hands the heap's top back to the system after nearly every one.
+        mallopt(M_TRIM_THRESHOLD, 1 << 30);
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        auto conn = db::open_database_at(path);
+        generate(conn);
+        std::error_code ec;
+        const auto log_bytes = std::filesystem::file_size(path.string() + "-wal", ec);
+        conn.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        std::printf("log of %.0f MB checkpointed and emptied\n", ec ? 0.0 : static_cast<double>(log_bytes) / 1e6);
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    std::filesystem::path dir;
+    std::filesystem::path dir, path;
     const char* keep = std::getenv("CORVELLO_YEAR_DB");
-    if (keep && *keep && std::filesystem::exists(keep)) {
-        g_state = std::make_unique<DbState>(db::open_database_at(keep));
-        g_products = static_cast<int>(db::query_value<std::int64_t>(g_state->conn, "SELECT MAX(id) FROM products").value_or(0));
-        g_sales = db::query_value<std::int64_t>(g_state->conn, "SELECT MAX(id) FROM sales").value_or(0);
-    } else {
-        if (keep && *keep) g_state = std::make_unique<DbState>(db::open_database_at(keep));
-        else {
-            dir = open_bench_database();
-            if (dir.empty()) return 1;
-        }
-        generate(g_state->conn);
+    if (keep && *keep) path = keep;
+    else {
+        dir = open_bench_database();
+        if (dir.empty()) return 1;
+        g_state.reset();
+        path = dir / "corvello.db";
     }
+    if (!dir.empty() || !std::filesystem::exists(path)) {
+        if (!generate_file(path)) {
+            std::fprintf(stderr, "generating the year failed\n");
+            return 1;
+        }
+    }
+    g_state = std::make_unique<DbState>(db::open_database_at(path));
+    g_products = static_cast<int>(db::query_value<std::int64_t>(g_state->conn, "SELECT MAX(id) FROM products").value_or(0));
+    g_sales = db::query_value<std::int64_t>(g_state->conn, "SELECT MAX(id) FROM sales").value_or(0);
+    register_road();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::fflush(stdout);
     reporter.print();
     benchmark::Shutdown();
+    g_held.clear();
     if (!dir.empty()) close_bench_database(dir);
     return 0;
 }

@@ -312,6 +312,9 @@ TEST_F(SalesReturnsTest, ListShowsCustomerLinesAndSortedKeys) {
     EXPECT_EQ(list[0]["sale_id"], walk_in);
     EXPECT_TRUE(list[0]["customer_name"].is_null());
     EXPECT_TRUE(list[0]["customer_gstin"].is_null());
+    // Each return carries its own lines only, though the list runs newest first.
+    ASSERT_EQ(list[0]["items"].size(), 1u);
+    EXPECT_EQ(list[0]["items"][0]["sale_item_id"], walk_lines[0]);
     EXPECT_EQ(list[1]["customer_name"], "Meera");
     EXPECT_EQ(list[1]["customer_gstin"], "29ABCDE1234F1Z5");
     EXPECT_EQ(list[1]["is_interstate"], false);

@@ -281,32 +281,58 @@ Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& c
 
 // Newest first (same-second returns newest id first), each with its lines in
 // the order they were written.
-std::vector<SalesReturnSummary> sales_returns_get_all(DbState& state) {
+// Every return with its lines, for the returns tab. Each return is written
+// to the answer's text as soon as it is read: a year's returns held as
+// records first cost as much again in memory freshly faulted in on every
+// call as the answer itself.
+JsonText sales_returns_get_all(DbState& state) {
     auto db = db::lock(state);
-    auto out = map_rows(
+    // The lines grouped by return, each group in line order: cess is summed
+    // in line order, as the return was.
+    auto lines = db::query_list_or_empty<StoredReturnLine>(
         db.conn(),
-        "SELECT sr.created_at, COALESCE(NULLIF(s.customer_gstin, ''), c.gstin), c.name, s.customer_state_code, "
-        "sr.id, sr.invoice_number, COALESCE(s.is_interstate, 0), sr.reason, sr.return_number, sr.sale_id, sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name FROM sales_returns sr "
-        "LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
-        "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC",
-        map_summary_row);
-    // Each line goes straight to its return, found by id; cess is summed in line order, as the return was.
-    std::unordered_map<std::int64_t, std::size_t> at;
-    at.reserve(out.size());
-    for (std::size_t i = 0; i < out.size(); ++i) at.emplace(out[i].id, i);
-    for (auto& l : db::query_list_or_empty<StoredReturnLine>(
-             db.conn(),
-             "SELECT ri.return_id, ri.line_total, ri.product_id, ri.product_name, ri.quantity, ri.sale_item_id, "
-             "ri.tax_amount, ri.unit_price, "
-             "CASE WHEN si.quantity > 0 THEN si.cess_amount * (ri.quantity / si.quantity) ELSE 0 END "
-             "FROM return_items ri LEFT JOIN sale_items si ON si.id = ri.sale_item_id ORDER BY ri.id")) {
-        auto it = at.find(l.return_id);
-        if (it == at.end()) continue;
-        auto& r = out[it->second];
-        r.cess_amount += l.cess;
-        r.items.push_back(ReturnLine{l.line_total, l.product_id, std::move(l.product_name), l.quantity,
-                                     l.sale_item_id, l.tax_amount, l.unit_price});
+        "SELECT ri.return_id, ri.line_total, ri.product_id, ri.product_name, ri.quantity, ri.sale_item_id, "
+        "ri.tax_amount, ri.unit_price, "
+        "CASE WHEN si.quantity > 0 THEN si.cess_amount * (ri.quantity / si.quantity) ELSE 0 END "
+        "FROM return_items ri LEFT JOIN sale_items si ON si.id = ri.sale_item_id ORDER BY ri.id");
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const StoredReturnLine& a, const StoredReturnLine& b) { return a.return_id < b.return_id; });
+    JsonText out;
+    out.text += '[';
+    bool first = true;
+    try {
+        auto st = db->prepare(
+            "SELECT sr.created_at, COALESCE(NULLIF(s.customer_gstin, ''), c.gstin), c.name, s.customer_state_code, "
+            "sr.id, sr.invoice_number, COALESCE(s.is_interstate, 0), sr.reason, sr.return_number, sr.sale_id, "
+            "sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name FROM sales_returns sr "
+            "LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
+            "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC");
+        while (st.step()) {
+            SalesReturnSummary r;
+            try {
+                r = map_summary_row(st);
+            } catch (const db::ColumnError&) {
+                continue;
+            }
+            auto begin = std::partition_point(lines.begin(), lines.end(),
+                                              [&](const StoredReturnLine& l) { return l.return_id < r.id; });
+            auto end = std::partition_point(begin, lines.end(),
+                                            [&](const StoredReturnLine& l) { return l.return_id == r.id; });
+            r.items.reserve(static_cast<std::size_t>(end - begin));
+            for (auto l = begin; l != end; ++l) {
+                r.cess_amount += l->cess;
+                r.items.push_back(ReturnLine{l->line_total, l->product_id, std::move(l->product_name), l->quantity,
+                                             l->sale_item_id, l->tax_amount, l->unit_price});
+            }
+            make_room(out.text);
+            if (!first) out.text += ',';
+            append_json(out.text, r);
+            first = false;
+        }
+    } catch (const db::DbError&) {
+        // A failure while stepping ends the list with the returns written so far.
     }
+    out.text += ']';
     return out;
 }
 
