@@ -5,7 +5,7 @@
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openPage, provision, screenshot, signInPage, startApp, type App } from './harness';
-import { till } from './till';
+import { shelfProduct, till } from './till';
 
 const ENDED = 'Your session has ended. Please sign in again.';
 const KAVYA = { username: 'kavya', password: 'till-pass-1' };
@@ -15,11 +15,6 @@ let app: App;
 let browser: Browser;
 let page: Page;
 
-const product = (item_code: string, name: string, price: number) => ({
-  item_code, name, price, gst_rate: 5, cess_rate: 0, hsn_code: '0902', unit: 'pcs', track_inventory: true,
-  stock_quantity: 50, low_stock_threshold: 2,
-});
-
 beforeAll(async () => {
   app = await startApp();
   browser = await launchBrowser();
@@ -28,8 +23,8 @@ beforeAll(async () => {
   await app.signIn(owner.username, owner.password);
   for (const [cashier, full_name] of [[KAVYA, 'Kavya N'], [MANOJ, 'Manoj P']] as const)
     await app.invoke('users_create', { data: { ...cashier, full_name, role: 'cashier' } });
-  await app.invoke('products_create', { data: product('TEA01', 'Nilgiri Tea 250g', 140) });
-  await app.invoke('products_create', { data: product('SUG01', 'Sugar 1kg', 48) });
+  await app.invoke('products_create', { data: shelfProduct('TEA01', 'Nilgiri Tea 250g', 140, '0902') });
+  await app.invoke('products_create', { data: shelfProduct('SUG01', 'Sugar 1kg', 48, '0902') });
   page = await openPage(browser, app, { route: '/login' });
 });
 

@@ -2,6 +2,12 @@
 import { expect } from 'vitest';
 import type { Page } from 'playwright-core';
 
+/** A tracked counter product with 50 in stock at 5 % GST, as the till specs stock their shelves. */
+export const shelfProduct = (item_code: string, name: string, price: number, hsn_code = '1006') => ({
+  item_code, name, price, gst_rate: 5, cess_rate: 0, hsn_code, unit: 'pcs', track_inventory: true,
+  stock_quantity: 50, low_stock_threshold: 2,
+});
+
 /** Helpers on the page that `current` returns when they run (specs open it in beforeAll). */
 export function till(current: () => Page) {
   const codeField = () => current().getByLabel('Item Code / Barcode');

@@ -4,24 +4,19 @@
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { dialogSettled, launchBrowser, openPage, provision, screenshot, signInPage, startApp, type App } from './harness';
-import { till } from './till';
+import { shelfProduct, till } from './till';
 
 let app: App;
 let browser: Browser;
 let page: Page;
-
-const product = (item_code: string, name: string, price: number) => ({
-  item_code, name, price, gst_rate: 5, cess_rate: 0, hsn_code: '1006', unit: 'pcs', track_inventory: true,
-  stock_quantity: 50, low_stock_threshold: 2,
-});
 
 beforeAll(async () => {
   app = await startApp();
   browser = await launchBrowser();
   const owner = { username: 'farah', password: 'counter-2025', full_name: 'Farah Khan' };
   await provision(app, { business_name: 'Khan Kirana', business_state_code: '27' }, owner);
-  await app.invoke('products_create', { data: product('RICE01', 'Sona Masoori 5kg', 380) });
-  await app.invoke('products_create', { data: product('DAL01', 'Toor Dal 1kg', 150) });
+  await app.invoke('products_create', { data: shelfProduct('RICE01', 'Sona Masoori 5kg', 380) });
+  await app.invoke('products_create', { data: shelfProduct('DAL01', 'Toor Dal 1kg', 150) });
   page = await openPage(browser, app, { route: '/login' });
   await signInPage(page, owner.username, owner.password);
   await page.goto(`${app.url}#/billing`);
