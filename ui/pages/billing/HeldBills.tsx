@@ -70,18 +70,20 @@ export function useHeldBillDelete(
   );
 
   const deleteOrder = useCallback(
-    async (bill: HeldBill, tableId: number) => {
+    async (bill: HeldBill) => {
+      const tableId = bill.table_id;
+      if (tableId === null) return;
+      const why = (reason: unknown) => failureText(reason, 'unknown error');
       try {
         await remove(bill);
       } catch (reason) {
-        setFailure(`The order of table ${bill.label} could not be deleted: ${failureText(reason, 'unknown error')}`);
+        setFailure(`The order of table ${bill.label} could not be deleted: ${why(reason)}`);
         return;
       }
       try {
         await api.tables.updateStatus(tableId, 'vacant');
       } catch (reason) {
-        const why = failureText(reason, 'unknown error');
-        setFailure(`The order of table ${bill.label} was deleted, but the table could not be freed: ${why}`);
+        setFailure(`The order of table ${bill.label} was deleted, but the table could not be freed: ${why(reason)}`);
       }
     },
     [remove],
@@ -99,7 +101,7 @@ export function useHeldBillDelete(
           onCancel={() => setAsking(false)}
           onConfirm={() => {
             setAsking(false);
-            if (asked?.table_id != null) void deleteOrder(asked, asked.table_id);
+            if (asked) void deleteOrder(asked);
           }}
         />
         <ErrorSnackbar message={failure} onClose={() => setFailure(null)} />
