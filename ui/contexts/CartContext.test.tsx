@@ -119,7 +119,6 @@ describe('cart', () => {
       cart.current.addItem(tea);
       cart.current.setCustomer(customer);
       cart.current.setIsInterstate(true);
-      cart.current.setTableId(3);
       cart.current.setDiscount(5, 'percent');
       cart.current.setNotes('gift');
       cart.current.setPriceIncludesGst(true);

@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { Customer } from '../api';
 import { roundQuantity } from '../lib/quantity';
 import { useAppSettings } from './AppSettingsContext';
@@ -8,40 +8,20 @@ import {
   computeTotals,
   parseCartState,
   type CartLine,
-  type CartState,
   type CartTotals,
   type DiscountType,
 } from './cartTotals';
-import { useTableBills, type OpenTable } from './tableBills';
+import { useTillBill } from './tableBills';
+import { shownBill, shownBillKey, type Bill, type CounterBill, type OpenTable } from './tillBill';
 
 export type { CartLine, CartState, CartTotals, DiscountType } from './cartTotals';
-export type { OpenTable } from './tableBills';
+export type { CounterBill, OpenTable } from './tillBill';
 
 /** The bill's customer, as the customer picker makes it from a party: a customer record. */
 export type CartCustomer = Customer;
 
 /** What the billing screen makes from a product; the cart adds the rest. */
 export type NewCartLine = Omit<CartLine, 'quantity' | 'discount' | 'notes'>;
-
-interface Bill {
-  items: CartLine[];
-  customer: CartCustomer | null;
-  tableId: number | null;
-  discountAmount: number;
-  discountType: DiscountType;
-  notes: string;
-  isInterstate: boolean;
-}
-
-const EMPTY_BILL: Bill = {
-  items: [],
-  customer: null,
-  tableId: null,
-  discountAmount: 0,
-  discountType: 'flat',
-  notes: '',
-  isInterstate: false,
-};
 
 export interface CartContextValue extends Bill, CartTotals {
   priceIncludesGst: boolean;
@@ -51,31 +31,35 @@ export interface CartContextValue extends Bill, CartTotals {
   updateItemDiscount: (productId: number, discount: number) => void;
   updateItemNotes: (productId: number, notes: string) => void;
   removeItem: (productId: number) => void;
+  /** Empties the shown bill after Clear; `held` and `charged` empty it the same way after a hold or a sale. */
   clearCart: () => void;
+  billHeld: () => void;
+  billCharged: () => void;
   setCustomer: (customer: CartCustomer | null) => void;
-  setTableId: (tableId: number | null) => void;
   setDiscount: (amount: number, type: DiscountType) => void;
   setNotes: (notes: string) => void;
   setIsInterstate: (flag: boolean) => void;
   setPriceIncludesGst: (flag: boolean) => void;
   setAutoRoundOff: (flag: boolean) => void;
   getCartState: () => string;
+  /** Takes a held bill up as the counter's bill; a table open at the time is left, its order kept. */
   restoreCartState: (text: string) => void;
-  /** Puts the open bill away and opens the table's kept bill. */
+  /** Leaves the shown table, if any, keeping its order, and shows the table's kept bill. */
   openTable: (table: OpenTable) => void;
-  /** Leaves the open table, if any, and brings the counter bill back. */
-  openCounter: () => void;
+  /** Leaves this table if it is the one shown, keeping its order; the counter's bill is shown again. */
+  leaveTable: (tableId: number) => void;
+  /** The counter's bill of a session that ended elsewhere, back at the same user's sign-in. */
+  returnCounterBill: (bill: CounterBill) => void;
+  /** The session ended: nothing is shown any more; a table's order stays kept. */
+  endSession: () => void;
+  /** Changes whenever a bill ends or another bill is shown. */
+  billKey: string;
   /** False while an opened table's kept bill is being read. */
   tableBillLoaded: boolean;
   /** Resolves once every change of a table's bill is written. */
   tableBillSaved: () => Promise<void>;
   /** The counter's bill as it is now, also while a table's bill is open. */
   getCounterBill: () => CounterBill;
-}
-
-/** The counter's bill as it is kept apart from the cart: its state and its customer. */
-export interface CounterBill extends CartState {
-  customer: CartCustomer | null;
 }
 
 const CartContext = createContext<CartContextValue | null>(null);
@@ -115,20 +99,14 @@ function changeLine(items: CartLine[], productId: number, change: (line: CartLin
 /** The bill being built; one per signed-in layout, shared by every screen under it. */
 export function CartProvider({ children }: { children: ReactNode }) {
   const { gstEnabled } = useAppSettings();
-  const [bill, setBill] = useState<Bill>(EMPTY_BILL);
   const [priceIncludesGst, setPriceIncludesGst] = useState(false);
   const [autoRoundOff, setAutoRoundOff] = useState(true);
-  // getCartState reads the newest bill even from a handler made before the last render.
-  const current = useRef(bill);
-  current.current = bill;
+  const { till, move, tableBillSaved, tillNow } = useTillBill();
+  const bill = shownBill(till);
+  const billKey = shownBillKey(till);
+  const tableBillLoaded = till.table ? till.table.loaded : true;
 
-  const update = useCallback((change: (bill: Bill) => Bill) => setBill(change), []);
-  const { openTable, openCounter, tableBillLoaded, tableBillSaved, counterBillNow, openTableId } = useTableBills(
-    bill,
-    current,
-    setBill,
-    EMPTY_BILL,
-  );
+  const update = useCallback((change: (bill: Bill) => Bill) => move({ type: 'edit', change }), [move]);
 
   const addItem = useCallback(
     (line: NewCartLine, quantity = 1) =>
@@ -189,10 +167,10 @@ export function CartProvider({ children }: { children: ReactNode }) {
     [update],
   );
 
-  // An open table's bill stays that table's when it is emptied.
-  const clearCart = useCallback(() => update(() => ({ ...EMPTY_BILL, tableId: openTableId })), [update, openTableId]);
+  const clearCart = useCallback(() => move({ type: 'cleared' }), [move]);
+  const billHeld = useCallback(() => move({ type: 'held' }), [move]);
+  const billCharged = useCallback(() => move({ type: 'charged' }), [move]);
   const setCustomer = useCallback((customer: CartCustomer | null) => update((b) => ({ ...b, customer })), [update]);
-  const setTableId = useCallback((tableId: number | null) => update((b) => ({ ...b, tableId })), [update]);
   const setDiscount = useCallback(
     (amount: number, type: DiscountType) =>
       update((b) => ({ ...b, discountAmount: boundedDiscount(amount, type), discountType: type })),
@@ -201,19 +179,26 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const setNotes = useCallback((notes: string) => update((b) => ({ ...b, notes })), [update]);
   const setIsInterstate = useCallback((isInterstate: boolean) => update((b) => ({ ...b, isInterstate })), [update]);
 
-  const getCartState = useCallback(() => cartStateText(current.current), []);
+  // Read from the newest state, also by a handler made before the last render.
+  const getCartState = useCallback(() => cartStateText(shownBill(tillNow())), [tillNow]);
   const getCounterBill = useCallback((): CounterBill => {
-    const { items, discountAmount, discountType, notes, customer } = counterBillNow();
+    const { items, discountAmount, discountType, notes, customer } = tillNow().counter;
     return { items, discountAmount, discountType, notes, customer };
-  }, [counterBillNow]);
+  }, [tillNow]);
 
   const restoreCartState = useCallback(
     (text: string) => {
       const saved = parseCartState(text);
-      if (saved) update((b) => ({ ...b, ...saved }));
+      if (saved) move({ type: 'resume', saved });
     },
-    [update],
+    [move],
   );
+  const openTable = useCallback((table: OpenTable) => move({ type: 'openTable', table }), [move]);
+  const leaveTable = useCallback((tableId: number) => move({ type: 'leaveTable', tableId }), [move]);
+  const returnCounterBill = useCallback((kept: CounterBill) => move({ type: 'counterReturned', bill: kept }), [move]);
+  const endSession = useCallback(() => move({ type: 'sessionEnd' }), [move]);
+  // Leaving the signed-in layout is signing out: a table shown then is left as by any other path.
+  useEffect(() => () => move({ type: 'signOut' }), [move]);
 
   const totals = useMemo(
     () =>
@@ -241,8 +226,9 @@ export function CartProvider({ children }: { children: ReactNode }) {
       updateItemNotes,
       removeItem,
       clearCart,
+      billHeld,
+      billCharged,
       setCustomer,
-      setTableId,
       setDiscount,
       setNotes,
       setIsInterstate,
@@ -251,7 +237,10 @@ export function CartProvider({ children }: { children: ReactNode }) {
       getCartState,
       restoreCartState,
       openTable,
-      openCounter,
+      leaveTable,
+      returnCounterBill,
+      endSession,
+      billKey,
       tableBillLoaded,
       tableBillSaved,
       getCounterBill,
@@ -267,15 +256,19 @@ export function CartProvider({ children }: { children: ReactNode }) {
       updateItemNotes,
       removeItem,
       clearCart,
+      billHeld,
+      billCharged,
       setCustomer,
-      setTableId,
       setDiscount,
       setNotes,
       setIsInterstate,
       getCartState,
       restoreCartState,
       openTable,
-      openCounter,
+      leaveTable,
+      returnCounterBill,
+      endSession,
+      billKey,
       tableBillLoaded,
       tableBillSaved,
       getCounterBill,

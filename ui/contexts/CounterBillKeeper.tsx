@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import { useAuth } from './AuthContext';
 import { useCartActions, type CounterBill } from './CartContext';
+import { parseCartState } from './cartTotals';
 import { keepForReturn, takeOnReturn } from './sessionReturn';
 
 /**
@@ -17,16 +18,17 @@ export function CounterBillKeeper() {
     if (userId === null) return;
     const kept = takeOnReturn<CounterBill>(userId, 'counter_bill');
     if (!kept) return;
-    const cart = getCart();
-    cart.restoreCartState(JSON.stringify(kept));
-    cart.setCustomer(kept.customer ?? null);
+    const saved = parseCartState(JSON.stringify(kept));
+    if (saved) getCart().returnCounterBill({ ...saved, customer: kept.customer ?? null });
   }, [userId, getCart]);
 
   useEffect(
     () =>
       onSessionEnd((ended) => {
-        const bill = getCart().getCounterBill();
+        const cart = getCart();
+        const bill = cart.getCounterBill();
         if (bill.items.length > 0 || bill.customer) keepForReturn(ended.id, 'counter_bill', bill);
+        cart.endSession();
       }),
     [onSessionEnd, getCart],
   );

@@ -123,7 +123,7 @@ describe('table bills', () => {
     await open(cart, T1);
     expect(lines(cart)).toEqual([]);
     act(() => cart.current.addItem(tea));
-    act(() => cart.current.openCounter());
+    act(() => cart.current.leaveTable(T1.tableId));
     expect(lines(cart)).toEqual(['Soda×5']);
     expect(cart.current.tableId).toBeNull();
     await settled(cart);
@@ -135,6 +135,24 @@ describe('table bills', () => {
     expect(lines(cart)).toEqual(['Tea×1']);
   });
 
+  it('keeps the counter bill when one table is left for another in the same tick, as a chip does', async () => {
+    const cart = mountCart();
+    act(() => cart.current.addItem(soda, 2));
+    await open(cart, T1);
+    act(() => cart.current.addItem(dosa, 2));
+    // The order screen stays mounted: its cleanup leaves T1, then its effect opens T2.
+    act(() => {
+      cart.current.leaveTable(T1.tableId);
+      cart.current.openTable(T2);
+    });
+    await waitFor(() => expect(cart.current.tableBillLoaded).toBe(true));
+    act(() => cart.current.leaveTable(T2.tableId));
+    expect(lines(cart)).toEqual(['Soda×2']);
+    expect(cart.current.tableId).toBeNull();
+    await settled(cart);
+    expect(keptLines(1)).toEqual([1]);
+  });
+
   it("removes a paid table's kept bill and keeps the emptied cart on that table", async () => {
     const cart = mountCart();
     await open(cart, T1);
@@ -142,11 +160,11 @@ describe('table bills', () => {
     await settled(cart);
     // The sale itself removes the kept bill; the cart is then cleared.
     held = held.filter((b) => b.table_id !== 1);
-    act(() => cart.current.clearCart());
+    act(() => cart.current.billCharged());
     await settled(cart);
     expect(cart.current.tableId).toBe(1);
     expect(held).toEqual([]);
-    act(() => cart.current.openCounter());
+    act(() => cart.current.leaveTable(1));
     await settled(cart);
     await open(cart, T1);
     expect(lines(cart)).toEqual([]);
@@ -162,7 +180,7 @@ describe('table bills', () => {
     for (const step of steps) {
       act(() => (step === 'remove' ? cart.current.removeItem(tea.product_id) : cart.current.addItem(step)));
     }
-    act(() => cart.current.openCounter());
+    act(() => cart.current.leaveTable(3));
     await settled(cart);
     expect(statuses[3]).toBe(status);
     expect(held).toHaveLength(status === 'vacant' ? 0 : 1);
@@ -182,7 +200,7 @@ describe('table bills', () => {
     const cart = mountCart();
     act(() => cart.current.openTable(T2));
     await waitFor(() => expect(backend.callsOf('held_bills_get_all')).toHaveLength(1));
-    act(() => cart.current.openCounter());
+    act(() => cart.current.leaveTable(T2.tableId));
     await act(async () => answer(held));
     await waitFor(() => expect(statuses[2]).toBe(status));
     await settled(cart);

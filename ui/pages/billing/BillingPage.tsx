@@ -9,7 +9,8 @@ import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
 import { InvoiceDialog } from '../../printing/InvoiceDialog';
 import { ReceiptDialog } from '../../printing/ReceiptDialog';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
-import { orderAddress } from '../tables/tables';
+import { cartStateText } from '../../contexts/cartTotals';
+import { COUNTER_ADDRESS, orderAddress } from '../tables/tables';
 import {
   buildReceiptData,
   buildSalesInvoiceData,
@@ -129,7 +130,7 @@ export function BillingPage() {
           user_id: user.id,
           items_json: bill.getCartState(),
         });
-        bill.clearCart();
+        bill.billHeld();
         setHoldOpen(false);
         loadHeld();
         setHeldMessage(true);
@@ -140,8 +141,9 @@ export function BillingPage() {
     [user, loadHeld, getCart],
   );
 
-  // A resume parks a non-empty bill first; a failure stops it where it is.
-  // A table's kept bill is taken up at its table, where it stays that table's.
+  // A resume parks a non-empty counter bill first; a failure stops it where it is.
+  // A table's kept bill is taken up at its table, where it stays that table's;
+  // any other is taken up at the counter, and a table open now keeps its order.
   const resume = useCallback(
     async (held: HeldBill) => {
       if (held.table_id !== null) {
@@ -150,11 +152,13 @@ export function BillingPage() {
         return;
       }
       const bill = getCart();
-      if (bill.items.length > 0) {
+      const counter = bill.getCounterBill();
+      if (counter.items.length > 0) {
         if (!user) return;
-        await api.heldBills.create({ label: 'Auto-held', user_id: user.id, items_json: bill.getCartState() });
+        await api.heldBills.create({ label: 'Auto-held', user_id: user.id, items_json: cartStateText(counter) });
       }
       bill.restoreCartState(held.items_json);
+      if (bill.tableId !== null) navigate(COUNTER_ADDRESS);
       try {
         await api.heldBills.delete(held.id);
       } finally {
@@ -183,7 +187,7 @@ export function BillingPage() {
       setReceipt(buildReceiptData(bill, completion, settings, gstEnabled));
       setInvoice(buildSalesInvoiceData(bill, completion, settings, gstEnabled));
       setPaymentOpen(false);
-      bill.clearCart();
+      bill.billCharged();
       setReceiptOpen(true);
       loadHeld();
     },

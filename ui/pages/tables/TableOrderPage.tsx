@@ -26,14 +26,14 @@ export function TableOrderPage() {
   const tableId = tableIdFrom(params.get('tableId'));
   const tableName = params.get('tableName');
   const { user } = useAuth();
-  const { openTable, openCounter } = useCart();
+  const { openTable, leaveTable } = useCart();
   const userId = user?.id ?? null;
 
   useEffect(() => {
     if (tableId === null || userId === null) return;
     openTable({ tableId, label: tableName ?? `Table ${tableId}`, userId });
-    return openCounter;
-  }, [tableId, tableName, userId, openTable, openCounter]);
+    return () => leaveTable(tableId);
+  }, [tableId, tableName, userId, openTable, leaveTable]);
 
   if (tableName === null) return <BillingPage />;
   return (

@@ -54,6 +54,9 @@ export function capacityFromText(text: string): number {
 }
 
 /** The order screen's address; the name is encoded, so "&" or "#" in it survive. */
+/** The restaurant's counter: the order screen without a table. */
+export const COUNTER_ADDRESS = '/orders';
+
 export function orderAddress(table: Pick<RestaurantTable, 'id' | 'name'>): string {
   const query = new URLSearchParams({ tableId: String(table.id), tableName: table.name });
   return `/orders?${query.toString()}`;
