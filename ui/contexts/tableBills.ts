@@ -45,7 +45,7 @@ export function useTillBill() {
       setTill(step.state);
       for (const effect of step.effects) run(effect);
     },
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- run only reads refs and `move` itself
+    // `run` reads only refs and `move` itself, so the first render's copy serves for good.
     [],
   );
 

@@ -105,4 +105,44 @@ describe('payment dialog', { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: /Cash/ }));
     await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Amount Tendered')));
   });
+
+  it('keeps what was typed for a bill across Cancel, and starts afresh on the next bill', () => {
+    backend = installFakeBackend({});
+    const cart: { current: CartContextValue } = { current: null as unknown as CartContextValue };
+    function Till({ open }: { open: boolean }) {
+      cart.current = useCart();
+      return <PaymentDialog open={open} onClose={() => {}} onComplete={() => {}} />;
+    }
+    const tree = (open: boolean) => (
+      <AppSettingsProvider loaded={defaultSettings}>
+        <AuthProvider restored={{ user, token: 't' }}>
+          <CartProvider>
+            <Till open={open} />
+          </CartProvider>
+        </AuthProvider>
+      </AppSettingsProvider>
+    );
+    const { rerender } = render(tree(false));
+    const tea = { product_id: 1, item_code: 'T1', product_name: 'Tea', hsn_code: '', unit_price: 67, gst_rate: 0, cess_rate: 0 };
+    act(() => cart.current.addItem(tea));
+    const tendered = () => screen.queryByLabelText('Amount Tendered') as HTMLInputElement | null;
+    const pressed = () => screen.getAllByRole('button', { pressed: true }).map((b) => b.textContent?.trim());
+
+    rerender(tree(true));
+    fireEvent.change(tendered()!, { target: { value: '50' } });
+    rerender(tree(false));
+    rerender(tree(true));
+    expect(tendered()!.value).toBe('50');
+    expect(document.activeElement).toBe(tendered());
+
+    // The bill is paid by another way and a new one begins: nothing typed for the old one is left.
+    fireEvent.click(screen.getByRole('button', { name: /Other/ }));
+    rerender(tree(false));
+    act(() => cart.current.billCharged());
+    act(() => cart.current.addItem({ ...tea, unit_price: 279 }));
+    rerender(tree(true));
+    expect(pressed()).toEqual(['Cash']);
+    expect(tendered()!.value).toBe('');
+    expect((screen.getByRole('button', { name: 'Complete Sale' }) as HTMLButtonElement).disabled).toBe(false);
+  });
 });

@@ -54,6 +54,14 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
   const [tendered, setTendered] = useState('');
   const [submitting, setSubmitting] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // What was chosen and typed belongs to one bill: another bill's payment starts afresh.
+  const [typedFor, setTypedFor] = useState<string | null>(null);
+  if (open && typedFor !== cart.billKey) {
+    setTypedFor(cart.billKey);
+    setMethod('cash');
+    setTendered('');
+    setError(null);
+  }
   const completeButton = useRef<HTMLButtonElement>(null);
   // Counts the choices of a method without fields; each sends the focus on to "Complete Sale".
   const [methodChosen, setMethodChosen] = useState(0);
@@ -156,6 +164,8 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
               placeholder={total.toFixed(2)}
               value={tendered}
               onChange={(e) => setTendered(e.target.value)}
+              // Selected, so an amount kept from before is replaced by typing.
+              onFocus={(e) => e.target.select()}
               slotProps={{ htmlInput: { min: 0 } }}
             />
             {showChange && (
