@@ -59,7 +59,10 @@ export function BillingPage() {
   const indexCatalogue = useCallback((products: Product[]) => setCodeIndex(buildCodeIndex(products)), []);
 
   const loadHeld = useCallback(() => newestHeld(api.heldBills.getAll(), setHeldBills), [newestHeld]);
-  useEffect(loadHeld, [loadHeld]);
+  // Again whenever another table's bill is shown, once the bill just left is written.
+  useEffect(() => {
+    void getCart().tableBillSaved().then(loadHeld);
+  }, [loadHeld, getCart, tableId]);
 
   useEffect(() => {
     setPriceIncludesGst(settings.price_includes_gst === 'true');
