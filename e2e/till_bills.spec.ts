@@ -1,7 +1,7 @@
 // Which bill the till shows, in Chromium against the real back end: every way
 // between the counter and two tables (a chip, the sidebar, "Tables", the
-// browser's back button, a reload) leaves each bill where it was, and each
-// bill's payment starts afresh. The back end's records are checked at the end:
+// browser's back button, a reload, a held bill resumed at a table) leaves each
+// bill where it was, and each bill's payment starts afresh. The back end's records are checked at the end:
 // nothing lost, nothing charged twice.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
@@ -236,4 +236,50 @@ test("each bill's payment starts afresh; the same bill keeps its typing after Ca
     [280, 'cash'],
     [65, 'other'],
   ]);
+});
+
+test('a held bill resumed at a table is taken up at the counter, and the table keeps its order', async () => {
+  await sidebar('Orders');
+  await atCounter([]);
+  const before = (await sales()).length;
+  await scan('IDLI');
+  await page.getByRole('button', { name: 'Hold', exact: true }).click();
+  const hold = page.getByRole('dialog');
+  await hold.getByLabel('Bill Label').fill('Parcel 7');
+  await hold.getByRole('button', { name: 'Hold Bill' }).click();
+  await atCounter([]);
+  await scan('COFFEE');
+  await atCounter(['Filter Coffee x1']);
+
+  await openCard('G1');
+  await atTable('G1', []);
+  await scan('DOSA');
+  await atTable('G1', ['Masala Dosa x1']);
+  await chip('Parcel 7').click();
+  await atCounter(['Parcel Idli x1']);
+  await chip('G1').click();
+  await atTable('G1', ['Masala Dosa x1']);
+  // The counter's own bill was parked, not lost; the table's order never left the table.
+  const labels = async () =>
+    (await app.invoke<HeldBill[]>('held_bills_get_all')).map((b) => [b.label, b.table_id]).sort();
+  await expect.poll(labels).toEqual([
+    ['Auto-held', null],
+    ['G1', ids.G1],
+  ]);
+
+  await payByCard();
+  await sidebar('Orders');
+  await atCounter(['Parcel Idli x1']);
+  await payByCard();
+  await chip('Auto-held').click();
+  await atCounter(['Filter Coffee x1']);
+  await payByCard();
+
+  const all = await sales();
+  expect(all.slice(0, all.length - before).map((s) => [s.table_id, s.total])).toEqual([
+    [null, 25],
+    [null, 40],
+    [ids.G1, 70],
+  ]);
+  expect(await labels()).toEqual([]);
 });
