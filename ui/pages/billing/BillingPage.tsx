@@ -5,11 +5,11 @@ import { api, type HeldBill, type Product } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { useCartActions, useCartCustomer, useCartTableId } from '../../contexts/CartContext';
+import { cartStateText } from '../../contexts/cartTotals';
 import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
 import { InvoiceDialog } from '../../printing/InvoiceDialog';
 import { ReceiptDialog } from '../../printing/ReceiptDialog';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
-import { cartStateText } from '../../contexts/cartTotals';
 import { COUNTER_ADDRESS, orderAddress } from '../tables/tables';
 import {
   buildReceiptData,
