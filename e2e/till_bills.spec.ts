@@ -247,6 +247,8 @@ test('a held bill resumed at a table is taken up at the counter, and the table k
   const hold = page.getByRole('dialog');
   await hold.getByLabel('Bill Label').fill('Parcel 7');
   await hold.getByRole('button', { name: 'Hold Bill' }).click();
+  // The entry takes the focus back once the dialog has gone; scanning before that would lose it.
+  await hold.waitFor({ state: 'detached' });
   await atCounter([]);
   await scan('COFFEE');
   await atCounter(['Filter Coffee x1']);
