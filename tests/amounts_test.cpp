@@ -90,6 +90,15 @@ TEST_F(AmountsTest, NumbersBeyondWhatAShopHoldsAreRefused) {
              return std::pair{"purchases_create", Json{{"data", {{"user_id", user}, {"subtotal", 0}, {"tax_amount", v},
                                                                  {"total", 0}, {"items", Json::array()}}}}};
          }},
+        {"a purchase line's quantity", kQuantity,
+         [&](double v) {
+             return std::pair{"purchases_create",
+                              Json{{"data", {{"user_id", user}, {"supplier_id", vendor}, {"subtotal", 10},
+                                             {"tax_amount", 0}, {"total", 10},
+                                             {"items", {{{"product_id", rice}, {"product_name", "Rice"},
+                                                         {"quantity", v}, {"unit_price", 10}, {"gst_rate", 0},
+                                                         {"tax_amount", 0}, {"line_total", 10}}}}}}}};
+         }},
         {"a purchase return's price", kAmount,
          [&](double v) {
              return std::pair{"purchase_returns_create",
