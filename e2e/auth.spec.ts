@@ -79,6 +79,9 @@ test('a new business is set up, signs in by role and signs out', async () => {
   await page.getByRole('button', { name: 'Next' }).click();
 
   await page.getByLabel('Full Name').fill('Priya Menon');
+  // A sign-in name stops at 64 characters as it is typed.
+  await page.getByLabel('Username').pressSequentially('p'.repeat(70));
+  await expect.poll(() => page.getByLabel('Username').inputValue()).toBe('p'.repeat(64));
   await page.getByLabel('Username').fill('priya');
   await page.getByLabel('Password').fill('short');
   await page.getByRole('button', { name: 'Next' }).click();
@@ -113,6 +116,8 @@ test('a new business is set up, signs in by role and signs out', async () => {
   expect(await app.invoke<unknown[]>('customers_get_all', { search: null })).toHaveLength(5);
   await shot(page, 'login-light');
 
+  await page.getByLabel('Username').pressSequentially('q'.repeat(70));
+  await expect.poll(() => page.getByLabel('Username').inputValue()).toBe('q'.repeat(64));
   await submitSignIn(page, 'priya', 'wrong password');
   await page.getByText('Invalid password').waitFor();
   await shot(page, 'login-error');

@@ -1,9 +1,12 @@
 // Numbers a caller sends are bounded: amounts, totals, taxes and rates at
 // 1e12, quantities at 1e9, in every command that takes them; and the report
 // sums over the largest allowed figures stay numbers.
+#include "commands/amounts.hpp"
 #include "sales_support.hpp"
 
+#include <cmath>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace corvello::testing {
@@ -87,12 +90,28 @@ TEST_F(AmountsTest, NumbersBeyondWhatAShopHoldsAreRefused) {
              return std::pair{"purchases_create", Json{{"data", {{"user_id", user}, {"subtotal", 0}, {"tax_amount", v},
                                                                  {"total", 0}, {"items", Json::array()}}}}};
          }},
+        {"a purchase line's quantity", kQuantity,
+         [&](double v) {
+             return std::pair{"purchases_create",
+                              Json{{"data", {{"user_id", user}, {"supplier_id", vendor}, {"subtotal", 10},
+                                             {"tax_amount", 0}, {"total", 10},
+                                             {"items", {{{"product_id", rice}, {"product_name", "Rice"},
+                                                         {"quantity", v}, {"unit_price", 10}, {"gst_rate", 0},
+                                                         {"tax_amount", 0}, {"line_total", 10}}}}}}}};
+         }},
         {"a purchase return's price", kAmount,
          [&](double v) {
              return std::pair{"purchase_returns_create",
                               Json{{"purchaseId", bought}, {"userId", user}, {"reason", nullptr},
                                    {"items", {{{"product_id", rice}, {"product_name", "Rice"}, {"quantity", 0.5},
                                                {"unit_price", v}}}}}};
+         }},
+        {"a purchase return's quantity", kQuantity,
+         [&](double v) {
+             return std::pair{"purchase_returns_create",
+                              Json{{"purchaseId", bought}, {"userId", user}, {"reason", nullptr},
+                                   {"items", {{{"product_id", rice}, {"product_name", "Rice"}, {"quantity", v},
+                                               {"unit_price", 10}}}}}};
          }},
         {"a sales return's quantity", kQuantity,
          [&](double v) {
@@ -130,10 +149,10 @@ TEST_F(AmountsTest, NumbersBeyondWhatAShopHoldsAreRefused) {
             EXPECT_EQ(written(), before);
         }
     }
-    // The largest allowed figure still goes through (a sale cannot give back more than it sold).
+    // The largest allowed figure still goes through (a return cannot give back more than was sold or bought).
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.what == std::string("a sales return's quantity")) continue;
+        if (std::string_view(c.what).ends_with("return's quantity")) continue;
         const auto [command, args] = c.call(c.limit);
         Reply r = call(command, args);
         EXPECT_TRUE(r.ok) << r.text;
@@ -141,23 +160,28 @@ TEST_F(AmountsTest, NumbersBeyondWhatAShopHoldsAreRefused) {
 }
 
 // Two sales of the largest total the shop may record: the day's summary and
-// the sales report still answer numbers.
+// the sales report still answer numbers. The figures are the bounds
+// themselves, so a bound raised far enough for two of them to overflow fails
+// here.
 TEST_F(AmountsTest, ReportSumsOfTheLargestAllowedAmountsStayNumbers) {
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(err("sales_create", {{"data", sale(Json::array(), 1e308)}}), "Amount out of range");
+    const double most = commands::kMaxAmount;
     for (int i = 0; i < 2; ++i) {
-        Json data = sale({line(rice, "Rice", 1e9, 1e12)}, 1e12);
-        data["items"][0]["line_total"] = 1e12;
-        data["tax_amount"] = 1e12;
+        Json data = sale({line(rice, "Rice", 1, most)}, most);
+        data["items"][0]["line_total"] = most;
+        data["tax_amount"] = most;
         create(data);
     }
+    auto finite = [](const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); };
     const std::string today = value<std::string>("SELECT date(created_at, 'localtime') FROM sales WHERE id = ?1", 1);
     const Json summary = ok("reports_daily_summary", {{"date", today}});
-    EXPECT_EQ(summary.at("total_sales"), 2e12);
-    EXPECT_EQ(summary.at("total_tax"), 2e12);
+    for (const char* key : {"total_sales", "total_tax"}) {
+        EXPECT_TRUE(finite(summary.at(key))) << key << ": " << summary.at(key);
+        EXPECT_EQ(summary.at(key), 2 * most) << key;
+    }
     const Json report = ok("reports_sales", {{"from", today}, {"to", today}});
     ASSERT_EQ(report.size(), 1u);
-    EXPECT_EQ(report[0].at("total_sales"), 2e12);
+    EXPECT_TRUE(finite(report[0].at("total_sales"))) << report[0].at("total_sales");
+    EXPECT_EQ(report[0].at("total_sales"), 2 * most);
 }
 
 }  // namespace

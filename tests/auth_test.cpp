@@ -2,7 +2,10 @@
 #include "support.hpp"
 
 #include <chrono>
+#include <fstream>
 #include <regex>
+
+#include <unistd.h>
 
 namespace corvello::testing {
 namespace {
@@ -91,11 +94,80 @@ TEST_F(AuthTest, FiveFailuresPauseTheName) {
         EXPECT_EQ(r, (Json{{"success", false}, {"user", nullptr}, {"token", nullptr}, {"error", kPaused}}));
     }
     EXPECT_EQ(login("asha", "pass word 1")["success"], true);
-    // Names that do not exist are paused the same way.
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(login("nobody", "x")["error"], "User not found");
-    EXPECT_EQ(login("nobody", "x")["error"], kPaused);
+    // A name no account has is told apart by its answer already; it is never
+    // tracked, so it is never paused either.
+    const auto tracked = state->sign_ins.stats().accounts;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(login("nobody", "x")["error"], "User not found");
+    EXPECT_EQ(state->sign_ins.stats().accounts, tracked);
     EXPECT_EQ(count("SELECT COUNT(*) FROM sessions WHERE user_id = (SELECT id FROM users WHERE username = 'ravi')"),
               0);
+}
+
+// The repro of the lifted pause: a flood of made-up names as large as the
+// old cap neither lifts a pause nor clears a count of failures, and an
+// account that is not paused still signs in.
+TEST_F(AuthTest, AFloodOfUnknownNamesLiftsNoPause) {
+    add_user("owner", "pass word 1", "admin");
+    add_user("ravi", "pass word 1");
+    add_user("asha", "pass word 1");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(login("owner", "guess")["error"], "Invalid password");
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(login("ravi", "guess")["error"], "Invalid password");
+    for (int i = 0; i < 65536; ++i) {
+        Reply r = call("auth_login", Json{{"username", "guess" + std::to_string(i)}, {"password", "x"}});
+        ASSERT_NE(r.text.find("User not found"), std::string::npos) << r.text;
+    }
+    EXPECT_EQ(state->sign_ins.stats().accounts, 2u);
+    EXPECT_EQ(login("owner", "pass word 1")["error"], kPaused);
+    // ravi's four failures still count: the fifth pauses him.
+    EXPECT_EQ(login("ravi", "guess")["error"], "Invalid password");
+    EXPECT_EQ(login("ravi", "pass word 1")["error"], kPaused);
+    EXPECT_EQ(login("asha", "pass word 1")["success"], true);
+}
+
+// Resident memory of this process in bytes, from /proc.
+std::size_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Long names are answered as unknown and kept nowhere: 2,000 failed
+// sign-ins under names of 256 KiB leave nothing in the throttle, and the
+// process within a few MB of where it started. What the throttle keeps is
+// bounded by the accounts alone.
+TEST_F(AuthTest, FailedSignInsUnderHugeNamesKeepNothing) {
+    const std::string long_name(64, 'a');
+    add_user(long_name, "pass word 1");
+    add_user(long_name + "b", "pass word 1");  // stored before the bound: never signs in
+    EXPECT_EQ(login(long_name, "guess")["error"], "Invalid password");
+    EXPECT_EQ(login(long_name + "b", "pass word 1")["error"], "User not found");
+    // Characters are code points: 64 Devanagari letters (192 bytes) fit.
+    std::string devanagari;
+    for (int i = 0; i < 64; ++i) devanagari += "\xe0\xa4\x85";
+    add_user(devanagari, "pass word 1");
+    EXPECT_EQ(login(devanagari, "guess")["error"], "Invalid password");
+
+    const std::size_t before = resident_bytes();
+    for (int i = 0; i < 2000; ++i) {
+        std::string name(256 * 1024, 'x');
+        name.replace(0, 8, std::to_string(10'000'000 + i));
+        Reply r = call("auth_login", Json{{"username", std::move(name)}, {"password", "x"}});
+        ASSERT_NE(r.text.find("User not found"), std::string::npos);
+    }
+    const std::size_t after = resident_bytes();
+    EXPECT_EQ(state->sign_ins.stats().accounts, 2u);  // the two that failed above
+    EXPECT_EQ(state->sign_ins.bytes_tracked(), 2 * db::SignInThrottle::kRecordBytes);
+    EXPECT_LT(after, before + 8 * 1024 * 1024) << "from " << before << " to " << after;
+
+    // Failures of every account: one fixed-size record each, however long
+    // the guesses.
+    for (int a = 0; a < 5; ++a) add_user("staff" + std::to_string(a), "pass word 1");
+    for (int a = 0; a < 5; ++a) EXPECT_EQ(login("staff" + std::to_string(a), std::string(4096, 'g'))["error"],
+                                           "Invalid password");
+    EXPECT_EQ(state->sign_ins.stats().accounts, 7u);
+    EXPECT_EQ(state->sign_ins.bytes_tracked(), 7 * db::SignInThrottle::kRecordBytes);
+    EXPECT_LE(db::SignInThrottle::kRecordBytes, 256u);
 }
 
 // The window and the pause, on a clock the test sets.
@@ -104,65 +176,66 @@ TEST(SignInThrottle, WindowPauseAndRecovery) {
     using Result = db::SignInThrottle::Result;
     using std::chrono::seconds;
     const Clock::time_point t0{};
-    auto fail_at = [](db::SignInThrottle& t, const std::string& name, Clock::time_point when) {
-        if (!t.begin(name, when)) return false;
-        t.finish(name, Result::failed, when);
+    constexpr db::SignInThrottle::Account ravi = 7, asha = 8;
+    auto fail_at = [](db::SignInThrottle& t, db::SignInThrottle::Account who, Clock::time_point when) {
+        if (!t.begin(who, when)) return false;
+        t.finish(who, Result::failed, when);
         return true;
     };
     {
-        SCOPED_TRACE("five failures within 60 s pause the name for 60 s");
+        SCOPED_TRACE("five failures within 60 s pause the account for 60 s");
         db::SignInThrottle t;
-        for (int i = 0; i < 5; ++i) EXPECT_TRUE(fail_at(t, "ravi", t0 + seconds(10 * i)));
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(fail_at(t, ravi, t0 + seconds(10 * i)));
         const auto fifth = t0 + seconds(40);
-        EXPECT_FALSE(t.begin("ravi", fifth + seconds(59)));
-        EXPECT_TRUE(t.begin("asha", fifth + seconds(1)));
+        EXPECT_FALSE(t.begin(ravi, fifth + seconds(59)));
+        EXPECT_TRUE(t.begin(asha, fifth + seconds(1)));
         // After the pause a right password works, and the count starts again.
-        ASSERT_TRUE(t.begin("ravi", fifth + seconds(60)));
-        t.finish("ravi", Result::succeeded, fifth + seconds(60));
-        for (int i = 0; i < 4; ++i) EXPECT_TRUE(fail_at(t, "ravi", fifth + seconds(61 + i)));
-        EXPECT_TRUE(t.begin("ravi", fifth + seconds(65)));
+        ASSERT_TRUE(t.begin(ravi, fifth + seconds(60)));
+        t.finish(ravi, Result::succeeded, fifth + seconds(60));
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(fail_at(t, ravi, fifth + seconds(61 + i)));
+        EXPECT_TRUE(t.begin(ravi, fifth + seconds(65)));
     }
     {
         SCOPED_TRACE("failures spread over more than 60 s never add up to five");
         db::SignInThrottle t;
-        for (int i = 0; i < 12; ++i) EXPECT_TRUE(fail_at(t, "ravi", t0 + seconds(16 * i)));
+        for (int i = 0; i < 12; ++i) EXPECT_TRUE(fail_at(t, ravi, t0 + seconds(16 * i)));
     }
     {
         SCOPED_TRACE("a success forgets the failures before it");
         db::SignInThrottle t;
-        for (int i = 0; i < 4; ++i) EXPECT_TRUE(fail_at(t, "ravi", t0 + seconds(i)));
-        ASSERT_TRUE(t.begin("ravi", t0 + seconds(5)));
-        t.finish("ravi", Result::succeeded, t0 + seconds(5));
-        for (int i = 0; i < 4; ++i) EXPECT_TRUE(fail_at(t, "ravi", t0 + seconds(6 + i)));
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(fail_at(t, ravi, t0 + seconds(i)));
+        ASSERT_TRUE(t.begin(ravi, t0 + seconds(5)));
+        t.finish(ravi, Result::succeeded, t0 + seconds(5));
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(fail_at(t, ravi, t0 + seconds(6 + i)));
     }
     {
         SCOPED_TRACE("attempts still running count: a burst gets five tries, not more");
         db::SignInThrottle t;
-        for (int i = 0; i < 5; ++i) EXPECT_TRUE(t.begin("ravi", t0));
-        EXPECT_FALSE(t.begin("ravi", t0));
-        t.finish("ravi", Result::other, t0);
-        EXPECT_TRUE(t.begin("ravi", t0));
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(t.begin(ravi, t0));
+        EXPECT_FALSE(t.begin(ravi, t0));
+        t.finish(ravi, Result::other, t0);
+        EXPECT_TRUE(t.begin(ravi, t0));
     }
 }
 
-// A flood of new names: one attempt looks at the same few records whether
-// 100 or 50,000 names are tracked, and the table stays bounded.
-TEST(SignInThrottle, AFloodOfNamesIsBounded) {
+// One attempt looks at the same few records whether 100 or 50,000 accounts
+// are tracked, and accounts with nothing left to remember are cleared.
+TEST(SignInThrottle, UpkeepCostsTheSameWorkPerAttempt) {
     using Clock = db::SignInThrottle::Clock;
     using Result = db::SignInThrottle::Result;
     using std::chrono::seconds;
     const Clock::time_point t0{};
-    auto fail = [](db::SignInThrottle& t, const std::string& name, Clock::time_point when) {
-        if (!t.begin(name, when)) return false;
-        t.finish(name, Result::failed, when);
+    auto fail = [](db::SignInThrottle& t, db::SignInThrottle::Account who, Clock::time_point when) {
+        if (!t.begin(who, when)) return false;
+        t.finish(who, Result::failed, when);
         return true;
     };
-    auto cost_of_one_attempt = [&](std::size_t names) {
+    auto cost_of_one_attempt = [&](std::size_t accounts) {
         db::SignInThrottle t;
-        for (std::size_t i = 0; i < names; ++i) fail(t, "guess" + std::to_string(i), t0);
-        EXPECT_EQ(t.stats().names, names);
+        for (std::size_t i = 0; i < accounts; ++i) fail(t, static_cast<db::SignInThrottle::Account>(i), t0);
+        EXPECT_EQ(t.stats().accounts, accounts);
         const auto before = t.stats().visited;
-        EXPECT_TRUE(fail(t, "one more", t0 + seconds(1)));
+        EXPECT_TRUE(fail(t, -1, t0 + seconds(1)));
         return t.stats().visited - before;
     };
     {
@@ -173,23 +246,14 @@ TEST(SignInThrottle, AFloodOfNamesIsBounded) {
         EXPECT_LE(large, 4u);
     }
     {
-        SCOPED_TRACE("beyond the cap the oldest name goes first; a newer pause holds");
+        SCOPED_TRACE("accounts with nothing left to remember are cleared as attempts go on; a pause stays");
         db::SignInThrottle t;
-        for (int i = 0; i < 5; ++i) fail(t, "oldest", t0);
-        EXPECT_FALSE(t.begin("oldest", t0));
-        for (int i = 0; i < 5; ++i) fail(t, "newer", t0);
-        for (std::size_t i = 0; i + 1 < db::SignInThrottle::kMaxNames; ++i) fail(t, "guess" + std::to_string(i), t0);
-        EXPECT_EQ(t.stats().names, db::SignInThrottle::kMaxNames);
-        EXPECT_FALSE(t.begin("newer", t0 + seconds(1)));
-        EXPECT_TRUE(t.begin("oldest", t0 + seconds(1)));
-        EXPECT_EQ(t.stats().names, db::SignInThrottle::kMaxNames);
-    }
-    {
-        SCOPED_TRACE("names with nothing left to remember are cleared as attempts go on");
-        db::SignInThrottle t;
-        for (int i = 0; i < 1000; ++i) fail(t, "guess" + std::to_string(i), t0);
-        for (int i = 0; i < 500; ++i) fail(t, "later" + std::to_string(i), t0 + seconds(61));
-        EXPECT_EQ(t.stats().names, 500u);
+        for (int i = 2; i < 1000; ++i) fail(t, i, t0);
+        for (int i = 0; i < 5; ++i) fail(t, 1, t0 + seconds(30));
+        for (int i = 0; i < 500; ++i) fail(t, 2000 + i, t0 + seconds(61));
+        EXPECT_EQ(t.stats().accounts, 501u);
+        EXPECT_FALSE(t.begin(1, t0 + seconds(61)));
+        EXPECT_EQ(t.bytes_tracked(), 501 * db::SignInThrottle::kRecordBytes);
     }
 }
 

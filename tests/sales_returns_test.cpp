@@ -1,6 +1,8 @@
 // Sales returns: what may come back, what is refunded, and the credit notes.
 #include "sales_support.hpp"
 
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace corvello::testing {
@@ -87,6 +89,7 @@ TEST_F(SalesReturnsTest, RefusalsWriteNothing) {
          "Cannot return 4 of Rice: only 3 remaining"},
         {"unknown sale", args(sale_id + 100, {back(lines[0], rice, 1)}), "Query returned no rows"},
         {"another user's return", stranger, "Not allowed"},
+        {"no items", args(sale_id, Json::array()), "Select at least one item to return"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,6 +101,8 @@ TEST_F(SalesReturnsTest, RefusalsWriteNothing) {
     }
     EXPECT_EQ(err("sales_returns_create", {{"saleId", sale_id}, {"userId", user}, {"items", Json::object()}}),
               "invalid args `items` for command `sales_returns_create`: invalid type: map, expected a sequence");
+    // No refusal took a credit-note number.
+    EXPECT_EQ(give_back(sale_id, {back(lines[0], rice, 1)}).at("return_number"), "CN-" + local_day() + "-0001");
 }
 
 // 0.1 + 0.2 of a 0.3 line is all of it, and the message after it shows no
@@ -288,6 +293,70 @@ TEST_F(SalesReturnsTest, ReturnedSumsUseIndexes) {
     EXPECT_EQ(sums.find("SCAN return_items"), std::string::npos) << sums;
     const std::string one_line = plan("SELECT SUM(quantity) FROM return_items WHERE sale_item_id = ?1");
     EXPECT_NE(one_line.find("idx_return_items_sale_item"), std::string::npos) << one_line;
+}
+
+// The list's exact bytes on a fixture whose lines interleave across returns:
+// cess shares, a same-second pair, a line whose sale line is gone, a return
+// with no lines, and texts that need escaping.
+TEST_F(SalesReturnsTest, ListBytesOnAFixedFixture) {
+    const auto rice = product("Rice", 10);
+    conn().execute("INSERT INTO customers (id, name, gstin) VALUES (41, 'Meera \\ Sons', '29ABCDE1234F1Z5')");
+    const std::int64_t meera = 41;
+    conn().execute("INSERT INTO sales (id, invoice_number, customer_id, customer_state_code, is_interstate, user_id, "
+                   "subtotal, cess_amount, tax_amount, total, payment_method) "
+                   "VALUES (501, 'INV-501', ?1, '29', 1, ?2, 303, 9.1, 18.1, 321.1, 'cash')",
+                   meera, user);
+    conn().execute("INSERT INTO sales (id, invoice_number, customer_gstin, user_id, subtotal, total, payment_method) "
+                   "VALUES (502, 'INV-502', '07AAACB1234C1Z9', ?1, 100, 105, 'upi')",
+                   user);
+    auto sale_line = conn().prepare(
+        "INSERT INTO sale_items (id, sale_id, product_id, product_name, quantity, unit_price, cess_amount, "
+        "taxable_amount, line_total) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    for (const auto& [id, sale, name, quantity, price, cess, total] :
+         std::vector<std::tuple<int, int, std::string, double, double, double, double>>{
+             {601, 501, "Rice \"Sona\"", 3, 100, 9, 318}, {602, 501, "दाल", 0.3, 10, 0.1, 3.1},
+             {603, 502, "Rice", 2, 50, 0, 105}}) {
+        sale_line.reset();
+        sale_line.bind_all(id, sale, rice, name, quantity, price, cess, quantity * price, total);
+        sale_line.run();
+    }
+    auto note = conn().prepare(
+        "INSERT INTO sales_returns (id, return_number, sale_id, invoice_number, user_id, subtotal, tax_amount, total, "
+        "reason, status, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    for (const auto& [id, number, sale, subtotal, tax, reason, status, at] :
+         std::vector<std::tuple<int, std::string, int, double, double, std::optional<std::string>, std::string,
+                                std::string>>{
+             {701, "CN-0001", 501, 201, 6.2, "Damaged\nin transit", "completed", "2024-04-02 09:00:00"},
+             {702, "CN-0002", 502, 75, 3.75, std::nullopt, "completed", "2024-04-02 09:00:00"},
+             {703, "CN-0003", 501, 12.5, 0, "", "void", "2024-04-03 08:00:00"},
+             {704, "CN-0004", 502, 0, 0, std::nullopt, "completed", "2024-04-01 23:59:59"}}) {
+        note.reset();
+        note.bind_all(id, number, sale, sale == 501 ? "INV-501" : "INV-502", user, subtotal, tax, subtotal + tax,
+                      reason, status, at);
+        note.run();
+    }
+    auto returned = conn().prepare(
+        "INSERT INTO return_items (id, return_id, sale_item_id, product_id, product_name, quantity, unit_price, "
+        "tax_amount, line_total) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    for (const auto& [id, note_id, sale_item, name, quantity, tax, total] :
+         std::vector<std::tuple<int, int, int, std::string, double, double, double>>{
+             {801, 702, 603, "Rice", 1, 2.5, 50}, {802, 701, 601, "Rice \"Sona\"", 1, 3, 100},
+             {803, 703, 999, "Gone", 2.5, 0, 12.5}, {804, 701, 602, "दाल", 0.1, 0.2, 1},
+             {805, 702, 603, "Rice", 0.5, 1.25, 25}, {806, 701, 601, "Rice \"Sona\"", 1, 3, 100}}) {
+        returned.reset();
+        returned.bind_all(id, note_id, sale_item, rice, name, quantity, total / quantity, tax, total);
+        returned.run();
+    }
+
+    Reply r = call("sales_returns_get_all");
+    ASSERT_TRUE(r.ok) << r.text;
+    // The answer as the list wrote it when it read every line up front.
+    const std::string expected =
+        R"json([{"cess_amount":0.0,"created_at":"2024-04-03 08:00:00","customer_gstin":"29ABCDE1234F1Z5","customer_name":"Meera \\ Sons","customer_state_code":"29","id":703,"invoice_number":"INV-501","is_interstate":true,"items":[{"line_total":12.5,"product_id":1,"product_name":"Gone","quantity":2.5,"sale_item_id":999,"tax_amount":0.0,"unit_price":5.0}],"reason":"","return_number":"CN-0003","sale_id":501,"status":"void","subtotal":12.5,"tax_amount":0.0,"total":12.5,"user_name":"Test cashier"},)json"
+        R"json({"cess_amount":0.0,"created_at":"2024-04-02 09:00:00","customer_gstin":"07AAACB1234C1Z9","customer_name":null,"customer_state_code":null,"id":702,"invoice_number":"INV-502","is_interstate":false,"items":[{"line_total":50.0,"product_id":1,"product_name":"Rice","quantity":1.0,"sale_item_id":603,"tax_amount":2.5,"unit_price":50.0},{"line_total":25.0,"product_id":1,"product_name":"Rice","quantity":0.5,"sale_item_id":603,"tax_amount":1.25,"unit_price":50.0}],"reason":null,"return_number":"CN-0002","sale_id":502,"status":"completed","subtotal":75.0,"tax_amount":3.75,"total":78.75,"user_name":"Test cashier"},)json"
+        R"json({"cess_amount":6.033333333333333,"created_at":"2024-04-02 09:00:00","customer_gstin":"29ABCDE1234F1Z5","customer_name":"Meera \\ Sons","customer_state_code":"29","id":701,"invoice_number":"INV-501","is_interstate":true,"items":[{"line_total":100.0,"product_id":1,"product_name":"Rice \"Sona\"","quantity":1.0,"sale_item_id":601,"tax_amount":3.0,"unit_price":100.0},{"line_total":1.0,"product_id":1,"product_name":"दाल","quantity":0.1,"sale_item_id":602,"tax_amount":0.2,"unit_price":10.0},{"line_total":100.0,"product_id":1,"product_name":"Rice \"Sona\"","quantity":1.0,"sale_item_id":601,"tax_amount":3.0,"unit_price":100.0}],"reason":"Damaged\nin transit","return_number":"CN-0001","sale_id":501,"status":"completed","subtotal":201.0,"tax_amount":6.2,"total":207.2,"user_name":"Test cashier"},)json"
+        R"json({"cess_amount":0.0,"created_at":"2024-04-01 23:59:59","customer_gstin":"07AAACB1234C1Z9","customer_name":null,"customer_state_code":null,"id":704,"invoice_number":"INV-502","is_interstate":false,"items":[],"reason":null,"return_number":"CN-0004","sale_id":502,"status":"completed","subtotal":0.0,"tax_amount":0.0,"total":0.0,"user_name":"Test cashier"}])json";
+    EXPECT_EQ(r.text, expected);
 }
 
 TEST_F(SalesReturnsTest, ListShowsCustomerLinesAndSortedKeys) {

@@ -66,6 +66,12 @@ TEST_F(SetupTest, ProvisionWritesTheBusinessAndTheAdministrator) {
 
 // Each case starts from a database holding one inactive cashier "kiran" and
 // the business settings of an earlier call.
+std::string repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 TEST_F(SetupTest, ProvisionCases) {
     struct Case {
         const char* what;
@@ -80,6 +86,12 @@ TEST_F(SetupTest, ProvisionCases) {
         {"blank sign-in name", {{"business_name", "B"}},
          {{"username", " \n "}, {"full_name", "F"}, {"password", "long enough"}}, "A sign-in name is required", {},
          nullptr},
+        {"a sign-in name of 65 characters", {{"business_name", "B"}},
+         {{"username", std::string(65, 'n')}, {"full_name", "F"}, {"password", "long enough"}},
+         "Username must be at most 64 characters", {}, nullptr},
+        {"64 characters of three bytes each, between spaces that are trimmed", {{"business_name", "B"}},
+         {{"username", " " + repeat("न", 64) + " "}, {"full_name", "F"}, {"password", "long enough"}}, "", {},
+         Json::array({repeat("न", 64), "F"})},
         {"seven characters", {{"business_name", "B"}},
          {{"username", "u"}, {"full_name", "F"}, {"password", "1234567"}}, "Password must be at least 8 characters",
          {}, nullptr},

@@ -91,6 +91,30 @@ TEST_F(UsersTest, CreateFailuresReportTheEngineAndStoreNothing) {
     EXPECT_EQ(ok("users_get_all").size(), 2u);
 }
 
+// A sign-in name counts code points: 64 fit whatever their bytes, 65 do not.
+TEST_F(UsersTest, SignInNamesHoldAtMost64Characters) {
+    become(create("boss", "password-1", "admin"));
+    auto repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += text;
+        return out;
+    };
+    for (const std::string& name : {repeat("u", 64), repeat("न", 64), repeat("\U0001F600", 64)}) {
+        create(name, "password-2", "cashier");
+        EXPECT_EQ(ok("auth_login", {{"username", name}, {"password", "password-2"}})["success"], true) << name;
+    }
+    const auto accounts = ok("users_get_all").size();
+    for (const std::string& name : {repeat("u", 65), repeat("न", 65), repeat("u", 64) + "न", repeat("u", 300000)})
+        EXPECT_EQ(err("users_create", {{"data",
+                                        {{"username", name},
+                                         {"password", "password-2"},
+                                         {"full_name", "Long"},
+                                         {"role", "cashier"}}}}),
+                  "Username must be at most 64 characters")
+            << name.size();
+    EXPECT_EQ(ok("users_get_all").size(), accounts);
+}
+
 struct UpdateCase {
     const char* name;
     Json args;               // without id; id is the cashier unless "target" says otherwise

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <initializer_list>
 #include <optional>
-#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -30,12 +29,6 @@ inline bool all_finite(std::initializer_list<double> amounts) {
 }
 
 inline bool within(double value, double limit) { return std::isfinite(value) && std::fabs(value) <= limit; }
-
-// A field that counts goods rather than money.
-constexpr bool is_quantity_field(std::string_view name) {
-    return name == "quantity" || name.starts_with("quantity_") || name.ends_with("_quantity") ||
-           name == "low_stock_threshold";
-}
 
 template <Record R>
 bool amounts_in_range(const R& record);
@@ -62,12 +55,21 @@ bool sent_in_range(const T& value, double limit) {
     }
 }
 
-// Every number in a record a caller sent, nested records and lists included.
+// Every number in a record a caller sent, nested records and lists included;
+// a field its FIELDS list marks QUANTITY is bounded as a quantity.
 template <Record R>
 bool amounts_in_range(const R& record) {
     return all_fields<R>([&](const auto& f) {
-        return sent_in_range(record.*(f.member), is_quantity_field(f.name) ? kMaxQuantity : kMaxAmount);
+        return sent_in_range(record.*(f.member), f.quantity ? kMaxQuantity : kMaxAmount);
     });
+}
+
+// Every record of a list a caller sent.
+template <Record R>
+bool amounts_in_range(const std::vector<R>& records) {
+    for (const auto& r : records)
+        if (!amounts_in_range(r)) return false;
+    return true;
 }
 
 }  // namespace corvello::commands

@@ -1,6 +1,7 @@
 // Sign-in and sessions: bcrypt-checked credentials, one open session per user,
 // random tokens that restore a sign-in for 24 hours.
 #include "commands/passwords.hpp"
+#include "commands/usernames.hpp"
 #include "dispatch/registry.hpp"
 
 #include <uuid/uuid.h>
@@ -88,25 +89,18 @@ struct Attempt {
     db::SignInThrottle::Result result = db::SignInThrottle::Result::other;
 };
 
-// The row is read under the lock and the password checked outside it, so a
-// slow bcrypt holds up no other call. The session opens only if the account
-// still holds the hash that was checked.
-Attempt try_sign_in(DbState& state, const std::string& username, const std::string& password) {
-    std::optional<UserRow> row;
-    {
-        auto db = db::lock(state);
-        row = find_active_user(db.conn(), username);
-    }
+// The password is checked outside the lock, so a slow bcrypt holds up no
+// other call. The session opens only if the account still holds the hash
+// that was checked.
+Attempt try_sign_in(DbState& state, const UserRow& row, const std::string& password) {
     using Result = db::SignInThrottle::Result;
-    if (!row) return {refused("User not found"), Result::failed};
-
-    auto matches = verify_password(password, row->password_hash);
+    auto matches = verify_password(password, row.password_hash);
     if (!matches || !*matches) return {refused("Invalid password"), Result::failed};
 
     std::string token = new_token();
     auto db = db::lock(state);
-    auto current = find_active_user(db.conn(), username);
-    if (!current || current->id != row->id || current->password_hash != row->password_hash)
+    auto current = find_active_user(db.conn(), row.username);
+    if (!current || current->id != row.id || current->password_hash != row.password_hash)
         return {refused("Invalid password"), Result::failed};
     try {
         open_session(db.conn(), current->id, token);
@@ -117,18 +111,28 @@ Attempt try_sign_in(DbState& state, const std::string& username, const std::stri
     return {{true, std::move(user), std::move(token), std::nullopt}, Result::succeeded};
 }
 
-// A paused name is refused without looking at the password.
+// A name no active account has is answered at once and kept nowhere: the
+// throttle tracks accounts, not names. A paused account is refused without
+// looking at the password.
 LoginResponse auth_login(DbState& state, const std::string& username, const std::string& password) {
+    if (!username_fits(username)) return refused("User not found");
+    std::optional<UserRow> row;
+    {
+        auto db = db::lock(state);
+        row = find_active_user(db.conn(), username);
+    }
+    if (!row) return refused("User not found");
+
     using Clock = db::SignInThrottle::Clock;
-    if (!state.sign_ins.begin(username, Clock::now())) return refused(kTooManyFailures);
+    if (!state.sign_ins.begin(row->id, Clock::now())) return refused(kTooManyFailures);
     Attempt attempt;
     try {
-        attempt = try_sign_in(state, username, password);
+        attempt = try_sign_in(state, *row, password);
     } catch (...) {
-        state.sign_ins.finish(username, db::SignInThrottle::Result::other, Clock::now());
+        state.sign_ins.finish(row->id, db::SignInThrottle::Result::other, Clock::now());
         throw;
     }
-    state.sign_ins.finish(username, attempt.result, Clock::now());
+    state.sign_ins.finish(row->id, attempt.result, Clock::now());
     return std::move(attempt.response);
 }
 

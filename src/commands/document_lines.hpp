@@ -18,6 +18,6 @@ struct StoredLine {
     double gst_amount = 0;
     double line_total = 0;
 };
-FIELDS(StoredLine, product_id, product_name, hsn_code, quantity, unit_price, gst_rate, gst_amount, line_total)
+FIELDS(StoredLine, product_id, product_name, hsn_code, QUANTITY(quantity), unit_price, gst_rate, gst_amount, line_total)
 
 }  // namespace corvello::commands

@@ -19,7 +19,7 @@ struct StockAdjustment {
     std::optional<std::string> reason;
     std::int64_t user_id = 0;
 };
-FIELDS(StockAdjustment, product_id, adjustment_type, quantity_change, reason, user_id)
+FIELDS(StockAdjustment, product_id, adjustment_type, QUANTITY(quantity_change), reason, user_id)
 
 struct StockLevel {
     std::int64_t id = 0;
@@ -32,7 +32,8 @@ struct StockLevel {
     double price = 0;
     double cost_price = 0;
 };
-FIELDS(StockLevel, id, name, sku, stock_quantity, low_stock_threshold, unit, category_name, price, cost_price)
+FIELDS(StockLevel, id, name, sku, QUANTITY(stock_quantity), QUANTITY(low_stock_threshold), unit, category_name, price,
+       cost_price)
 
 struct StockMovement {
     std::int64_t id = 0;
@@ -46,7 +47,8 @@ struct StockMovement {
     std::string user_name;
     std::string created_at;
 };
-FIELDS(StockMovement, id, product_id, product_name, sku, type, quantity_change, reason, user_id, user_name, created_at)
+FIELDS(StockMovement, id, product_id, product_name, sku, type, QUANTITY(quantity_change), reason, user_id, user_name,
+       created_at)
 
 constexpr std::int64_t kDefaultMovementLimit = 500;
 

@@ -28,7 +28,7 @@ struct CreateProduct {
     std::optional<bool> track_inventory;
 };
 FIELDS(CreateProduct, item_code, name, sku, barcode, hsn_code, category_id, price, cost_price, gst_rate, cess_rate,
-       unit, stock_quantity, low_stock_threshold, track_inventory)
+       unit, QUANTITY(stock_quantity), QUANTITY(low_stock_threshold), track_inventory)
 
 struct ProductFilters {
     std::optional<std::string> search;
@@ -57,7 +57,7 @@ struct Product {
     bool is_active = false;
 };
 FIELDS(Product, id, item_code, name, sku, barcode, hsn_code, category_id, category_name, price, cost_price, gst_rate,
-       cess_rate, unit, stock_quantity, low_stock_threshold, track_inventory, is_active)
+       cess_rate, unit, QUANTITY(stock_quantity), QUANTITY(low_stock_threshold), track_inventory, is_active)
 
 struct CreateCategory {
     std::string name;
@@ -389,10 +389,10 @@ Outcome<void> categories_delete(DbState& state, std::int64_t id) {
 }  // namespace
 
 void register_products(Registry& r) {
-    r.add("products_get_all", Access::signed_in, products_get_all, "filters");
+    r.add("products_get_all", Access::signed_in, products_get_all, "filters").on(Lane::catalogue);
     r.add("products_get_by_id", Access::manager, products_get_by_id, "id");
-    r.add("products_get_by_barcode", Access::signed_in, products_get_by_barcode, "barcode");
-    r.add("products_search_by_code", Access::signed_in, products_search_by_code, "code");
+    r.add("products_get_by_barcode", Access::signed_in, products_get_by_barcode, "barcode").on(Lane::lookup);
+    r.add("products_search_by_code", Access::signed_in, products_search_by_code, "code").on(Lane::lookup);
     r.add("products_create", Access::manager, products_create, "data");
     r.add("products_update", Access::manager, products_update, "id", "data");
     r.add("products_delete", Access::manager, products_delete, "id");

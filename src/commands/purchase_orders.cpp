@@ -27,7 +27,8 @@ struct PurchaseOrderItemIn {
     double gst_amount = 0;
     double line_total = 0;
 };
-FIELDS(PurchaseOrderItemIn, product_id, product_name, hsn_code, quantity, unit_price, gst_rate, gst_amount, line_total)
+FIELDS(PurchaseOrderItemIn, product_id, product_name, hsn_code, QUANTITY(quantity), unit_price, gst_rate, gst_amount,
+       line_total)
 
 struct CreatePurchaseOrder {
     std::optional<std::int64_t> party_id;

@@ -27,7 +27,7 @@ struct PurchaseReturnItemIn {
     std::optional<double> gst_rate;
     std::optional<double> gst_amount;
 };
-FIELDS(PurchaseReturnItemIn, product_id, product_name, hsn_code, quantity, unit_price, gst_rate, gst_amount)
+FIELDS(PurchaseReturnItemIn, product_id, product_name, hsn_code, QUANTITY(quantity), unit_price, gst_rate, gst_amount)
 
 struct PurchaseReturn {
     std::int64_t id = 0;
@@ -111,7 +111,7 @@ Outcome<Json> purchase_returns_create(DbState& state, const Caller& caller, std:
                                       const std::vector<PurchaseReturnItemIn>& items) {
     if (auto refused = acting_user_refusal(caller, user_id)) return fail(*refused);
     if (items.empty()) return fail("Select at least one item to return");
-    if (!sent_in_range(items, kMaxAmount)) return fail(kAmountOutOfRange);
+    if (!amounts_in_range(items)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
     const auto purchase = db::query_one_or_none<ReturnedPurchase>(
         db.conn(), "SELECT purchase_number, supplier_id FROM purchases WHERE id = ?1", purchase_id);

@@ -22,7 +22,8 @@ struct PurchaseItem {
     double tax_amount = 0;
     double line_total = 0;
 };
-FIELDS(PurchaseItem, product_id, product_name, hsn_code, quantity, unit_price, gst_rate, tax_amount, line_total)
+FIELDS(PurchaseItem, product_id, product_name, hsn_code, QUANTITY(quantity), unit_price, gst_rate, tax_amount,
+       line_total)
 
 // Inside the caller's transaction, under the lock: inserts the lines of
 // purchase `purchase_id` in order; each adds its quantity to its product's

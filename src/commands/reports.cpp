@@ -41,7 +41,7 @@ struct TopProduct {
     double quantity = 0;
     double revenue = 0;
 };
-FIELDS(TopProduct, name, quantity, revenue)
+FIELDS(TopProduct, name, QUANTITY(quantity), revenue)
 
 // A sale paid by 'other' counts in the totals but in none of the three
 // payment sums.

@@ -34,8 +34,8 @@ struct SaleItem {
     double line_total = 0;
     std::optional<std::string> notes;
 };
-FIELDS(SaleItem, product_id, item_code, product_name, hsn_code, quantity, unit_price, gst_rate, cess_rate, cgst_amount,
-       sgst_amount, igst_amount, cess_amount, discount, taxable_amount, line_total, notes)
+FIELDS(SaleItem, product_id, item_code, product_name, hsn_code, QUANTITY(quantity), unit_price, gst_rate, cess_rate,
+       cgst_amount, sgst_amount, igst_amount, cess_amount, discount, taxable_amount, line_total, notes)
 
 struct CreateSale {
     std::optional<std::string> order_type;
@@ -118,8 +118,8 @@ struct SaleDetailItem {
     double unit_price = 0;
 };
 FIELDS(SaleDetailItem, cess_amount, cess_rate, cgst_amount, discount, gst_rate, hsn_code, id, igst_amount, item_code,
-       line_total, notes, product_id, product_name, quantity, returned_qty, sgst_amount, taxable_amount, unit,
-       unit_price)
+       line_total, notes, product_id, product_name, QUANTITY(quantity), QUANTITY(returned_qty), sgst_amount,
+       taxable_amount, unit, unit_price)
 
 struct SaleDetail {
     double cess_amount = 0;

@@ -42,7 +42,7 @@ struct ReturnLine {
     double tax_amount = 0;
     double unit_price = 0;
 };
-FIELDS(ReturnLine, line_total, product_id, product_name, quantity, sale_item_id, tax_amount, unit_price)
+FIELDS(ReturnLine, line_total, product_id, product_name, QUANTITY(quantity), sale_item_id, tax_amount, unit_price)
 
 struct SalesReturnSummary {
     double cess_amount = 0;  // the cess within tax_amount
@@ -91,7 +91,6 @@ SalesReturnSummary map_summary_row(const db::Statement& st) {
 }
 
 struct StoredReturnLine {
-    std::int64_t return_id = 0;
     double line_total = 0;
     std::int64_t product_id = 0;
     std::string product_name;
@@ -101,7 +100,7 @@ struct StoredReturnLine {
     double unit_price = 0;
     double cess = 0;  // the sale line's cess in the returned share
 };
-FIELDS(StoredReturnLine, return_id, line_total, product_id, product_name, quantity, sale_item_id, tax_amount,
+FIELDS(StoredReturnLine, line_total, product_id, product_name, QUANTITY(quantity), sale_item_id, tax_amount,
        unit_price, cess)
 
 struct SaleExportRow {
@@ -166,7 +165,7 @@ struct SoldLine {
     double tax = 0;  // CGST + SGST + IGST + cess as stored
     double cess = 0;
 };
-FIELDS(SoldLine, id, product_id, product_name, quantity, unit_price, taxable_amount, tax, cess)
+FIELDS(SoldLine, id, product_id, product_name, QUANTITY(quantity), unit_price, taxable_amount, tax, cess)
 
 // Every line of the sale by its id, read once.
 std::unordered_map<std::int64_t, SoldLine> sold_lines(db::Connection& conn, std::int64_t sale_id) {
@@ -200,6 +199,7 @@ Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& c
                                                  std::int64_t user_id, const std::optional<std::string>& reason,
                                                  const std::vector<Json>& items) {
     if (auto refused = acting_user_refusal(caller, user_id)) return fail(*refused);
+    if (items.empty()) return fail("Select at least one item to return");
     auto db = db::lock(state);
     auto& conn = db.conn();
     const auto invoice = db::query_value<std::string>(conn, "SELECT invoice_number FROM sales WHERE id = ?1", sale_id);
@@ -279,28 +279,35 @@ Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& c
     return SalesReturnCreated{cess, created_at, return_id, *invoice, number, subtotal, tax, subtotal + tax};
 }
 
-// Newest first (same-second returns newest id first), each with its lines in
-// the order they were written.
-// Every return with its lines, for the returns tab. Each return is written
-// to the answer's text as soon as it is read: a year's returns held as
-// records first cost as much again in memory freshly faulted in on every
-// call as the answer itself.
+// Fills a return's lines, in the order they were written, and its cess
+// summed over them in that order, as the return was. `lines` is prepared once
+// for the list and re-bound here, so memory holds one return's lines at a time.
+void read_lines(db::Statement& lines, SalesReturnSummary& r) {
+    lines.reset();
+    lines.bind_all(r.id);
+    for (auto& l : db::collect_rows<StoredReturnLine>(lines)) {
+        r.cess_amount += l.cess;
+        r.items.push_back(ReturnLine{l.line_total, l.product_id, std::move(l.product_name), l.quantity,
+                                     l.sale_item_id, l.tax_amount, l.unit_price});
+    }
+}
+
+// Every return with its lines, for the returns tab: newest first
+// (same-second returns newest id first), each with its lines in the order
+// they were written. Each return is written to the answer's text as soon as
+// it and its lines are read: a year's returns held as records first cost as
+// much again in memory freshly faulted in on every call as the answer itself.
 JsonText sales_returns_get_all(DbState& state) {
     auto db = db::lock(state);
-    // The lines grouped by return, each group in line order: cess is summed
-    // in line order, as the return was.
-    auto lines = db::query_list_or_empty<StoredReturnLine>(
-        db.conn(),
-        "SELECT ri.return_id, ri.line_total, ri.product_id, ri.product_name, ri.quantity, ri.sale_item_id, "
-        "ri.tax_amount, ri.unit_price, "
-        "CASE WHEN si.quantity > 0 THEN si.cess_amount * (ri.quantity / si.quantity) ELSE 0 END "
-        "FROM return_items ri LEFT JOIN sale_items si ON si.id = ri.sale_item_id ORDER BY ri.id");
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const StoredReturnLine& a, const StoredReturnLine& b) { return a.return_id < b.return_id; });
     JsonText out;
     out.text += '[';
     bool first = true;
     try {
+        auto lines = db->prepare(
+            "SELECT ri.line_total, ri.product_id, ri.product_name, ri.quantity, ri.sale_item_id, ri.tax_amount, "
+            "ri.unit_price, CASE WHEN si.quantity > 0 THEN si.cess_amount * (ri.quantity / si.quantity) ELSE 0 END "
+            "FROM return_items ri LEFT JOIN sale_items si ON si.id = ri.sale_item_id "
+            "WHERE ri.return_id = ?1 ORDER BY ri.id");
         auto st = db->prepare(
             "SELECT sr.created_at, COALESCE(NULLIF(s.customer_gstin, ''), c.gstin), c.name, s.customer_state_code, "
             "sr.id, sr.invoice_number, COALESCE(s.is_interstate, 0), sr.reason, sr.return_number, sr.sale_id, "
@@ -314,16 +321,7 @@ JsonText sales_returns_get_all(DbState& state) {
             } catch (const db::ColumnError&) {
                 continue;
             }
-            auto begin = std::partition_point(lines.begin(), lines.end(),
-                                              [&](const StoredReturnLine& l) { return l.return_id < r.id; });
-            auto end = std::partition_point(begin, lines.end(),
-                                            [&](const StoredReturnLine& l) { return l.return_id == r.id; });
-            r.items.reserve(static_cast<std::size_t>(end - begin));
-            for (auto l = begin; l != end; ++l) {
-                r.cess_amount += l->cess;
-                r.items.push_back(ReturnLine{l->line_total, l->product_id, std::move(l->product_name), l->quantity,
-                                             l->sale_item_id, l->tax_amount, l->unit_price});
-            }
+            read_lines(lines, r);
             make_room(out.text);
             if (!first) out.text += ',';
             append_json(out.text, r);

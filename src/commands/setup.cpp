@@ -3,6 +3,7 @@
 #include "commands/passwords.hpp"
 #include "commands/sessions.hpp"
 #include "commands/text.hpp"
+#include "commands/usernames.hpp"
 #include "db/log.hpp"
 #include "db/sample_data.hpp"
 #include "dispatch/registry.hpp"
@@ -66,6 +67,7 @@ Outcome<void> write_admin(db::Connection& conn, const AdminAccount& admin) {
 
     const std::string username = trim_text(admin.username);
     if (username.empty()) return fail("A sign-in name is required");
+    if (auto refused = username_rule_refusal(username)) return fail(*refused);
     if (auto refused = password_rule_refusal(admin.password)) return fail(*refused);
 
     std::int64_t existing = 0;

@@ -2,6 +2,7 @@
 // never deleted; deactivation bars the sign-in.
 #include "commands/passwords.hpp"
 #include "commands/sessions.hpp"
+#include "commands/usernames.hpp"
 #include "dispatch/registry.hpp"
 
 namespace corvello::commands {
@@ -47,6 +48,7 @@ std::vector<User> users_get_all(DbState& state) {
 }
 
 Outcome<std::int64_t> users_create(DbState& state, const CreateUser& data) {
+    if (auto refused = username_rule_refusal(data.username)) return fail(*refused);
     if (auto refused = password_rule_refusal(data.password)) return fail(*refused);
     auto db = db::lock(state);
     auto hash = hash_password(data.password);

@@ -5,7 +5,7 @@ namespace corvello::db {
 namespace {
 
 // Records looked at from the front on each call: more than one call can
-// add, so the stale ones are cleared faster than new names arrive.
+// add, so the stale ones are cleared faster than new ones arrive.
 constexpr std::size_t kUpkeepStep = 2;
 
 }  // namespace
@@ -22,24 +22,23 @@ void SignInThrottle::Failures::add(Clock::time_point when) {
     at[count++] = when;
 }
 
-SignInThrottle::Record* SignInThrottle::find(std::string_view name) {
-    auto it = index_.find(name);
+SignInThrottle::Record* SignInThrottle::find(Account account) {
+    auto it = index_.find(account);
     if (it == index_.end()) return nullptr;
     order_.splice(order_.end(), order_, it->second);
     return &*it->second;
 }
 
-SignInThrottle::Record& SignInThrottle::find_or_add(const std::string& name) {
-    if (Record* r = find(name)) return *r;
-    order_.push_back(Record{name, {}, {}, 0});
-    index_.emplace(order_.back().name, std::prev(order_.end()));
-    if (order_.size() > kMaxNames) drop_front();
+SignInThrottle::Record& SignInThrottle::find_or_add(Account account) {
+    if (Record* r = find(account)) return *r;
+    order_.push_back(Record{account, {}, {}, 0});
+    index_.emplace(account, std::prev(order_.end()));
     return order_.back();
 }
 
 void SignInThrottle::drop_front() {
     ++visited_;
-    index_.erase(order_.front().name);
+    index_.erase(order_.front().account);
     order_.pop_front();
 }
 
@@ -58,10 +57,10 @@ void SignInThrottle::upkeep(Clock::time_point now) {
     }
 }
 
-bool SignInThrottle::begin(const std::string& name, Clock::time_point now) {
+bool SignInThrottle::begin(Account account, Clock::time_point now) {
     std::lock_guard lock(mutex_);
     upkeep(now);
-    Record& r = find_or_add(name);
+    Record& r = find_or_add(account);
     if (r.paused_until > now) return false;
     r.failures.forget_before(now - kWindow);
     if (r.failures.count + r.in_progress >= kMaxFailures) return false;
@@ -69,9 +68,9 @@ bool SignInThrottle::begin(const std::string& name, Clock::time_point now) {
     return true;
 }
 
-void SignInThrottle::finish(const std::string& name, Result result, Clock::time_point now) {
+void SignInThrottle::finish(Account account, Result result, Clock::time_point now) {
     std::lock_guard lock(mutex_);
-    if (Record* r = find(name)) {
+    if (Record* r = find(account)) {
         if (r->in_progress > 0) --r->in_progress;
         if (result == Result::succeeded) {
             r->failures.count = 0;
@@ -90,6 +89,11 @@ void SignInThrottle::finish(const std::string& name, Result result, Clock::time_
 SignInThrottle::Stats SignInThrottle::stats() {
     std::lock_guard lock(mutex_);
     return Stats{order_.size(), visited_};
+}
+
+std::size_t SignInThrottle::bytes_tracked() {
+    std::lock_guard lock(mutex_);
+    return order_.size() * kRecordBytes;
 }
 
 }  // namespace corvello::db

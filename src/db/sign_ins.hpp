@@ -1,20 +1,24 @@
 #pragma once
-// Failed sign-ins per sign-in name, kept in memory beside the connection.
-// Five failures of one name within a minute pause that name for a minute.
+// Failed sign-ins per account, kept in memory beside the connection.
+// Five failures of one account within a minute pause it for a minute.
 // It has its own lock: sign-in checks passwords without the database lock.
 //
-// Every attempt costs the same however many names are tracked: the records
-// are kept least recently used first, each call looks at a few from the
-// front and drops those with nothing left to remember, and beyond kMaxNames
-// the least recently used is dropped, so a flood of new names is bounded.
+// Only existing accounts are tracked, by their id: a name that matches no
+// active account is answered "User not found" before the throttle is asked,
+// so a flood of made-up names adds nothing here and cannot push out, lift or
+// reset what an account has earned. A record is a fixed size and holds no
+// text, so the memory is bounded by the number of accounts: at most
+// kRecordBytes each (see bytes_tracked()).
+//
+// Every attempt costs the same however many accounts are tracked: the
+// records are kept least recently used first, and each call looks at a few
+// from the front and drops those with nothing left to remember.
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <mutex>
-#include <string>
-#include <string_view>
 #include <unordered_map>
 
 namespace corvello::db {
@@ -22,25 +26,25 @@ namespace corvello::db {
 class SignInThrottle {
 public:
     using Clock = std::chrono::steady_clock;
+    using Account = std::int64_t;  // the user's id
     static constexpr std::size_t kMaxFailures = 5;
     static constexpr std::chrono::seconds kWindow{60};
     static constexpr std::chrono::seconds kPause{60};
-    static constexpr std::size_t kMaxNames = 65536;
 
-    // Whether an attempt for the name may go on at `now`. An attempt in
+    // Whether an attempt for the account may go on at `now`. An attempt in
     // progress counts as a possible failure, so a burst of simultaneous
     // guesses cannot get past the limit before their failures are recorded.
     // Every true must be followed by finish().
-    bool begin(const std::string& name, Clock::time_point now);
-    // A success forgets the name's failures; `other` (the attempt broke
+    bool begin(Account account, Clock::time_point now);
+    // A success forgets the account's failures; `other` (the attempt broke
     // off) only ends the attempt.
     enum class Result { succeeded, failed, other };
-    void finish(const std::string& name, Result result, Clock::time_point now);
+    void finish(Account account, Result result, Clock::time_point now);
 
-    // The names tracked, and how many records the upkeep has looked at
+    // The accounts tracked, and how many records the upkeep has looked at
     // since the throttle was made (the work its bounding costs).
     struct Stats {
-        std::size_t names = 0;
+        std::size_t accounts = 0;
         std::uint64_t visited = 0;
     };
     Stats stats();
@@ -54,21 +58,31 @@ private:
         void add(Clock::time_point when);
     };
     struct Record {
-        std::string name;
+        Account account = 0;
         Failures failures;
         Clock::time_point paused_until{};
         std::size_t in_progress = 0;
     };
     using Order = std::list<Record>;  // least recently used first
+    using Index = std::unordered_map<Account, Order::iterator>;
 
-    Record* find(std::string_view name);  // moved to the back when found
-    Record& find_or_add(const std::string& name);
+public:
+    // What one tracked account costs, with room for the list's and the
+    // index's nodes (two links, a hash and a bucket pointer beside each).
+    static constexpr std::size_t kRecordBytes =
+        sizeof(Record) + 2 * sizeof(void*) + sizeof(Index::value_type) + 4 * sizeof(void*);
+    // The bytes the tracked accounts take: kRecordBytes each.
+    std::size_t bytes_tracked();
+
+private:
+    Record* find(Account account);  // moved to the back when found
+    Record& find_or_add(Account account);
     void drop_front();
     void upkeep(Clock::time_point now);
 
     std::mutex mutex_;
     Order order_;
-    std::unordered_map<std::string_view, Order::iterator> index_;  // views into order_'s names
+    Index index_;
     std::uint64_t visited_ = 0;
 };
 

@@ -41,6 +41,13 @@ struct Reply {
     std::string rejection_json() const { return json_string(text); }
 };
 
+// Where the window runs a command. Most share the general pool; the
+// whole-catalogue list and a scan's lookups each have a worker of their own,
+// so neither waits behind the other nor behind a burst of other calls.
+// Declared beside the registration:
+//   r.add("products_get_all", Access::signed_in, products_get_all, "filters").on(Lane::catalogue);
+enum class Lane { general, catalogue, lookup };
+
 // The arguments as the bridge delivers them: a JSON value, or raw bytes
 // (an array sent by the page travels as bytes).
 // The session token travels beside the arguments, never among them.
@@ -113,21 +120,31 @@ public:
         Access level = Access::admin;
         bool takes_caller = false;
         Run run;
+        Lane lane = Lane::general;
+    };
+    // What add() answers, to declare the command's lane beside it.
+    class Added {
+    public:
+        explicit Added(Entry& entry) : entry_(entry) {}
+        void on(Lane lane) { entry_.lane = lane; }
+
+    private:
+        Entry& entry_;
     };
 
     template <class R, class... A, class... K>
         requires(sizeof...(A) == sizeof...(K) && !detail::first_is_caller<A...>::value)
-    void add(std::string name, Access level, R (*op)(DbState&, A...), K... keys) {
+    Added add(std::string name, Access level, R (*op)(DbState&, A...), K... keys) {
         auto call = [op](DbState& db, const Caller&, auto&... v) { return op(db, std::move(v)...); };
-        insert<R, A...>(std::move(name), level, false, call,
+        return insert<R, A...>(std::move(name), level, false, call,
                         std::array<std::string_view, sizeof...(K)>{std::string_view(keys)...});
     }
 
     template <class R, class... A, class... K>
         requires(sizeof...(A) == sizeof...(K))
-    void add(std::string name, Access level, R (*op)(DbState&, const Caller&, A...), K... keys) {
+    Added add(std::string name, Access level, R (*op)(DbState&, const Caller&, A...), K... keys) {
         auto call = [op](DbState& db, const Caller& caller, auto&... v) { return op(db, caller, std::move(v)...); };
-        insert<R, A...>(std::move(name), level, true, call,
+        return insert<R, A...>(std::move(name), level, true, call,
                         std::array<std::string_view, sizeof...(K)>{std::string_view(keys)...});
     }
 
@@ -139,6 +156,12 @@ public:
     std::optional<Access> level(std::string_view name) const {
         const auto* entry = find(name);
         return entry ? std::optional<Access>(entry->level) : std::nullopt;
+    }
+
+    // The declared lane of a command; general for a name not registered.
+    Lane lane(std::string_view name) const {
+        const auto* entry = find(name);
+        return entry ? entry->lane : Lane::general;
     }
 
     const Entry* find(std::string_view name) const {
@@ -154,7 +177,7 @@ public:
 
 private:
     template <class R, class... A, class Call, std::size_t N>
-    void insert(std::string name, Access level, bool takes_caller, Call call,
+    Added insert(std::string name, Access level, bool takes_caller, Call call,
                 std::array<std::string_view, N> key_list) {
         std::string command = name;
         Run run = [call, key_list, command](DbState& db, const CallArgs& args, const Caller& caller) -> Reply {
@@ -176,7 +199,9 @@ private:
                 },
                 values);
         };
-        entries_[std::move(name)] = Entry{level, takes_caller, std::move(run)};
+        Entry& entry = entries_[std::move(name)];
+        entry = Entry{level, takes_caller, std::move(run)};
+        return Added(entry);
     }
 
     template <class Tuple, std::size_t N, std::size_t... I>

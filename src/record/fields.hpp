@@ -4,6 +4,11 @@
 //   FIELDS(CreateUser, username, password, full_name, role)
 // Reading from and writing to JSON, and reading a row by column position,
 // all walk this one list.
+//
+// A field that counts goods rather than money is written QUANTITY(name) in
+// the list; its Field says so (`quantity`), and sent numbers are bounded by
+// that (commands/amounts.hpp):
+//   FIELDS(SaleItem, product_id, QUANTITY(quantity), unit_price)
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -14,6 +19,7 @@ template <class T, class M>
 struct Field {
     std::string_view name;
     M T::*member;
+    bool quantity = false;  // counts goods, not money
     using type = M;
 };
 
@@ -45,7 +51,23 @@ constexpr bool all_fields(F&& f) {
 
 }  // namespace corvello
 
-#define CORVELLO_FIELD_(T, m) ::corvello::Field<T, decltype(T::m)>{#m, &T::m}
+// QUANTITY is no macro: it stays a marker until CORVELLO_FIELD_ sees it. The
+// marker is told apart by pasting: CORVELLO_QPROBE_QUANTITY(x) is a macro
+// that puts a `true` in second place, a plain name pastes to an unknown word.
+#define CORVELLO_SECOND_(a, b, ...) b
+#define CORVELLO_SECOND(...) CORVELLO_SECOND_(__VA_ARGS__)
+#define CORVELLO_QPROBE_QUANTITY(x) ~, true
+#define CORVELLO_IS_QUANTITY_(m) CORVELLO_SECOND(CORVELLO_QPROBE_##m, false, ~)
+#define CORVELLO_UNMARK_QUANTITY(x) x
+#define CORVELLO_IF_(c) CORVELLO_IF_##c
+#define CORVELLO_IF_true(yes, no) yes
+#define CORVELLO_IF_false(yes, no) no
+#define CORVELLO_IF(c) CORVELLO_IF_(c)
+#define CORVELLO_PLAIN_FIELD_(T, m, quantity) ::corvello::Field<T, decltype(T::m)>{#m, &T::m, quantity}
+#define CORVELLO_QUANTITY_FIELD_(T, m) CORVELLO_PLAIN_FIELD_(T, m, true)
+#define CORVELLO_FIELD_(T, m)                                                                   \
+    CORVELLO_IF(CORVELLO_IS_QUANTITY_(m))(CORVELLO_QUANTITY_FIELD_(T, CORVELLO_UNMARK_##m), \
+                                          CORVELLO_PLAIN_FIELD_(T, m, false))
 
 #define CORVELLO_PARENS ()
 #define CORVELLO_EXPAND(...) CORVELLO_EXPAND4(CORVELLO_EXPAND4(CORVELLO_EXPAND4(CORVELLO_EXPAND4(__VA_ARGS__))))

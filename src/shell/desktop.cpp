@@ -219,11 +219,13 @@ gboolean deliver_reply(gpointer data) {
 // under way is written.
 class CommandLanes {
 public:
+    // The lane is declared beside the command's registration.
     void submit(std::string_view command, std::function<void()> work) {
-        if (command == "products_get_all") catalogue_.submit(std::move(work));
-        else if (command == "products_get_by_barcode" || command == "products_search_by_code")
-            lookups_.submit(std::move(work));
-        else general_.submit(std::move(work));
+        switch (command_registry().lane(command)) {
+            case Lane::catalogue: catalogue_.submit(std::move(work)); break;
+            case Lane::lookup: lookups_.submit(std::move(work)); break;
+            case Lane::general: general_.submit(std::move(work)); break;
+        }
     }
     void wait_idle() {
         general_.wait_idle();

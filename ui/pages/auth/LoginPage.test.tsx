@@ -45,6 +45,7 @@ describe('LoginPage', () => {
     mocks.login.mockResolvedValue({ success: true, user: asha, token: 'tok-1', error: null });
     await open();
     expect(document.activeElement).toBe(screen.getByLabelText('Username'));
+    expect(screen.getByLabelText('Username').getAttribute('maxlength')).toBe('64');
     submit('asha', '  pass word  ');
     await screen.findByText('signed in as asha');
     expect(mocks.login).toHaveBeenCalledWith('asha', '  pass word  ');

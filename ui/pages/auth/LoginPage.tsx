@@ -15,6 +15,7 @@ import Visibility from '@mui/icons-material/Visibility';
 import VisibilityOff from '@mui/icons-material/VisibilityOff';
 import { SESSION_ENDED_MESSAGE, useAuth } from '../../contexts/AuthContext';
 import { brandBackground } from './brandBackground';
+import { usernameInputProps } from '../../lib/username';
 
 export function LoginPage() {
   const { login, sessionEnded } = useAuth();
@@ -87,6 +88,7 @@ export function LoginPage() {
             onChange={(e) => setUsername(e.target.value)}
             autoFocus
             autoComplete="username"
+            slotProps={usernameInputProps}
             fullWidth
             size="medium"
             margin="normal"

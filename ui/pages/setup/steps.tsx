@@ -20,6 +20,7 @@ import StorefrontIcon from '@mui/icons-material/Storefront';
 import VerifiedIcon from '@mui/icons-material/Verified';
 import type { BusinessMode } from '../../api';
 import { BUSINESS_MODES, TAX_RATES, gstChoice, gstinInput, type WizardInputs } from './wizard';
+import { usernameInputProps } from '../../lib/username';
 
 interface StepProps {
   inputs: WizardInputs;
@@ -323,6 +324,7 @@ export function AdminStep({ inputs, onChange }: StepProps) {
         value={inputs.username}
         onChange={(e) => onChange({ username: e.target.value })}
         autoComplete="username"
+        slotProps={usernameInputProps}
         size="medium"
       />
       <TextField

@@ -33,6 +33,7 @@ import { SelectField } from '../../widgets/SelectField';
 import { roleColor } from '../../lib/roleColor';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { closeOnEscapeOnly } from '../../widgets/FormDialog';
+import { usernameInputProps } from '../../lib/username';
 
 const ROLES = [
   { value: 'admin', label: 'Admin' },
@@ -115,6 +116,7 @@ function UserDialog({ editing, open, onClose, onSaved }: UserDialogProps) {
                 value={draft.username}
                 onChange={set('username')}
                 autoComplete="off"
+                slotProps={usernameInputProps}
               />
             )}
             <TextField
