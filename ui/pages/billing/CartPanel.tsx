@@ -20,6 +20,7 @@ import ClearAllIcon from '@mui/icons-material/ClearAll';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useCart, type CartLine, type DiscountType } from '../../contexts/CartContext';
 import { quantityText } from '../../lib/quantity';
+import { lineWithinBounds } from '../../lib/quantityRules';
 import { PartyPicker } from './PartyPicker';
 
 /** The key that opens the payment dialog from anywhere on the billing screen. */
@@ -103,7 +104,12 @@ const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQu
         <p className="line-quantity" data-testid="line-quantity">
           {quantityText(line.quantity)}
         </p>
-        <IconButton size="small" aria-label="More" onClick={() => onQuantity(line.product_id, line.quantity + 1)}>
+        <IconButton
+          size="small"
+          aria-label="More"
+          disabled={!lineWithinBounds(line.quantity + 1, line.unit_price)}
+          onClick={() => onQuantity(line.product_id, line.quantity + 1)}
+        >
           <AddIcon fontSize="small" />
         </IconButton>
         <span className="line-price">
