@@ -243,7 +243,7 @@ test('the sales history reprints, returns part of a sale with a credit note, and
 
   await page.getByText('Returns: ₹105.00').waitFor();
   await page.getByRole('tab', { name: 'Sales Returns (1)' }).click();
-  expect(await page.getByTestId('return-row').innerText()).toContain('-105.00');
+  expect(await page.getByTestId('return-row').innerText()).toContain('−105.00');
   await shot('returns-light');
 
   // The second return offers only what is left.

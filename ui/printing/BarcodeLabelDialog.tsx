@@ -14,6 +14,7 @@ import {
   readCopies,
   readSize,
 } from './labels';
+import { money } from '../lib/money';
 
 interface Props {
   open: boolean;
@@ -109,8 +110,7 @@ export function BarcodeLabelDialog({ open, onClose, product }: Props) {
             <BarcodePreview value={value} />
             {showPrice && (
               <Typography variant="body2" fontWeight={700}>
-                {currency}
-                {product.price.toFixed(2)}
+                {money(currency, product.price)}
               </Typography>
             )}
           </Box>

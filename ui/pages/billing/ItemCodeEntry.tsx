@@ -4,6 +4,7 @@ import { api, type Product } from '../../api';
 import { readQuantity } from '../../lib/quantityRules';
 import type { CodeIndex } from './codeIndex';
 import { lookup } from './lookupsFirst';
+import { money } from '../../lib/money';
 
 export interface ItemCodeEntryProps {
   /**
@@ -190,7 +191,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
                     {product.name}
                   </Typography>
                   <Typography component="span" sx={{ fontFamily: 'monospace', ml: 1 }}>
-                    ₹{product.price.toFixed(2)}
+                    {money('₹', product.price)}
                   </Typography>
                 </ListItemButton>
               ))}
@@ -220,7 +221,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
           </Typography>
         ) : chosen ? (
           <Typography variant="body2" fontWeight={600} noWrap>
-            {chosen.name} — ₹{chosen.price.toFixed(2)}
+            {chosen.name} — {money('₹', chosen.price)}
           </Typography>
         ) : (
           <Typography variant="caption" color="text.secondary">

@@ -31,6 +31,7 @@ import {
   type PaymentMethod,
   type SaleCompletion,
 } from './billing';
+import { money } from '../../lib/money';
 
 export interface PaymentDialogProps {
   open: boolean;
@@ -114,8 +115,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
         )}
         <Box textAlign="center" sx={{ mb: 2 }}>
           <Typography variant="h3" fontWeight={700} color="primary" sx={{ fontFamily: 'monospace' }}>
-            {currency}
-            {total.toFixed(2)}
+            {money(currency, total)}
           </Typography>
           <Typography variant="body2" color="text.secondary">
             {lines} {lines === 1 ? 'item' : 'items'}
@@ -172,8 +172,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
               >
                 <Typography fontWeight={600}>Change</Typography>
                 <Typography fontWeight={700} sx={{ fontFamily: 'monospace' }}>
-                  {currency}
-                  {Math.max(0, tenderedValue - total).toFixed(2)}
+                  {money(currency, Math.max(0, tenderedValue - total))}
                 </Typography>
               </Box>
             )}

@@ -28,7 +28,8 @@ import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { PartyFormDialog } from './PartyFormDialog';
 import { PartyTypeChip } from './PartyTypeChip';
-import { money, partyBalance } from './partyForm';
+import { amountText } from '../../lib/money';
+import { partyBalance } from './partyForm';
 
 // The tabs and the type each one asks for; the back end adds "both" to either type.
 const TABS: { label: string; type: string | null }[] = [
@@ -128,7 +129,7 @@ export function PartiesPage() {
                     align="right"
                     sx={{ ...mono, color: balance < 0 ? 'error.main' : undefined, whiteSpace: 'nowrap' }}
                   >
-                    {money(balance)}
+                    {amountText(balance)}
                   </TableCell>
                   <TableCell align="center" onClick={(e) => e.stopPropagation()} sx={{ whiteSpace: 'nowrap', cursor: 'default' }}>
                     <EditDeleteButtons name={p.name} onEdit={() => form.show(p)} onDelete={() => removal.ask(p)} />

@@ -18,6 +18,7 @@ import type { PurchaseReturn } from '../../api';
 import { localMinute } from '../../lib/localTime';
 import { EmptyTableRow } from '../../widgets/TableParts';
 import { figure } from './figureCells';
+import { amountText } from '../../lib/money';
 
 interface Props {
   returns: PurchaseReturn[];
@@ -61,7 +62,7 @@ export function ReturnsTab({ returns, currency, onNew, onPrint }: Props) {
                   <TableCell sx={{ whiteSpace: 'nowrap' }}>{localMinute(r.created_at)}</TableCell>
                   <TableCell>{r.party_name || '—'}</TableCell>
                   <TableCell align="right" sx={{ ...figure, color: 'error.main', fontWeight: 600 }}>
-                    -{r.total.toFixed(2)}
+                    {amountText(-r.total)}
                   </TableCell>
                   <TableCell>{r.reason || '—'}</TableCell>
                   <TableCell>

@@ -13,6 +13,7 @@ import { InventoryReports } from './InventoryReports';
 import { PartyLedger } from './PartyLedger';
 import { PurchaseReports } from './PurchaseReports';
 import { salesTotals } from './reportFigures';
+import { quantityText } from '../../lib/quantity';
 
 // The native calendar button follows the theme.
 const dateField = (theme: Theme) => ({ '& input': { colorScheme: theme.palette.mode } });
@@ -144,7 +145,7 @@ export function ReportsPage() {
             <TableRow key={`${i}-${p.name}`} hover>
               <TableCell>{i + 1}</TableCell>
               <TableCell sx={{ fontWeight: 500 }}>{p.name}</TableCell>
-              <TableCell align={right} sx={figureFont}>{String(p.quantity)}</TableCell>
+              <TableCell align={right} sx={figureFont}>{quantityText(p.quantity)}</TableCell>
               <TableCell align={right} sx={figureFont}>{amount(p.revenue)}</TableCell>
             </TableRow>
           ))}
