@@ -210,7 +210,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
         sx={QUANTITY_SX}
         slotProps={QUANTITY_SLOTS}
       />
-      <Box sx={{ minWidth: 200 }} data-testid="entry-hint">
+      <Box sx={{ minWidth: 200, maxWidth: 280 }} data-testid="entry-hint">
         {notFound !== null ? (
           <Typography variant="body2" color="error" fontWeight={600} role="alert" noWrap>
             No product found for {notFound}
