@@ -22,7 +22,7 @@ import { useCart, type CartLine, type DiscountType } from '../../contexts/CartCo
 import { quantityText } from '../../lib/quantity';
 import { lineWithinBounds } from '../../lib/quantityRules';
 import { PartyPicker } from './PartyPicker';
-import { deductedMoney, money, signedMoney } from '../../lib/money';
+import { amountText, deductedMoney, money, signedMoney } from '../../lib/money';
 
 /** The key that opens the payment dialog from anywhere on the billing screen. */
 export const CHARGE_KEY = 'F9';
@@ -96,7 +96,7 @@ const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQu
             {gstEnabled && <span>GST:{line.gst_rate}%</span>}
           </div>
         </div>
-        <p className="line-amount">{money('', line.unit_price * line.quantity)}</p>
+        <p className="line-amount">{amountText(line.unit_price * line.quantity)}</p>
       </div>
       <div className="line-controls">
         <IconButton size="small" aria-label="Less" onClick={() => onQuantity(line.product_id, line.quantity - 1)}>
@@ -294,7 +294,11 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
           ))}
         {gstEnabled && cart.cessTotal > 0 && <TotalRow label="Cess" value={money(currency, cart.cessTotal)} />}
         {cart.discountValue > 0 && (
-          <TotalRow label="Discount" value={deductedMoney(currency, cart.discountValue)} className="total-row total-discount" />
+          <TotalRow
+            label="Discount"
+            value={deductedMoney(currency, cart.discountValue)}
+            className="total-row total-discount"
+          />
         )}
         {cart.roundOffAmount !== 0 && (
           <TotalRow label="Round Off" value={signedMoney(currency, cart.roundOffAmount)} />

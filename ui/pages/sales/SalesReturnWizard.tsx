@@ -291,7 +291,12 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
                         <TableCell align="right">{quantityText(line.quantity)}</TableCell>
                         <TableCell align="center">
                           {line.already_returned > 0 ? (
-                            <Chip size="small" variant="outlined" color="warning" label={quantityText(line.already_returned)} />
+                            <Chip
+                              size="small"
+                              variant="outlined"
+                              color="warning"
+                              label={quantityText(line.already_returned)}
+                            />
                           ) : (
                             '0'
                           )}
