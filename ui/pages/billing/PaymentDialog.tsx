@@ -31,7 +31,7 @@ import {
   type PaymentMethod,
   type SaleCompletion,
 } from './billing';
-import { money } from '../../lib/money';
+import { money, wholeMoney } from '../../lib/money';
 
 export interface PaymentDialogProps {
   open: boolean;
@@ -179,8 +179,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
             <Stack direction="row" spacing={1}>
               {quickTenderAmounts(total).map((amount) => (
                 <Button key={amount} variant="outlined" size="small" onClick={() => setTendered(String(amount))}>
-                  {currency}
-                  {amount}
+                  {wholeMoney(currency, amount)}
                 </Button>
               ))}
             </Stack>
