@@ -4,6 +4,7 @@ import PrintIcon from '@mui/icons-material/Print';
 import type { Product } from '../api';
 import { useAppSettings } from '../contexts/AppSettingsContext';
 import { FormDialog } from '../widgets/FormDialog';
+import { money } from '../lib/money';
 import {
   MAX_LABEL_COPIES,
   barcodeMarkup,
@@ -14,7 +15,6 @@ import {
   readCopies,
   readSize,
 } from './labels';
-import { money } from '../lib/money';
 
 interface Props {
   open: boolean;

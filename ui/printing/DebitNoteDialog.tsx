@@ -2,9 +2,9 @@ import { useRef, type CSSProperties, type ReactNode } from 'react';
 import { Button } from '@mui/material';
 import CloseIcon from '@mui/icons-material/Close';
 import { amountText, money } from '../lib/money';
+import { quantityText } from '../lib/quantity';
 import { DEBIT_NOTE_STYLE, type DebitNoteData } from './purchaseDocuments';
 import { SlipDialog, printSlip } from './SlipDialog';
-import { quantityText } from '../lib/quantity';
 
 export interface DebitNoteDialogProps {
   open: boolean;

@@ -3,9 +3,9 @@ import { Box, Divider, Stack, Table, TableBody, TableCell, TableHead, TableRow, 
 import type { PurchaseOrder } from '../api';
 import { localDate } from '../lib/localTime';
 import { amountText, money } from '../lib/money';
+import { quantityText } from '../lib/quantity';
 import { PURCHASE_ORDER_STYLE } from './purchaseDocuments';
 import { printElement } from './printWindow';
-import { quantityText } from '../lib/quantity';
 
 export interface OrderBusiness {
   name: string;

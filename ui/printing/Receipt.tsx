@@ -1,7 +1,7 @@
 import type { CSSProperties, Ref } from 'react';
 import { quantityText } from '../lib/quantity';
-import { textLines, type ReceiptData } from './documents';
 import { amountText, deductedMoney, money, signedMoney } from '../lib/money';
+import { textLines, type ReceiptData } from './documents';
 
 // Inline styles, so that the copy in the print window looks like the preview.
 const dashed: CSSProperties = { borderTop: '1px dashed #000', margin: '4px 0' };

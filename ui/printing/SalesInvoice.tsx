@@ -1,5 +1,6 @@
 import type { CSSProperties, ReactNode } from 'react';
 import { quantityText } from '../lib/quantity';
+import { amountText, deductedMoney, money, signedMoney } from '../lib/money';
 import { textLines, type SalesInvoiceData } from './documents';
 import {
   AmountInWordsBox,
@@ -10,7 +11,6 @@ import {
   invoiceStyles,
   stateLine,
 } from './invoiceParts';
-import { amountText, deductedMoney, money, signedMoney } from '../lib/money';
 
 const SIZES = {
   A4: { ...INVOICE_SIZES.A4, totals: '40%' },

@@ -21,8 +21,8 @@ import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useCart, type CartLine, type DiscountType } from '../../contexts/CartContext';
 import { quantityText } from '../../lib/quantity';
 import { lineWithinBounds } from '../../lib/quantityRules';
-import { PartyPicker } from './PartyPicker';
 import { amountText, deductedMoney, money, signedMoney } from '../../lib/money';
+import { PartyPicker } from './PartyPicker';
 
 /** The key that opens the payment dialog from anywhere on the billing screen. */
 export const CHARGE_KEY = 'F9';

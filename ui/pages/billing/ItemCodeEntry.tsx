@@ -2,9 +2,9 @@ import { memo, useCallback, useRef, useState, type ChangeEvent, type KeyboardEve
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
 import { api, type Product } from '../../api';
 import { readQuantity } from '../../lib/quantityRules';
+import { money } from '../../lib/money';
 import type { CodeIndex } from './codeIndex';
 import { lookup } from './lookupsFirst';
-import { money } from '../../lib/money';
 
 export interface ItemCodeEntryProps {
   /**

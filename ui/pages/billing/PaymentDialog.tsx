@@ -23,6 +23,7 @@ import { api } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { useCart } from '../../contexts/CartContext';
+import { money, wholeMoney } from '../../lib/money';
 import {
   buildCreateSale,
   completionOf,
@@ -31,7 +32,6 @@ import {
   type PaymentMethod,
   type SaleCompletion,
 } from './billing';
-import { money, wholeMoney } from '../../lib/money';
 
 export interface PaymentDialogProps {
   open: boolean;

@@ -4,9 +4,9 @@ import { api, type Category, type Product, type ProductFilters } from '../../api
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { SearchField } from '../../widgets/SearchField';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
-import { afterLookups } from './lookupsFirst';
 import { money } from '../../lib/money';
 import { quantityText } from '../../lib/quantity';
+import { afterLookups } from './lookupsFirst';
 
 export interface ProductGridProps {
   onProductSelect: (product: Product) => void;

@@ -13,6 +13,7 @@ import RemoveShoppingCartOutlinedIcon from '@mui/icons-material/RemoveShoppingCa
 import { api, type DailySummary, type Party, type Product, type SalesReportRow, type TopProduct } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { PageTitle } from '../../widgets/PageTitle';
+import { quantityText } from '../../lib/quantity';
 import {
   amount,
   categoryRows,
@@ -26,7 +27,6 @@ import {
   welcomeLine,
 } from './dashboardFigures';
 import { FigureListCard, StatCard, TableCard, figureFont } from './parts';
-import { quantityText } from '../../lib/quantity';
 
 interface Loaded {
   summary: DailySummary | null;

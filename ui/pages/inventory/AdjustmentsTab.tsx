@@ -22,10 +22,10 @@ import type { StockMovement } from '../../api';
 import { SearchField } from '../../widgets/SearchField';
 import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
 import { FigureCards } from '../../widgets/FigureCard';
-import { HeadCell, MovementTypeChip, mono } from './parts';
 import { localMinute } from '../../lib/localTime';
-import { type MonthFigures } from './stockFigures';
 import { quantityText, signedQuantityText } from '../../lib/quantity';
+import { HeadCell, MovementTypeChip, mono } from './parts';
+import { type MonthFigures } from './stockFigures';
 
 export const MOVEMENT_TYPES = [
   { value: 'purchase', label: 'Stock In' },

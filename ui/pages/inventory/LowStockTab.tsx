@@ -20,10 +20,10 @@ import type { StockLevel } from '../../api';
 import { stockStatus } from '../products/stockStatus';
 import { EmptyTableRow } from '../../widgets/TableParts';
 import { FigureCards } from '../../widgets/FigureCard';
-import { HeadCell, LevelActionButtons, mono } from './parts';
-import { reorderCost, shortage, type LevelFigures } from './stockFigures';
 import { quantityText } from '../../lib/quantity';
 import { amountText, wholeMoney } from '../../lib/money';
+import { HeadCell, LevelActionButtons, mono } from './parts';
+import { reorderCost, shortage, type LevelFigures } from './stockFigures';
 
 interface Props {
   figures: LevelFigures;

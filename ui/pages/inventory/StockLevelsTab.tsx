@@ -27,10 +27,10 @@ import type { StockLevel } from '../../api';
 import { SearchField } from '../../widgets/SearchField';
 import { STATUS_HEX, stockStatus } from '../products/stockStatus';
 import { FigureCards } from '../../widgets/FigureCard';
-import { HeadCell, LevelActionButtons, StatusChip, StockBar, mono, type LevelActions } from './parts';
-import type { LevelFigures, LevelFilter } from './stockFigures';
 import { quantityText } from '../../lib/quantity';
 import { amountText, wholeMoney } from '../../lib/money';
+import { HeadCell, LevelActionButtons, StatusChip, StockBar, mono, type LevelActions } from './parts';
+import type { LevelFigures, LevelFilter } from './stockFigures';
 
 export type LevelView = 'cards' | 'table';
 

@@ -26,9 +26,9 @@ import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
 import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
+import { amountText } from '../../lib/money';
 import { PartyFormDialog } from './PartyFormDialog';
 import { PartyTypeChip } from './PartyTypeChip';
-import { amountText } from '../../lib/money';
 import { partyBalance } from './partyForm';
 
 // The tabs and the type each one asks for; the back end adds "both" to either type.

@@ -23,8 +23,8 @@ import PersonSearchOutlinedIcon from '@mui/icons-material/PersonSearchOutlined';
 import { api, type Party } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { NotFoundPanel } from '../../widgets/NotFoundPanel';
-import { PartyTypeChip } from './PartyTypeChip';
 import { money } from '../../lib/money';
+import { PartyTypeChip } from './PartyTypeChip';
 import { partyBalance } from './partyForm';
 
 type Loaded = { state: 'loading' } | { state: 'missing' } | { state: 'found'; party: Party };

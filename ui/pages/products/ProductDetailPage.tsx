@@ -42,6 +42,8 @@ import { FigureCards } from '../../widgets/FigureCard';
 import { HeadCell, MovementTypeChip } from '../inventory/parts';
 import { StockAdjustmentDialog, readQuantity, type AdjustmentValues } from '../inventory/StockAdjustmentDialog';
 import { localMinute } from '../../lib/localTime';
+import { amountText, money } from '../../lib/money';
+import { quantityText, signedQuantityText } from '../../lib/quantity';
 import { ProductFormDialog } from './ProductFormDialog';
 import {
   SALES_EXAMINED,
@@ -52,8 +54,6 @@ import {
   stockValues,
   type ProductSaleRow,
 } from './productDetail';
-import { amountText, money } from '../../lib/money';
-import { quantityText, signedQuantityText } from '../../lib/quantity';
 
 type Loaded = { state: 'loading' } | { state: 'missing' } | { state: 'found'; product: Product };
 

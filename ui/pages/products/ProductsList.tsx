@@ -19,10 +19,10 @@ import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
 import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
 import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
-import { ProductFormDialog } from './ProductFormDialog';
-import { STATUS_COLOR, stockStatus } from './stockStatus';
 import { quantityText } from '../../lib/quantity';
 import { amountText } from '../../lib/money';
+import { ProductFormDialog } from './ProductFormDialog';
+import { STATUS_COLOR, stockStatus } from './stockStatus';
 
 const mono = { fontFamily: 'monospace' };
 

@@ -15,6 +15,7 @@ import {
 import AddIcon from '@mui/icons-material/Add';
 import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
 import type { Product } from '../../api';
+import { amountText, money } from '../../lib/money';
 import { NumberField } from './NumberField';
 import {
   lineTotals,
@@ -26,7 +27,6 @@ import {
   type PurchaseLine,
   type TaxKey,
 } from './purchaseFigures';
-import { amountText, money } from '../../lib/money';
 
 type Line = PurchaseLine | OrderLine;
 

@@ -21,6 +21,8 @@ import { api, type PurchaseDetail, type PurchaseSummary } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
+import { amountText, money } from '../../lib/money';
+import { quantityText } from '../../lib/quantity';
 import { NumberField } from './NumberField';
 import {
   purchaseOption,
@@ -31,8 +33,6 @@ import {
   type ReturnLine,
 } from './purchaseFigures';
 import { WizardSteps } from '../../widgets/WizardSteps';
-import { amountText, money } from '../../lib/money';
-import { quantityText } from '../../lib/quantity';
 
 const STEPS = ['Select Purchase', 'Select Items', 'Reason & Confirm'];
 const mono = { fontFamily: "'Roboto Mono', monospace" };

@@ -17,8 +17,8 @@ import UndoIcon from '@mui/icons-material/Undo';
 import type { PurchaseReturn } from '../../api';
 import { localMinute } from '../../lib/localTime';
 import { EmptyTableRow } from '../../widgets/TableParts';
-import { figure } from './figureCells';
 import { amountText } from '../../lib/money';
+import { figure } from './figureCells';
 
 interface Props {
   returns: PurchaseReturn[];

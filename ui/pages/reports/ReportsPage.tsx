@@ -9,11 +9,11 @@ import { PageTitle } from '../../widgets/PageTitle';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { amount, listOf, localRange, money } from '../dashboard/dashboardFigures';
 import { ReportTable, StatCard, figureFont } from '../dashboard/parts';
+import { quantityText } from '../../lib/quantity';
 import { InventoryReports } from './InventoryReports';
 import { PartyLedger } from './PartyLedger';
 import { PurchaseReports } from './PurchaseReports';
 import { salesTotals } from './reportFigures';
-import { quantityText } from '../../lib/quantity';
 
 // The native calendar button follows the theme.
 const dateField = (theme: Theme) => ({ '& input': { colorScheme: theme.palette.mode } });

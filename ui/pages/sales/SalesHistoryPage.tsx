@@ -37,6 +37,7 @@ import { EmptyTableRow } from '../../widgets/TableParts';
 import { downloadCsv } from '../../lib/csv';
 import { localMinute } from '../../lib/localTime';
 import { HeadCell } from '../inventory/parts';
+import { amountText, money } from '../../lib/money';
 import { SalesReturnDetailDialog } from './SalesReturnDetailDialog';
 import { SalesReturnWizard } from './SalesReturnWizard';
 import {
@@ -52,7 +53,6 @@ import {
   salesTotal,
   type ReturnCompletion,
 } from './salesHistory';
-import { amountText, money } from '../../lib/money';
 
 const mono = { fontFamily: 'monospace' };
 const figure = { ...mono, fontWeight: 700, whiteSpace: 'nowrap' } as const;

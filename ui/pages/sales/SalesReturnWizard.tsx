@@ -31,6 +31,8 @@ import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { localDate } from '../../lib/localTime';
+import { amountText, money } from '../../lib/money';
+import { quantityText } from '../../lib/quantity';
 import {
   RETURN_REASONS,
   clampReturnQty,
@@ -44,8 +46,6 @@ import {
 } from './returnLines';
 import type { ReturnCompletion } from './salesHistory';
 import { WizardSteps } from '../../widgets/WizardSteps';
-import { amountText, money } from '../../lib/money';
-import { quantityText } from '../../lib/quantity';
 
 export interface SalesReturnWizardProps {
   open: boolean;

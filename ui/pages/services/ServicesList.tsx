@@ -18,8 +18,8 @@ import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
 import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
 import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
-import { ServiceFormDialog } from './ServiceFormDialog';
 import { amountText } from '../../lib/money';
+import { ServiceFormDialog } from './ServiceFormDialog';
 
 const mono = { fontFamily: "'Roboto Mono', monospace" };
 
