@@ -145,7 +145,7 @@ test('a customer from another state turns the tax into IGST', async () => {
   expect(await page.locator('.MuiChip-label', { hasText: /^IGST$/ }).count()).toBe(1);
   // 400 at 18 % = 72 and 45 at 5 % = 2.25: 519.25 rounds to 519
   await expect.poll(() => totals.innerText()).toContain('₹74.25');
-  await expect.poll(() => totals.innerText()).toContain('₹-0.25');
+  await expect.poll(() => totals.innerText()).toContain('−₹0.25');
 });
 
 test('a failed payment keeps the cart and shows the failure', async () => {

@@ -211,7 +211,7 @@ test('adjusts stock and shows it in the log and the export', async () => {
   await colaCard.getByText('36').waitFor();
 
   await page.getByRole('tab', { name: 'Low Stock (1)' }).click();
-  await page.getByRole('row', { name: /Basmati Rice 5kg/ }).getByText('-7').waitFor();
+  await page.getByRole('row', { name: /Basmati Rice 5kg/ }).getByText('−7').waitFor();
   await screenshot(page, 'catalog-inventory-low-stock');
 
   await page.getByRole('tab', { name: 'Adjustments' }).click();

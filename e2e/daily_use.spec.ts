@@ -98,7 +98,8 @@ test('2.5 kg of rice is billed as 2.5 kg: cart, sale, stock, receipt and invoice
   await page.goto(`${app.url}#/billing`);
   await scan('RICE', '2.5');
   await expect.poll(cartLines).toEqual(['Sona Masoori Rice x2.5']);
-  await page.getByText('Cart (2.5)').waitFor();
+  // A weighed line is one item.
+  await page.getByText('Cart (1)').waitFor();
   // 2.5 × 40 = 100, with 5 % GST 105: not the 3 kg of 120 + 6.
   expect(await page.getByTestId('cart-line').innerText()).toContain('100.00');
   await page.getByRole('button', { name: 'Charge ₹105.00' }).waitFor();

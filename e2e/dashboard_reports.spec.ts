@@ -44,7 +44,8 @@ async function sell(product: Product, quantity: number, payment: string, partyId
 
 /** Answers arrive while the back end is busy with other loads. */
 const wait = { timeout: 10_000 };
-const money = (n: number) => `₹${n.toFixed(2)}`;
+// The sign of a negative amount goes before the symbol, as the minus sign.
+const money = (n: number) => `${n < 0 ? '−' : ''}₹${Math.abs(n).toFixed(2)}`;
 const cardValue = (p: Page, label: string) => p.locator(`[data-label="${label}"]`);
 
 let products: Product[] = [];

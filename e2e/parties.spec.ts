@@ -128,7 +128,7 @@ describe('party ledger screens', () => {
     expect(stored['Kiran Stores']).toHaveProperty('pan', 'abcde1234f');
     expect(stored['Metro Wholesale']).toMatchObject({ type: 'vendor', state_code: '27', opening_balance: 48000 });
     expect(stored['Balaji Traders']).toMatchObject({ type: 'both', gstin: '99ABCDE1234F1Z5', state_code: '' });
-    await expect.poll(() => page.getByText('-1250.50').count()).toBe(1);
+    await expect.poll(() => page.getByText('−1250.50').count()).toBe(1);
   });
 
   test('filters by type and search', async () => {
@@ -170,7 +170,7 @@ describe('party ledger screens', () => {
     await page.getByText('Outstanding Balance').waitFor();
     expect(page.url()).toMatch(/#\/parties\/\d+$/);
     // The balance, not the opening balance beside it, which reads the same.
-    const figure = page.getByRole('heading', { name: '₹-900.00', level: 4 });
+    const figure = page.getByRole('heading', { name: '−₹900.00', level: 4 });
     await figure.waitFor();
     const colour = await figure.evaluate((el) => getComputedStyle(el).color);
     expect(colour).toBe('rgb(198, 40, 40)'); // the theme's error colour

@@ -291,7 +291,7 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
   await dialog().getByRole('button', { name: 'Process Return' }).click();
   await expect.poll(() => dialog().count()).toBe(0);
   const row = page.getByRole('row').filter({ hasText: 'Damaged packs' });
-  expect(await row.innerText()).toContain('-259.60');
+  expect(await row.innerText()).toContain('−259.60');
   expect((await app.invoke<Product>('products_get_by_id', { id: teaId })).stock_quantity).toBe(26);
 
   // 12 is held to the 10 bought; only 6 remain after the first return.

@@ -243,7 +243,7 @@ test('the sales history reprints, returns part of a sale with a credit note, and
 
   await page.getByText('Returns: ₹105.00').waitFor();
   await page.getByRole('tab', { name: 'Sales Returns (1)' }).click();
-  expect(await page.getByTestId('return-row').innerText()).toContain('-105.00');
+  expect(await page.getByTestId('return-row').innerText()).toContain('−105.00');
   await shot('returns-light');
 
   // The second return offers only what is left.
@@ -288,7 +288,7 @@ test('the product page shows the sale and its stock movements', async () => {
   await expect.poll(() => page.getByTestId('movement-row').allInnerTexts()).toHaveLength(2);
   const movements = await page.getByTestId('movement-row').allInnerTexts();
   expect(movements[0]).toMatch(/Return\s+\+1/);
-  expect(movements[1]).toMatch(/Sale\s+-2/);
+  expect(movements[1]).toMatch(/Sale\s+−2/);
 
   await page.getByRole('tab', { name: 'Sales History' }).click();
   const row = page.getByTestId('product-sale-row');

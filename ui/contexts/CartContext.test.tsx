@@ -48,25 +48,27 @@ describe('cart', () => {
     ]);
   });
 
-  it('carries a weighed quantity through the count, the amounts and the steps, without drift', () => {
+  it('carries a weighed quantity through the amounts and the steps without drift, counting it as one item', () => {
     const rice: NewCartLine = { ...sugar, product_id: 3, product_name: 'Rice', unit_price: 40, unit: 'kg' };
+    const looseTea: NewCartLine = { ...tea, unit: 'kg' };
     const cart = mountCart();
     act(() => cart.current.addItem(rice, 2.5));
     expect([cart.current.itemCount, cart.current.subtotal, cart.current.taxTotal, cart.current.grandTotal]).toEqual([
-      2.5, 100, 5, 105,
+      1, 100, 5, 105,
     ]);
     act(() => {
-      for (let i = 0; i < 3; i += 1) cart.current.addItem(tea, 0.1);
+      for (let i = 0; i < 3; i += 1) cart.current.addItem(looseTea, 0.1);
     });
     expect(cart.current.items.map((l) => l.quantity)).toEqual([2.5, 0.3]);
-    expect(cart.current.itemCount).toBe(2.8);
+    expect(cart.current.itemCount).toBe(2);
     act(() => cart.current.updateItemQuantity(3, 2.5 + 1));
     expect(cart.current.subtotal).toBe(170);
     // "Less" on half a kilogram leaves nothing of the line.
     act(() => cart.current.updateItemQuantity(3, 0.5));
-    expect(cart.current.itemCount).toBe(0.8);
+    act(() => cart.current.addItem({ ...sugar, product_id: 4, product_name: 'Soap', unit: 'pcs' }, 2));
+    expect(cart.current.itemCount).toBe(4);
     act(() => cart.current.updateItemQuantity(3, 0.5 - 1));
-    expect(cart.current.items.map((l) => l.product_id)).toEqual([1]);
+    expect(cart.current.items.map((l) => l.product_id)).toEqual([1, 4]);
   });
 
   it('removes a line at quantity 0 and leaves unknown products alone', () => {

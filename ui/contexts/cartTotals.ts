@@ -2,6 +2,7 @@
 // comes from ui/tax; this module only adds the lines up and applies the bill
 // discount and the round-off.
 import { roundQuantity } from '../lib/quantity';
+import { itemsOfLine } from '../lib/quantityRules';
 import { buildHsnSummary, lineFigures, round2, type HsnSummaryRow } from '../tax';
 
 /** One line of the bill; the key order is the order stored in a held bill. */
@@ -58,7 +59,7 @@ export function computeTotals(input: TotalsInput): CartTotals {
   let itemCount = 0;
   for (const line of items) {
     const figures = lineFigures(line, { interstate: isInterstate, pricesIncludeGst: priceIncludesGst, gstEnabled });
-    itemCount += line.quantity;
+    itemCount += itemsOfLine(line);
     lineValues += figures.lineValue;
     subtotal += figures.taxableValue;
     if (!gstEnabled) continue;

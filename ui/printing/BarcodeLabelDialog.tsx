@@ -4,6 +4,7 @@ import PrintIcon from '@mui/icons-material/Print';
 import type { Product } from '../api';
 import { useAppSettings } from '../contexts/AppSettingsContext';
 import { FormDialog } from '../widgets/FormDialog';
+import { money } from '../lib/money';
 import {
   MAX_LABEL_COPIES,
   barcodeMarkup,
@@ -109,8 +110,7 @@ export function BarcodeLabelDialog({ open, onClose, product }: Props) {
             <BarcodePreview value={value} />
             {showPrice && (
               <Typography variant="body2" fontWeight={700}>
-                {currency}
-                {product.price.toFixed(2)}
+                {money(currency, product.price)}
               </Typography>
             )}
           </Box>

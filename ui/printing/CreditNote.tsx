@@ -1,6 +1,7 @@
 import type { CSSProperties, Ref } from 'react';
 import { quantityText } from '../lib/quantity';
-import { money, stateWithCode, textLines } from './documents';
+import { amountText, money } from '../lib/money';
+import { stateWithCode, textLines } from './documents';
 import { creditLineAmount, creditNoteTax, type CreditNoteData } from './creditNote';
 
 // Inline styles, so that the copy in the print window looks like the preview.
@@ -66,9 +67,9 @@ export function CreditNote({ data, ref }: CreditNoteProps) {
             <tr key={i}>
               <td style={cell}>{item.product_name}</td>
               <td style={{ ...cell, ...right }}>{quantityText(item.quantity)}</td>
-              <td style={{ ...cell, ...right }}>{item.unit_price.toFixed(2)}</td>
-              <td style={{ ...cell, ...right }}>{item.tax_amount.toFixed(2)}</td>
-              <td style={{ ...cell, ...right }}>{creditLineAmount(item).toFixed(2)}</td>
+              <td style={{ ...cell, ...right }}>{amountText(item.unit_price)}</td>
+              <td style={{ ...cell, ...right }}>{amountText(item.tax_amount)}</td>
+              <td style={{ ...cell, ...right }}>{amountText(creditLineAmount(item))}</td>
             </tr>
           ))}
         </tbody>

@@ -1,7 +1,8 @@
 import { useRef, type CSSProperties, type ReactNode } from 'react';
 import { Button } from '@mui/material';
 import CloseIcon from '@mui/icons-material/Close';
-import { money } from './documents';
+import { amountText, money } from '../lib/money';
+import { quantityText } from '../lib/quantity';
 import { DEBIT_NOTE_STYLE, type DebitNoteData } from './purchaseDocuments';
 import { SlipDialog, printSlip } from './SlipDialog';
 
@@ -75,10 +76,10 @@ function DebitNote({ data }: { data: DebitNoteData }) {
           {data.items.map((item, i) => (
             <tr key={i}>
               <td style={cell}>{item.product_name}</td>
-              <td style={right}>{item.quantity}</td>
-              <td style={right}>{item.unit_price.toFixed(2)}</td>
-              <td style={right}>{item.gst_amount.toFixed(2)}</td>
-              <td style={right}>{(item.quantity * item.unit_price).toFixed(2)}</td>
+              <td style={right}>{quantityText(item.quantity)}</td>
+              <td style={right}>{amountText(item.unit_price)}</td>
+              <td style={right}>{amountText(item.gst_amount)}</td>
+              <td style={right}>{amountText(item.quantity * item.unit_price)}</td>
             </tr>
           ))}
         </tbody>

@@ -1,5 +1,5 @@
 import { quantityText } from '../lib/quantity';
-import { money } from './documents';
+import { amountText, money } from '../lib/money';
 import type { PurchaseInvoiceData } from './purchaseDocuments';
 import {
   AmountInWordsBox,
@@ -72,10 +72,10 @@ export function PurchaseInvoice({ data, paperSize = 'A4', ref }: PurchaseInvoice
               <td style={mid}>{item.hsn_code || '-'}</td>
               <td style={num}>{quantityText(item.quantity)}</td>
               <td style={mid}>{item.unit || 'Nos'}</td>
-              <td style={num}>{item.unit_price.toFixed(2)}</td>
+              <td style={num}>{amountText(item.unit_price)}</td>
               <td style={mid}>{item.gst_rate}%</td>
-              <td style={num}>{item.tax_amount.toFixed(2)}</td>
-              <td style={{ ...num, fontWeight: 600 }}>{item.line_total.toFixed(2)}</td>
+              <td style={num}>{amountText(item.tax_amount)}</td>
+              <td style={{ ...num, fontWeight: 600 }}>{amountText(item.line_total)}</td>
             </tr>
           ))}
         </tbody>

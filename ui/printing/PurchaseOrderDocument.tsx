@@ -1,7 +1,9 @@
 import type { Ref } from 'react';
 import { Box, Divider, Stack, Table, TableBody, TableCell, TableHead, TableRow, Typography } from '@mui/material';
 import type { PurchaseOrder } from '../api';
-import { money } from './documents';
+import { localDate } from '../lib/localTime';
+import { amountText, money } from '../lib/money';
+import { quantityText } from '../lib/quantity';
 import { PURCHASE_ORDER_STYLE } from './purchaseDocuments';
 import { printElement } from './printWindow';
 
@@ -51,11 +53,11 @@ export function PurchaseOrderDocument({ order, business, currency, ref }: Props)
             <b>PO Number:</b> {order.po_number}
           </div>
           <div>
-            <b>Date:</b> {order.purchase_date.slice(0, 10)}
+            <b>Date:</b> {localDate(order.purchase_date)}
           </div>
           {order.expected_date && (
             <div>
-              <b>Expected:</b> {order.expected_date.slice(0, 10)}
+              <b>Expected:</b> {localDate(order.expected_date)}
             </div>
           )}
         </div>
@@ -92,11 +94,11 @@ export function PurchaseOrderDocument({ order, business, currency, ref }: Props)
               <TableCell>{i + 1}</TableCell>
               <TableCell>{item.product_name}</TableCell>
               <TableCell>{item.hsn_code || '—'}</TableCell>
-              <TableCell align="right">{item.quantity}</TableCell>
-              <TableCell align="right">{item.unit_price.toFixed(2)}</TableCell>
+              <TableCell align="right">{quantityText(item.quantity)}</TableCell>
+              <TableCell align="right">{amountText(item.unit_price)}</TableCell>
               <TableCell align="right">{item.gst_rate}%</TableCell>
-              <TableCell align="right">{item.gst_amount.toFixed(2)}</TableCell>
-              <TableCell align="right">{item.line_total.toFixed(2)}</TableCell>
+              <TableCell align="right">{amountText(item.gst_amount)}</TableCell>
+              <TableCell align="right">{amountText(item.line_total)}</TableCell>
             </TableRow>
           ))}
         </TableBody>

@@ -1,6 +1,7 @@
 import type { CSSProperties, Ref } from 'react';
 import { quantityText } from '../lib/quantity';
-import { money, signedMoney, textLines, type ReceiptData } from './documents';
+import { amountText, deductedMoney, money, signedMoney } from '../lib/money';
+import { textLines, type ReceiptData } from './documents';
 
 // Inline styles, so that the copy in the print window looks like the preview.
 const dashed: CSSProperties = { borderTop: '1px dashed #000', margin: '4px 0' };
@@ -71,9 +72,9 @@ export function Receipt({ data, gstEnabled, ref }: ReceiptProps) {
                 {gstEnabled && item.hsn_code && <div style={{ fontSize: 9, color: '#666' }}>HSN:{item.hsn_code}</div>}
               </td>
               <td style={{ ...cell, ...right }}>{quantityText(item.quantity)}</td>
-              <td style={{ ...cell, ...right }}>{item.unit_price.toFixed(2)}</td>
+              <td style={{ ...cell, ...right }}>{amountText(item.unit_price)}</td>
               {gstEnabled && <td style={{ ...cell, ...right }}>{item.gst_rate}%</td>}
-              <td style={{ ...cell, ...right }}>{(item.unit_price * item.quantity).toFixed(2)}</td>
+              <td style={{ ...cell, ...right }}>{amountText(item.unit_price * item.quantity)}</td>
             </tr>
           ))}
         </tbody>
@@ -90,7 +91,7 @@ export function Receipt({ data, gstEnabled, ref }: ReceiptProps) {
           </>
         ))}
       {gstEnabled && data.cessTotal > 0 && <Figure label="Cess" value={amount(data.cessTotal)} />}
-      {data.discountValue > 0 && <Figure label="Discount" value={'-' + amount(data.discountValue)} />}
+      {data.discountValue > 0 && <Figure label="Discount" value={deductedMoney(c, data.discountValue)} />}
       {data.roundOffAmount !== undefined && data.roundOffAmount !== 0 && (
         <Figure label="Round Off" value={signedMoney(c, data.roundOffAmount)} />
       )}
@@ -135,21 +136,21 @@ export function Receipt({ data, gstEnabled, ref }: ReceiptProps) {
               {data.hsnSummary.map((r) => (
                 <tr key={r.hsn_code}>
                   <td style={hsnCell}>{r.hsn_code}</td>
-                  <td style={hsnCell}>{r.taxable_value.toFixed(2)}</td>
+                  <td style={hsnCell}>{amountText(r.taxable_value)}</td>
                   {data.isInterstate ? (
                     <>
                       <td style={hsnCell}>{r.igst_rate}%</td>
-                      <td style={hsnCell}>{r.igst_amount.toFixed(2)}</td>
+                      <td style={hsnCell}>{amountText(r.igst_amount)}</td>
                     </>
                   ) : (
                     <>
                       <td style={hsnCell}>{r.cgst_rate}%</td>
-                      <td style={hsnCell}>{r.cgst_amount.toFixed(2)}</td>
+                      <td style={hsnCell}>{amountText(r.cgst_amount)}</td>
                       <td style={hsnCell}>{r.sgst_rate}%</td>
-                      <td style={hsnCell}>{r.sgst_amount.toFixed(2)}</td>
+                      <td style={hsnCell}>{amountText(r.sgst_amount)}</td>
                     </>
                   )}
-                  <td style={hsnCell}>{r.total_tax.toFixed(2)}</td>
+                  <td style={hsnCell}>{amountText(r.total_tax)}</td>
                 </tr>
               ))}
             </tbody>

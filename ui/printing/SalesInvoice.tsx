@@ -1,6 +1,7 @@
 import type { CSSProperties, ReactNode } from 'react';
 import { quantityText } from '../lib/quantity';
-import { money, signedMoney, textLines, type SalesInvoiceData } from './documents';
+import { amountText, deductedMoney, money, signedMoney } from '../lib/money';
+import { textLines, type SalesInvoiceData } from './documents';
 import {
   AmountInWordsBox,
   INVOICE_SIZES,
@@ -108,25 +109,25 @@ export function SalesInvoice({ data, paperSize = 'A4', ref }: SalesInvoiceProps)
               {gst && <td style={mid}>{item.hsn_code || '-'}</td>}
               <td style={num}>{quantityText(item.quantity)}</td>
               <td style={mid}>{item.unit || 'Nos'}</td>
-              <td style={num}>{item.unit_price.toFixed(2)}</td>
-              {showDisc && <td style={num}>{(item.discount ?? 0).toFixed(2)}</td>}
-              {gst && <td style={num}>{item.taxable_amount.toFixed(2)}</td>}
+              <td style={num}>{amountText(item.unit_price)}</td>
+              {showDisc && <td style={num}>{amountText(item.discount ?? 0)}</td>}
+              {gst && <td style={num}>{amountText(item.taxable_amount)}</td>}
               {gst &&
                 (inter ? (
                   <>
                     <td style={mid}>{item.gst_rate}%</td>
-                    <td style={num}>{item.igst_amount.toFixed(2)}</td>
+                    <td style={num}>{amountText(item.igst_amount)}</td>
                   </>
                 ) : (
                   <>
                     <td style={mid}>{(item.gst_rate / 2).toFixed(1)}%</td>
-                    <td style={num}>{item.cgst_amount.toFixed(2)}</td>
+                    <td style={num}>{amountText(item.cgst_amount)}</td>
                     <td style={mid}>{(item.gst_rate / 2).toFixed(1)}%</td>
-                    <td style={num}>{item.sgst_amount.toFixed(2)}</td>
+                    <td style={num}>{amountText(item.sgst_amount)}</td>
                   </>
                 ))}
-              {showCess && <td style={num}>{item.cess_amount.toFixed(2)}</td>}
-              <td style={{ ...num, fontWeight: 600 }}>{item.line_total.toFixed(2)}</td>
+              {showCess && <td style={num}>{amountText(item.cess_amount)}</td>}
+              <td style={{ ...num, fontWeight: 600 }}>{amountText(item.line_total)}</td>
             </tr>
           ))}
         </tbody>
@@ -139,7 +140,7 @@ export function SalesInvoice({ data, paperSize = 'A4', ref }: SalesInvoiceProps)
             {gst && !inter && totalRow('CGST', money(c, data.cgstTotal))}
             {gst && !inter && totalRow('SGST', money(c, data.sgstTotal))}
             {showCess && totalRow('Cess', money(c, data.cessTotal))}
-            {showDisc && totalRow('Discount', '-' + money(c, data.discountValue))}
+            {showDisc && totalRow('Discount', deductedMoney(c, data.discountValue))}
             {data.roundOffAmount !== undefined &&
               data.roundOffAmount !== 0 &&
               totalRow('Round Off', signedMoney(c, data.roundOffAmount))}
@@ -177,22 +178,22 @@ export function SalesInvoice({ data, paperSize = 'A4', ref }: SalesInvoiceProps)
               {data.hsnSummary.map((r) => (
                 <tr key={r.hsn_code}>
                   <td style={mid}>{r.hsn_code}</td>
-                  <td style={num}>{r.taxable_value.toFixed(2)}</td>
+                  <td style={num}>{amountText(r.taxable_value)}</td>
                   {inter ? (
                     <>
                       <td style={mid}>{r.igst_rate}%</td>
-                      <td style={num}>{r.igst_amount.toFixed(2)}</td>
+                      <td style={num}>{amountText(r.igst_amount)}</td>
                     </>
                   ) : (
                     <>
                       <td style={mid}>{r.cgst_rate}%</td>
-                      <td style={num}>{r.cgst_amount.toFixed(2)}</td>
+                      <td style={num}>{amountText(r.cgst_amount)}</td>
                       <td style={mid}>{r.sgst_rate}%</td>
-                      <td style={num}>{r.sgst_amount.toFixed(2)}</td>
+                      <td style={num}>{amountText(r.sgst_amount)}</td>
                     </>
                   )}
-                  {showCess && <td style={num}>{r.cess_amount.toFixed(2)}</td>}
-                  <td style={num}>{r.total_tax.toFixed(2)}</td>
+                  {showCess && <td style={num}>{amountText(r.cess_amount)}</td>}
+                  <td style={num}>{amountText(r.total_tax)}</td>
                 </tr>
               ))}
             </tbody>

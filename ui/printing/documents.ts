@@ -94,16 +94,6 @@ export interface SalesInvoiceData {
 
 export type PaperSize = 'A4' | 'A5';
 
-/** Currency symbol and two decimals. */
-export function money(currency: string, amount: number): string {
-  return currency + amount.toFixed(2);
-}
-
-/** A round-off as printed: "+" before a positive value. */
-export function signedMoney(currency: string, amount: number): string {
-  return (amount > 0 ? '+' : '') + money(currency, amount);
-}
-
 /**
  * The round-off that makes the printed rows add up to the grand total:
  * the total less (subtotal + tax - discount), to the paisa.

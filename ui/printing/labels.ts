@@ -1,4 +1,5 @@
 import JsBarcode from 'jsbarcode';
+import { money } from '../lib/money';
 
 // Sticker labels for one product: business name, product name, CODE128 barcode, price.
 
@@ -116,7 +117,7 @@ function labelBlock(sheet: LabelSheet): string {
   parts.push(`<div class="name">${escapeHtml(sheet.productName)}</div>`);
   parts.push(`<div class="barcode">${sheet.barcodeSvg}</div>`);
   if (sheet.showPrice) {
-    parts.push(`<div class="price">${escapeHtml(sheet.currencySymbol + sheet.price.toFixed(2))}</div>`);
+    parts.push(`<div class="price">${escapeHtml(money(sheet.currencySymbol, sheet.price))}</div>`);
   }
   parts.push('</div>');
   return parts.join('');

@@ -1,7 +1,9 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { DebitNoteDialog } from './DebitNoteDialog';
+import type { PurchaseOrder } from '../api';
 import { PurchaseInvoice } from './PurchaseInvoice';
+import { PurchaseOrderDocument } from './PurchaseOrderDocument';
 import type { DebitNoteData, PurchaseInvoiceData } from './purchaseDocuments';
 
 const bare: PurchaseInvoiceData = {
@@ -87,5 +89,34 @@ describe('debit note', () => {
       data={{ ...note, vendorName: 'Kaveri Traders', vendorAddress: 'APMC Yard, Mysuru', vendorGstin: '29AAACK1234A1Z5' }} />);
     const lines = Array.from(screen.getByTestId('debit-note-preview').querySelectorAll('div'), (d) => d.textContent);
     expect(lines).toEqual(expect.arrayContaining(['Vendor: Kaveri Traders', 'APMC Yard, Mysuru', 'GSTIN: 29AAACK1234A1Z5']));
+  });
+});
+
+describe('purchase order document', () => {
+  afterEach(() => vi.unstubAllEnvs());
+
+  const order = (purchase_date: string, expected_date: string | null): PurchaseOrder => ({
+    id: 1, po_number: 'PO-20261218-0001', party_id: 2, party_name: 'Shree Suppliers', user_id: 1,
+    items: [{ product_id: 3, product_name: 'Sugar', hsn_code: '1701', quantity: 1.235 + 2, unit_price: 40,
+      gst_rate: 5, gst_amount: 6.47, line_total: 135.87 }],
+    subtotal: 129.4, tax_amount: 6.47, total: 135.87, status: 'sent', notes: '', expected_date, purchase_date,
+    created_at: purchase_date, updated_at: purchase_date, converted_purchase_id: null, converted_purchase_number: null,
+    converted_at: null,
+  });
+
+  it.each([
+    // stored UTC, the day read in India
+    ['2026-12-17 19:37:00', '2026-12-18'], // 01:07 on the 18th
+    ['2026-12-17 18:29:59', '2026-12-17'], // a second before midnight
+    ['2026-12-17 18:30:00', '2026-12-18'],
+  ])('an order stored at %s is dated %s in India', (stored, day) => {
+    vi.stubEnv('TZ', 'Asia/Kolkata');
+    const business = { name: 'Kiran Stores', address: '', gstin: '' };
+    render(<PurchaseOrderDocument order={order(stored, '2026-12-24')} business={business} currency="₹" />);
+    const text = screen.getByTestId('purchase-order-document').textContent ?? '';
+    expect(text).toContain(`Date: ${day}`);
+    // A picked day is that day wherever the computer is.
+    expect(text).toContain('Expected: 2026-12-24');
+    expect(screen.getAllByRole('row')[1].children[3].textContent).toBe('3.235');
   });
 });

@@ -75,7 +75,7 @@ describe('sales invoice', () => {
       '9.0%', '8.55', '112.10']);
     const salt = Array.from(screen.getAllByRole('row')[2].children).map((td) => td.textContent);
     expect([salt[2], salt[6]]).toEqual(['-', '0.00']);
-    expect(screen.getByText('Round Off').nextSibling?.textContent).toBe('₹-0.10');
+    expect(screen.getByText('Round Off').nextSibling?.textContent).toBe('−₹0.10');
     expect(screen.getByText(/Amount in Words/).textContent).toBe('Amount in Words: One Hundred and Thirty Rupees Only');
     expect(screen.getByText('State: Maharashtra (27)')).toBeTruthy();
   });

@@ -18,7 +18,13 @@ export function FigureCard({ label, value, color, icon }: Figure) {
           <Typography variant="caption" color="text.secondary" noWrap component="div">
             {label}
           </Typography>
-          <Typography variant="h6" fontWeight={700} sx={{ fontFamily: 'monospace', lineHeight: 1.3 }} noWrap>
+          <Typography
+            variant="h6"
+            fontWeight={700}
+            sx={{ fontFamily: 'monospace', lineHeight: 1.3 }}
+            noWrap
+            data-label={label}
+          >
             {value}
           </Typography>
         </Box>

@@ -162,4 +162,20 @@ describe('a long bill on the billing screen', { timeout: 20_000 }, () => {
     expect(shownLines()).toEqual(expected);
     expect(screen.getByText('Cart (65)')).toBeTruthy();
   });
+
+  it('offers no step up that would take a line past what the back end takes', async () => {
+    const cart = mountPage([]);
+    await screen.findByText(/Cart is empty/);
+    act(() => {
+      cart.current.addItem({ ...tea, product_id: 7, product_name: 'Nails' }, 999_999_999);
+      cart.current.addItem({ ...tea, product_id: 8, product_name: 'Rice', unit: 'kg' }, 2.5);
+    });
+    const more = screen.getAllByRole('button', { name: 'More' }) as HTMLButtonElement[];
+    expect(more.map((button) => button.disabled)).toEqual([false, false]);
+    fireEvent.click(more[0]);
+    expect(cart.current.items[0].quantity).toBe(1e9);
+    expect((screen.getAllByRole('button', { name: 'More' })[0] as HTMLButtonElement).disabled).toBe(true);
+    // The weighed line is one item beside a billion nails.
+    expect(screen.getByText('Cart (1000000001)')).toBeTruthy();
+  });
 });

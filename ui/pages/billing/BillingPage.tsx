@@ -17,6 +17,7 @@ import {
   canBill,
   customerIsInterstate,
   lineFromProduct,
+  lineRefusal,
   type SaleCompletion,
 } from './billing';
 import { CartPanel, CHARGE_KEY } from './CartPanel';
@@ -70,13 +71,16 @@ export function BillingPage() {
     setIsInterstate(customerIsInterstate(customer, settings));
   }, [settings, customer, setPriceIncludesGst, setAutoRoundOff, setIsInterstate]);
 
-  // One stock check and one cart change for the whole typed quantity.
+  // One stock check and one cart change for the whole typed quantity; a line
+  // the back end would refuse is refused here, with its message.
   const addProductToBill = useCallback(
-    (product: Product, quantity = 1) => {
+    (product: Product, quantity = 1): string | void => {
       if (!canBill(product)) return;
+      const refusal = lineRefusal(getCart().items, product, quantity);
+      if (refusal) return refusal;
       addItem(lineFromProduct(product), quantity);
     },
-    [addItem],
+    [addItem, getCart],
   );
   const addOne = useCallback(
     (product: Product) => {

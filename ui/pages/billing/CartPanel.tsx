@@ -20,6 +20,8 @@ import ClearAllIcon from '@mui/icons-material/ClearAll';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useCart, type CartLine, type DiscountType } from '../../contexts/CartContext';
 import { quantityText } from '../../lib/quantity';
+import { lineWithinBounds } from '../../lib/quantityRules';
+import { amountText, deductedMoney, money, signedMoney } from '../../lib/money';
 import { PartyPicker } from './PartyPicker';
 
 /** The key that opens the payment dialog from anywhere on the billing screen. */
@@ -94,7 +96,7 @@ const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQu
             {gstEnabled && <span>GST:{line.gst_rate}%</span>}
           </div>
         </div>
-        <p className="line-amount">{(line.unit_price * line.quantity).toFixed(2)}</p>
+        <p className="line-amount">{amountText(line.unit_price * line.quantity)}</p>
       </div>
       <div className="line-controls">
         <IconButton size="small" aria-label="Less" onClick={() => onQuantity(line.product_id, line.quantity - 1)}>
@@ -103,12 +105,16 @@ const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQu
         <p className="line-quantity" data-testid="line-quantity">
           {quantityText(line.quantity)}
         </p>
-        <IconButton size="small" aria-label="More" onClick={() => onQuantity(line.product_id, line.quantity + 1)}>
+        <IconButton
+          size="small"
+          aria-label="More"
+          disabled={!lineWithinBounds(line.quantity + 1, line.unit_price)}
+          onClick={() => onQuantity(line.product_id, line.quantity + 1)}
+        >
           <AddIcon fontSize="small" />
         </IconButton>
         <span className="line-price">
-          @ {currency}
-          {line.unit_price.toFixed(2)}
+          @ {money(currency, line.unit_price)}
         </span>
         <IconButton size="small" color="error" aria-label="Remove line" onClick={() => onRemove(line.product_id)}>
           <DeleteOutlineIcon fontSize="small" />
@@ -226,7 +232,6 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
   const cart = useCart();
   const { clearCart } = cart;
   const currency = settings.currency_symbol ?? '';
-  const money = (n: number) => currency + n.toFixed(2);
   const hasLines = cart.items.length > 0;
   const clear = useCallback(() => {
     clearCart();
@@ -277,28 +282,32 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
       )}
 
       <Box sx={TOTALS_SX} data-testid="cart-totals">
-        <TotalRow label="Subtotal" value={money(cart.subtotal)} />
+        <TotalRow label="Subtotal" value={money(currency, cart.subtotal)} />
         {gstEnabled &&
           (cart.isInterstate ? (
-            <TotalRow label="IGST" value={money(cart.igstTotal)} />
+            <TotalRow label="IGST" value={money(currency, cart.igstTotal)} />
           ) : (
             <>
-              <TotalRow label="CGST" value={money(cart.cgstTotal)} />
-              <TotalRow label="SGST" value={money(cart.sgstTotal)} />
+              <TotalRow label="CGST" value={money(currency, cart.cgstTotal)} />
+              <TotalRow label="SGST" value={money(currency, cart.sgstTotal)} />
             </>
           ))}
-        {gstEnabled && cart.cessTotal > 0 && <TotalRow label="Cess" value={money(cart.cessTotal)} />}
+        {gstEnabled && cart.cessTotal > 0 && <TotalRow label="Cess" value={money(currency, cart.cessTotal)} />}
         {cart.discountValue > 0 && (
-          <TotalRow label="Discount" value={'-' + money(cart.discountValue)} className="total-row total-discount" />
+          <TotalRow
+            label="Discount"
+            value={deductedMoney(currency, cart.discountValue)}
+            className="total-row total-discount"
+          />
         )}
         {cart.roundOffAmount !== 0 && (
-          <TotalRow label="Round Off" value={(cart.roundOffAmount > 0 ? '+' : '') + money(cart.roundOffAmount)} />
+          <TotalRow label="Round Off" value={signedMoney(currency, cart.roundOffAmount)} />
         )}
         {DIVIDER}
         <div className="grand-row">
           {TOTAL_LABEL}
           <p className="grand-value" data-testid="grand-total">
-            {money(cart.grandTotal)}
+            {money(currency, cart.grandTotal)}
           </p>
         </div>
       </Box>
@@ -313,7 +322,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
         aria-keyshortcuts={CHARGE_KEY}
         sx={{ fontWeight: 700, py: 1.5 }}
       >
-        Charge {money(cart.grandTotal)}
+        Charge {money(currency, cart.grandTotal)}
         {CHARGE_KEY_CAP}
       </Button>
     </Stack>

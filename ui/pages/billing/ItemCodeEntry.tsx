@@ -1,13 +1,17 @@
 import { memo, useCallback, useRef, useState, type ChangeEvent, type KeyboardEvent, type RefObject } from 'react';
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
 import { api, type Product } from '../../api';
-import { quantityFromText } from './billing';
+import { readQuantity } from '../../lib/quantityRules';
+import { money } from '../../lib/money';
 import type { CodeIndex } from './codeIndex';
 import { lookup } from './lookupsFirst';
 
 export interface ItemCodeEntryProps {
-  /** Called once per entry with the product and the quantity to add (a weight may have a fraction). */
-  onProductSelect: (product: Product, quantity: number) => void;
+  /**
+   * Called once per entry with the product and the quantity to add (a weight
+   * may have a fraction); a text it answers is a refusal, shown at the entry.
+   */
+  onProductSelect: (product: Product, quantity: number) => string | void;
   /** The code field, for the screen to give the focus back to it. */
   codeRef?: RefObject<HTMLInputElement | null>;
   /** The loaded catalogue by code; until it is there, or when it misses, the back end is asked. */
@@ -30,6 +34,8 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
   const [chosen, setChosen] = useState<Product | null>(null);
   // The code that Enter last found nothing for, while it is still in the field.
   const [notFound, setNotFound] = useState<string | null>(null);
+  // Why the typed quantity was not added, while it is still in the field.
+  const [refusal, setRefusal] = useState<string | null>(null);
   const ownCodeInput = useRef<HTMLInputElement>(null);
   const codeInput = codeRef ?? ownCodeInput;
   const quantityInput = useRef<HTMLInputElement>(null);
@@ -48,6 +54,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
     setChosen(null);
     setSuggestions([]);
     setNotFound(null);
+    setRefusal(null);
     codeInput.current?.focus();
   };
 
@@ -57,6 +64,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
     setCode(text);
     setChosen(null);
     setNotFound(null);
+    setRefusal(null);
     if (text === '') {
       setSuggestions([]);
       return;
@@ -118,18 +126,33 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
     }
     if (event.key !== 'Enter') return;
     event.preventDefault();
-    const amount = quantityFromText(quantity);
-    if (amount === null || !chosen) return;
-    onProductSelect(chosen, amount);
+    if (!chosen) return;
+    const outcome = readQuantity(quantity, chosen);
+    if (outcome.kind === 'ignore') return;
+    const refused = outcome.kind === 'refuse' ? outcome.message : onProductSelect(chosen, outcome.quantity);
+    if (refused) {
+      // Selected, so the corrected quantity replaces it.
+      setRefusal(refused);
+      quantityInput.current?.select();
+      return;
+    }
     reset();
   };
 
+  const changeQuantity = (text: string) => {
+    setQuantity(text);
+    setRefusal(null);
+  };
+
   // Handlers that keep their identity, reading this render's state when they run.
-  const latest = useRef({ changeCode, codeKey, quantityKey });
-  latest.current = { changeCode, codeKey, quantityKey };
+  const latest = useRef({ changeCode, codeKey, quantityKey, changeQuantity });
+  latest.current = { changeCode, codeKey, quantityKey, changeQuantity };
   const onCode = useCallback((e: ChangeEvent<HTMLInputElement>) => latest.current.changeCode(e.target.value), []);
   const onCodeKey = useCallback((e: KeyboardEvent) => latest.current.codeKey(e), []);
-  const onQuantity = useCallback((e: ChangeEvent<HTMLInputElement>) => setQuantity(e.target.value), []);
+  const onQuantity = useCallback(
+    (e: ChangeEvent<HTMLInputElement>) => latest.current.changeQuantity(e.target.value),
+    [],
+  );
   const onQuantityKey = useCallback((e: KeyboardEvent) => latest.current.quantityKey(e), []);
 
   const listShown = suggestions.length > 0 && !chosen && code !== '';
@@ -168,7 +191,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
                     {product.name}
                   </Typography>
                   <Typography component="span" sx={{ fontFamily: 'monospace', ml: 1 }}>
-                    ₹{product.price.toFixed(2)}
+                    {money('₹', product.price)}
                   </Typography>
                 </ListItemButton>
               ))}
@@ -187,14 +210,18 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
         sx={QUANTITY_SX}
         slotProps={QUANTITY_SLOTS}
       />
-      <Box sx={{ minWidth: 200 }} data-testid="entry-hint">
+      <Box sx={{ minWidth: 200, maxWidth: 280 }} data-testid="entry-hint">
         {notFound !== null ? (
           <Typography variant="body2" color="error" fontWeight={600} role="alert" noWrap>
             No product found for {notFound}
           </Typography>
+        ) : refusal !== null ? (
+          <Typography variant="body2" color="error" fontWeight={600} role="alert">
+            {refusal}
+          </Typography>
         ) : chosen ? (
           <Typography variant="body2" fontWeight={600} noWrap>
-            {chosen.name} — ₹{chosen.price.toFixed(2)}
+            {chosen.name} — {money('₹', chosen.price)}
           </Typography>
         ) : (
           <Typography variant="caption" color="text.secondary">

@@ -23,6 +23,7 @@ import { api } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { useCart } from '../../contexts/CartContext';
+import { money, wholeMoney } from '../../lib/money';
 import {
   buildCreateSale,
   completionOf,
@@ -122,8 +123,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
         )}
         <Box textAlign="center" sx={{ mb: 2 }}>
           <Typography variant="h3" fontWeight={700} color="primary" sx={{ fontFamily: 'monospace' }}>
-            {currency}
-            {total.toFixed(2)}
+            {money(currency, total)}
           </Typography>
           <Typography variant="body2" color="text.secondary">
             {lines} {lines === 1 ? 'item' : 'items'}
@@ -182,16 +182,14 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
               >
                 <Typography fontWeight={600}>Change</Typography>
                 <Typography fontWeight={700} sx={{ fontFamily: 'monospace' }}>
-                  {currency}
-                  {Math.max(0, tenderedValue - total).toFixed(2)}
+                  {money(currency, Math.max(0, tenderedValue - total))}
                 </Typography>
               </Box>
             )}
             <Stack direction="row" spacing={1}>
               {quickTenderAmounts(total).map((amount) => (
                 <Button key={amount} variant="outlined" size="small" onClick={() => setTendered(String(amount))}>
-                  {currency}
-                  {amount}
+                  {wholeMoney(currency, amount)}
                 </Button>
               ))}
             </Stack>

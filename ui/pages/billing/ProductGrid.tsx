@@ -4,6 +4,8 @@ import { api, type Category, type Product, type ProductFilters } from '../../api
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { SearchField } from '../../widgets/SearchField';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
+import { money } from '../../lib/money';
+import { quantityText } from '../../lib/quantity';
 import { afterLookups } from './lookupsFirst';
 
 export interface ProductGridProps {
@@ -102,15 +104,14 @@ function ProductGridView({ onProductSelect, onWholeCatalogue }: ProductGridProps
                       </Typography>
                       <Stack direction="row" alignItems="center" justifyContent="space-between" mt={0.5} spacing={1}>
                         <Typography sx={{ fontFamily: 'monospace', fontWeight: 700 }}>
-                          {currency}
-                          {product.price.toFixed(2)}
+                          {money(currency, product.price)}
                         </Typography>
                         {product.track_inventory && (
                           <Chip
                             size="small"
                             variant="outlined"
                             color={stockColour(product)}
-                            label={product.stock_quantity}
+                            label={quantityText(product.stock_quantity)}
                           />
                         )}
                       </Stack>

@@ -6,12 +6,13 @@ import {
   buildSalesInvoiceData,
   completionOf,
   customerIsInterstate,
+  lineRefusal,
   paymentValid,
   quickTenderAmounts,
-  quantityFromText,
   type BillSnapshot,
 } from './billing';
 import type { CartCustomer } from '../../contexts/CartContext';
+import type { Product } from '../../api';
 
 const tea: CartLine = {
   product_id: 1, item_code: 'TEA1', product_name: 'Tea', hsn_code: '0902', unit_price: 118, gst_rate: 18, cess_rate: 0,
@@ -114,23 +115,21 @@ describe('payment', () => {
   });
 });
 
-describe('entry and customer', () => {
+describe('a line the back end would refuse', () => {
+  const soap = { id: 1, price: 33.6 } as Product;
+  const inCart = (quantity: number, unit_price = 33.6): CartLine[] => [{ ...tea, product_id: 1, unit_price, quantity }];
   it.each([
-    ['2.5', 2.5],
-    ['0.125', 0.125],
-    ['1.23456', 1.235],
-    ['0', 1],
-    ['0.0004', 1],
-    ['', 1],
-    ['x', 1],
-    ['1', 1],
-    ['100000', 100000],
-    ['-1', null],
-    ['-0.5', null],
-  ])('quantity "%s" adds %s', (text, quantity) => {
-    expect(quantityFromText(text)).toBe(quantity);
+    ['a new line at the quantity bound', [], 1e9, null],
+    ['a new line past it', [], 2e9, 'Amount out of range'],
+    ['a line grown past it', inCart(999_999_999), 2, 'Amount out of range'],
+    ['a line whose amount passes the amount bound at its own price', inCart(1e7, 100_000), 1, 'Amount out of range'],
+    ['a line within both', inCart(5), 1, null],
+  ])('%s', (_label, items, quantity, refusal) => {
+    expect(lineRefusal(items as CartLine[], soap, quantity)).toBe(refusal);
   });
+});
 
+describe('customer', () => {
   it.each([
     ['party GSTIN from another state', { business_state_code: '27' }, customer(null, '29ABCDE1234F1Z5'), true],
     ['same state', { business_state_code: '27' }, customer('27', null), false],

@@ -4,6 +4,7 @@ import type { CreateSale, Party, Product, SaleItem, SettingsMap } from '../../ap
 import type { CartCustomer, CartLine, CartTotals, DiscountType, NewCartLine } from '../../contexts/CartContext';
 import { localDate as localDayOf, localMinute } from '../../lib/localTime';
 import { roundQuantity } from '../../lib/quantity';
+import { AMOUNT_OUT_OF_RANGE, lineWithinBounds } from '../../lib/quantityRules';
 import {
   buyerStateCode,
   hsnSummaryOfLines,
@@ -46,15 +47,11 @@ export function canBill(product: Product): boolean {
   return !(product.track_inventory && product.stock_quantity <= 0);
 }
 
-/**
- * The quantity to add for the typed text, to three decimals: empty, not a
- * number or 0 means one; a negative quantity adds nothing (null).
- */
-export function quantityFromText(text: string): number | null {
-  const value = text.trim() === '' ? NaN : roundQuantity(Number(text));
-  if (!Number.isFinite(value) || value === 0) return 1;
-  if (value < 0) return null;
-  return value;
+/** Why adding the quantity to the product's line would pass the back end's bounds, if it would. */
+export function lineRefusal(items: readonly CartLine[], product: Product, quantity: number): string | null {
+  const line = items.find((item) => item.product_id === product.id);
+  const total = roundQuantity((line?.quantity ?? 0) + quantity);
+  return lineWithinBounds(total, line?.unit_price ?? product.price) ? null : AMOUNT_OUT_OF_RANGE;
 }
 
 /** The business's state: its state code, else the start of its GSTIN. */

@@ -33,7 +33,7 @@ describe('item code entry', { timeout: 20_000 }, () => {
   }
 
   it('upper-cases and searches, takes an exact code at once, and adds the typed quantity in one call', async () => {
-    const tea = product(1, 'TEA1', '890');
+    const tea = { ...product(1, 'TEA1', '890'), unit: 'kg' };
     const { select, code, qty } = mountEntry([tea, product(2, 'TEA10', null)]);
     fireEvent.change(code, { target: { value: 'tea1' } });
     expect(code.value).toBe('TEA1');
@@ -84,6 +84,26 @@ describe('item code entry', { timeout: 20_000 }, () => {
     fireEvent.keyDown(code, { key: 'Enter' });
     await waitFor(() => expect(document.activeElement).toBe(qty));
     expect(backend.callsOf('products_get_by_barcode')).toEqual([{ barcode: '8907' }]);
+  });
+
+  it('refuses a quantity the unit or the bill cannot take, says why, and keeps the entry to correct', async () => {
+    const ac = { ...product(1, 'AC1', null), name: 'Air Conditioner' };
+    const { select, code, qty } = mountEntry([ac]);
+    fireEvent.change(code, { target: { value: 'AC1' } });
+    await screen.findByText('Air Conditioner — ₹25.00');
+    fireEvent.change(qty, { target: { value: '1.5' } });
+    fireEvent.keyDown(qty, { key: 'Enter' });
+    expect(screen.getByRole('alert').textContent).toBe('Air Conditioner is sold in whole pcs');
+    expect(select).not.toHaveBeenCalled();
+    expect([code.value, qty.value]).toEqual(['AC1', '1.5']);
+    // Typing again takes the message away; the bill's own refusal is shown the same way.
+    fireEvent.change(qty, { target: { value: '2' } });
+    expect(screen.queryByRole('alert')).toBeNull();
+    select.mockReturnValueOnce('Amount out of range');
+    fireEvent.keyDown(qty, { key: 'Enter' });
+    expect(select.mock.calls).toEqual([[ac, 2]]);
+    expect(screen.getByRole('alert').textContent).toBe('Amount out of range');
+    expect(code.value).toBe('AC1');
   });
 
   it('keeps the entry on a negative quantity and clears it on Escape', async () => {

@@ -13,6 +13,7 @@ import RemoveShoppingCartOutlinedIcon from '@mui/icons-material/RemoveShoppingCa
 import { api, type DailySummary, type Party, type Product, type SalesReportRow, type TopProduct } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { PageTitle } from '../../widgets/PageTitle';
+import { quantityText } from '../../lib/quantity';
 import {
   amount,
   categoryRows,
@@ -203,7 +204,7 @@ export function DashboardPage() {
                 <TableRow key={`${i}-${p.name}`} hover>
                   <TableCell>{i + 1}</TableCell>
                   <TableCell sx={{ fontWeight: 500 }}>{p.name}</TableCell>
-                  <TableCell align={right} sx={cell}>{String(p.quantity)}</TableCell>
+                  <TableCell align={right} sx={cell}>{quantityText(p.quantity)}</TableCell>
                   <TableCell align={right} sx={cell}>{amount(p.revenue)}</TableCell>
                 </TableRow>
               ))}
@@ -235,7 +236,7 @@ export function DashboardPage() {
               {categories.map((row) => (
                 <TableRow key={row.category} hover>
                   <TableCell sx={{ fontWeight: 500 }}>{row.category}</TableCell>
-                  <TableCell align={right} sx={cell}>{row.quantity}</TableCell>
+                  <TableCell align={right} sx={cell}>{quantityText(row.quantity)}</TableCell>
                   <TableCell align={right} sx={cell}>{amount(row.retailValue)}</TableCell>
                 </TableRow>
               ))}
@@ -280,11 +281,11 @@ export function DashboardPage() {
                       size="small"
                       variant="outlined"
                       color={p.stock_quantity <= 0 ? 'error' : 'warning'}
-                      label={p.stock_quantity}
+                      label={quantityText(p.stock_quantity)}
                       sx={{ ...figureFont, fontWeight: 700 }}
                     />
                   </TableCell>
-                  <TableCell align={right} sx={cell}>{p.low_stock_threshold}</TableCell>
+                  <TableCell align={right} sx={cell}>{quantityText(p.low_stock_threshold)}</TableCell>
                 </TableRow>
               ))}
             </TableCard>

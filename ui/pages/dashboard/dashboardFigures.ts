@@ -1,11 +1,7 @@
 import type { Party, Product, SalesReportRow } from '../../api';
 import { localDay, shiftDay } from '../../lib/localTime';
 
-/** The symbol straight before the amount, two decimals, no grouping: "₹1234.50". */
-export const money = (symbol: string, amount: number | null | undefined) => `${symbol}${(amount ?? 0).toFixed(2)}`;
-
-/** A table cell's amount: two decimals, the symbol is in the header. */
-export const amount = (value: number | null | undefined) => (value ?? 0).toFixed(2);
+export { amountText as amount, money } from '../../lib/money';
 
 /** A command answer that is not a list counts as an empty one. */
 export const listOf = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);

@@ -22,8 +22,9 @@ import type { StockMovement } from '../../api';
 import { SearchField } from '../../widgets/SearchField';
 import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
 import { FigureCards } from '../../widgets/FigureCard';
-import { HeadCell, MovementTypeChip, mono } from './parts';
 import { localMinute } from '../../lib/localTime';
+import { quantityText, signedQuantityText } from '../../lib/quantity';
+import { HeadCell, MovementTypeChip, mono } from './parts';
 import { type MonthFigures } from './stockFigures';
 
 export const MOVEMENT_TYPES = [
@@ -52,8 +53,8 @@ export function AdjustmentsTab(props: Props) {
   const { month, rows } = props;
   const cards = [
     { label: 'Total (This Month)', value: month.count, color: '#1565C0', icon: <HistoryIcon /> },
-    { label: 'Stock Added', value: `+${month.added.toFixed(0)}`, color: '#2E7D32', icon: <TrendingUpIcon /> },
-    { label: 'Stock Removed', value: `-${month.removed.toFixed(0)}`, color: '#C62828', icon: <TrendingDownIcon /> },
+    { label: 'Stock Added', value: signedQuantityText(month.added), color: '#2E7D32', icon: <TrendingUpIcon /> },
+    { label: 'Stock Removed', value: quantityText(-month.removed), color: '#C62828', icon: <TrendingDownIcon /> },
   ];
   const dateSlot = { inputLabel: { shrink: true } };
 
@@ -137,8 +138,7 @@ export function AdjustmentsTab(props: Props) {
                   align="right"
                   sx={{ ...mono, fontWeight: 700, color: row.quantity_change > 0 ? 'success.main' : 'error.main' }}
                 >
-                  {row.quantity_change > 0 ? '+' : ''}
-                  {row.quantity_change}
+                  {signedQuantityText(row.quantity_change)}
                 </TableCell>
                 <TableCell>{row.reason || '—'}</TableCell>
                 <TableCell>{row.user_name}</TableCell>

@@ -20,6 +20,8 @@ import type { StockLevel } from '../../api';
 import { stockStatus } from '../products/stockStatus';
 import { EmptyTableRow } from '../../widgets/TableParts';
 import { FigureCards } from '../../widgets/FigureCard';
+import { quantityText } from '../../lib/quantity';
+import { amountText, wholeMoney } from '../../lib/money';
 import { HeadCell, LevelActionButtons, mono } from './parts';
 import { reorderCost, shortage, type LevelFigures } from './stockFigures';
 
@@ -37,7 +39,7 @@ export function LowStockTab({ figures, rows, currency, onAdjust }: Props) {
     { label: 'Out of Stock', value: figures.out, color: '#C62828', icon: <RemoveShoppingCartOutlinedIcon /> },
     {
       label: 'Est. Reorder Value',
-      value: `${currency}${reorderValue.toFixed(0)}`,
+      value: wholeMoney(currency, reorderValue),
       color: '#6A1B9A',
       icon: <RequestQuoteOutlinedIcon />,
     },
@@ -76,19 +78,19 @@ export function LowStockTab({ figures, rows, currency, onAdjust }: Props) {
                     {level.category_name ? <Chip size="small" variant="outlined" label={level.category_name} /> : '—'}
                   </TableCell>
                   <TableCell align="right" sx={{ ...mono, fontWeight: 700, color: `${color}.main`, whiteSpace: 'nowrap' }}>
-                    {level.stock_quantity} {level.unit}
+                    {quantityText(level.stock_quantity)} {level.unit}
                   </TableCell>
                   <TableCell align="right" sx={mono}>
-                    {level.low_stock_threshold}
+                    {quantityText(level.low_stock_threshold)}
                   </TableCell>
                   <TableCell align="center">
-                    <Chip size="small" color={color} label={`-${shortage(level)}`} sx={{ fontWeight: 700 }} />
+                    <Chip size="small" color={color} label={quantityText(-shortage(level))} sx={{ fontWeight: 700 }} />
                   </TableCell>
                   <TableCell align="right" sx={mono}>
-                    {level.cost_price.toFixed(2)}
+                    {amountText(level.cost_price)}
                   </TableCell>
                   <TableCell align="right" sx={{ ...mono, fontWeight: 600 }}>
-                    {reorderCost(level).toFixed(2)}
+                    {amountText(reorderCost(level))}
                   </TableCell>
                   <TableCell align="right" sx={{ whiteSpace: 'nowrap' }}>
                     <LevelActionButtons level={level} onAdjust={onAdjust} />

@@ -1,5 +1,6 @@
 import { Box, MenuItem, Stack, TextField, Typography } from '@mui/material';
 import { FormDialog } from '../../widgets/FormDialog';
+import { quantityText } from '../../lib/quantity';
 
 export interface AdjustmentValues {
   type: string;
@@ -49,9 +50,9 @@ export function StockAdjustmentDialog({ open, product, values, onChange, onCance
             <Typography variant="body2" color="text.secondary">
               Current:{' '}
               <b>
-                {product.stock_quantity} {product.unit}
+                {quantityText(product.stock_quantity)} {product.unit}
               </b>{' '}
-              | Alert at: {product.low_stock_threshold}
+              | Alert at: {quantityText(product.low_stock_threshold)}
             </Typography>
           </Box>
         ) : (

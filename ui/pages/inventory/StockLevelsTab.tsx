@@ -27,6 +27,8 @@ import type { StockLevel } from '../../api';
 import { SearchField } from '../../widgets/SearchField';
 import { STATUS_HEX, stockStatus } from '../products/stockStatus';
 import { FigureCards } from '../../widgets/FigureCard';
+import { quantityText } from '../../lib/quantity';
+import { amountText, wholeMoney } from '../../lib/money';
 import { HeadCell, LevelActionButtons, StatusChip, StockBar, mono, type LevelActions } from './parts';
 import type { LevelFigures, LevelFilter } from './stockFigures';
 
@@ -61,15 +63,14 @@ function LevelCard({ level, currency, ...actions }: { level: StockLevel; currenc
         <Stack direction="row" alignItems="baseline" justifyContent="space-between">
           <Typography component="span">
             <Typography component="span" variant="h6" fontWeight={700} sx={{ ...mono, color }}>
-              {level.stock_quantity}
+              {quantityText(level.stock_quantity)}
             </Typography>{' '}
             <Typography component="span" variant="caption" color="text.secondary">
               {level.unit}
             </Typography>
           </Typography>
           <Typography variant="body2" color="text.secondary" sx={mono}>
-            {currency}
-            {(level.stock_quantity * level.cost_price).toFixed(0)}
+            {wholeMoney(currency, level.stock_quantity * level.cost_price)}
           </Typography>
         </Stack>
         <Typography variant="caption" color="text.secondary" noWrap component="div" minHeight={20}>
@@ -103,13 +104,13 @@ export function StockLevelsTab({
     { label: 'Out of Stock', value: figures.out, color: '#C62828', icon: <RemoveShoppingCartOutlinedIcon /> },
     {
       label: 'Cost Value',
-      value: `${currency}${figures.costValue.toFixed(0)}`,
+      value: wholeMoney(currency, figures.costValue),
       color: '#6A1B9A',
       icon: <AccountBalanceWalletOutlinedIcon />,
     },
     {
       label: 'Retail Value',
-      value: `${currency}${figures.retailValue.toFixed(0)}`,
+      value: wholeMoney(currency, figures.retailValue),
       color: '#00695C',
       icon: <SellOutlinedIcon />,
     },
@@ -192,13 +193,13 @@ export function StockLevelsTab({
                     align="right"
                     sx={{ ...mono, fontWeight: 700, color: STATUS_HEX[stockStatus(level)], whiteSpace: 'nowrap' }}
                   >
-                    {level.stock_quantity} {level.unit}
+                    {quantityText(level.stock_quantity)} {level.unit}
                   </TableCell>
                   <TableCell align="right" sx={mono}>
-                    {level.cost_price.toFixed(2)}
+                    {amountText(level.cost_price)}
                   </TableCell>
                   <TableCell align="right" sx={mono}>
-                    {(level.stock_quantity * level.cost_price).toFixed(2)}
+                    {amountText(level.stock_quantity * level.cost_price)}
                   </TableCell>
                   <TableCell align="right" sx={{ whiteSpace: 'nowrap' }}>
                     <LevelActionButtons level={level} {...actions} />

@@ -26,9 +26,10 @@ import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
 import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
+import { amountText } from '../../lib/money';
 import { PartyFormDialog } from './PartyFormDialog';
 import { PartyTypeChip } from './PartyTypeChip';
-import { money, partyBalance } from './partyForm';
+import { partyBalance } from './partyForm';
 
 // The tabs and the type each one asks for; the back end adds "both" to either type.
 const TABS: { label: string; type: string | null }[] = [
@@ -128,7 +129,7 @@ export function PartiesPage() {
                     align="right"
                     sx={{ ...mono, color: balance < 0 ? 'error.main' : undefined, whiteSpace: 'nowrap' }}
                   >
-                    {money(balance)}
+                    {amountText(balance)}
                   </TableCell>
                   <TableCell align="center" onClick={(e) => e.stopPropagation()} sx={{ whiteSpace: 'nowrap', cursor: 'default' }}>
                     <EditDeleteButtons name={p.name} onEdit={() => form.show(p)} onDelete={() => removal.ask(p)} />

@@ -23,8 +23,9 @@ import PersonSearchOutlinedIcon from '@mui/icons-material/PersonSearchOutlined';
 import { api, type Party } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { NotFoundPanel } from '../../widgets/NotFoundPanel';
+import { money } from '../../lib/money';
 import { PartyTypeChip } from './PartyTypeChip';
-import { money, partyBalance } from './partyForm';
+import { partyBalance } from './partyForm';
 
 type Loaded = { state: 'loading' } | { state: 'missing' } | { state: 'found'; party: Party };
 
@@ -70,8 +71,7 @@ function Figure({ label, amount, currency }: { label: string; amount: number; cu
         {label}
       </Typography>
       <Typography variant="body2" sx={{ ...mono, whiteSpace: 'nowrap' }}>
-        {currency}
-        {money(amount)}
+        {money(currency, amount)}
       </Typography>
     </Stack>
   );
@@ -163,8 +163,7 @@ function PartyCard({ party, currency }: { party: Party; currency: string }) {
               variant="h4"
               sx={{ ...mono, fontWeight: 700, color: balance < 0 ? 'error.main' : 'success.main', mb: 1 }}
             >
-              {currency}
-              {money(balance)}
+              {money(currency, balance)}
             </Typography>
             <Divider sx={{ mb: 1 }} />
             <Stack spacing={0.5}>

@@ -5,7 +5,6 @@ import {
   canSaveParty,
   enterGstin,
   formFromParty,
-  money,
   parseAmount,
   partyBalance,
   partyFromForm,
@@ -128,14 +127,5 @@ describe('balances', () => {
     expect(
       partyBalance({ total_sales: undefined, total_purchases: null, opening_balance: 0 } as unknown as Party),
     ).toBe(0);
-  });
-
-  it('writes two decimals and never a negative zero', () => {
-    expect(money(-250.5)).toBe('-250.50');
-    expect(money(0)).toBe('0.00');
-    expect(money(-0.001)).toBe('0.00');
-    expect(money(1234.567)).toBe('1234.57');
-    expect(money(2.675)).toBe('2.68');
-    expect(money(-2.675)).toBe('-2.67');
   });
 });

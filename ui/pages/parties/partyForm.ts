@@ -1,5 +1,5 @@
 import type { CreateParty, Party } from '../../api';
-import { round2, validateGstin } from '../../tax';
+import { validateGstin } from '../../tax';
 
 export type PartyType = 'customer' | 'vendor' | 'both';
 
@@ -128,10 +128,4 @@ export function partyFromForm(form: PartyFormValues): CreateParty {
 /** What the party owes (positive) or is owed (negative). */
 export function partyBalance(p: Pick<Party, 'total_sales' | 'total_purchases' | 'opening_balance'>): number {
   return (p.total_sales || 0) - (p.total_purchases || 0) + (p.opening_balance || 0);
-}
-
-/** Two decimals, rounded as every other amount, and never a "-0.00". */
-export function money(amount: number): string {
-  const rounded = round2(amount);
-  return (rounded === 0 ? 0 : rounded).toFixed(2);
 }

@@ -42,6 +42,8 @@ import { FigureCards } from '../../widgets/FigureCard';
 import { HeadCell, MovementTypeChip } from '../inventory/parts';
 import { StockAdjustmentDialog, readQuantity, type AdjustmentValues } from '../inventory/StockAdjustmentDialog';
 import { localMinute } from '../../lib/localTime';
+import { amountText, money } from '../../lib/money';
+import { quantityText, signedQuantityText } from '../../lib/quantity';
 import { ProductFormDialog } from './ProductFormDialog';
 import {
   SALES_EXAMINED,
@@ -177,8 +179,7 @@ export function ProductDetailPage() {
 
   const product = loaded.product;
   const unit = product.unit;
-  const money = (n: number) => `${currency}${n.toFixed(2)}`;
-  const values = stockValues(product);
+    const values = stockValues(product);
 
   const applyAdjustment = () => {
     const quantity = readQuantity(adjustValues.quantity);
@@ -207,12 +208,12 @@ export function ProductDetailPage() {
   const cards = [
     {
       label: 'Current Stock',
-      value: `${product.stock_quantity} ${unit}`,
+      value: `${quantityText(product.stock_quantity)} ${unit}`,
       color: stockBorder(product),
       icon: <Inventory2OutlinedIcon />,
     },
-    { label: 'Selling Price', value: money(product.price), color: '#1565C0', icon: <SellOutlinedIcon /> },
-    { label: 'Cost Price', value: money(product.cost_price), color: '#6A1B9A', icon: <CurrencyRupeeIcon /> },
+    { label: 'Selling Price', value: money(currency, product.price), color: '#1565C0', icon: <SellOutlinedIcon /> },
+    { label: 'Cost Price', value: money(currency, product.cost_price), color: '#6A1B9A', icon: <CurrencyRupeeIcon /> },
     { label: 'GST Rate', value: `${product.gst_rate}%`, color: '#00838F', icon: <PercentIcon /> },
     { label: 'Cess Rate', value: `${product.cess_rate}%`, color: '#5D4037', icon: <PercentIcon /> },
   ];
@@ -301,20 +302,20 @@ export function ProductDetailPage() {
               <Typography variant="subtitle1" fontWeight={700} gutterBottom>
                 Pricing &amp; Stock
               </Typography>
-              <InfoRow label="Selling Price">{money(product.price)}</InfoRow>
-              <InfoRow label="Cost Price">{money(product.cost_price)}</InfoRow>
+              <InfoRow label="Selling Price">{money(currency, product.price)}</InfoRow>
+              <InfoRow label="Cost Price">{money(currency, product.cost_price)}</InfoRow>
               <InfoRow label="Margin">{marginText(product.price, product.cost_price)}</InfoRow>
               <InfoRow label="GST Rate">{product.gst_rate}%</InfoRow>
               <InfoRow label="Cess Rate">{product.cess_rate}%</InfoRow>
               <Divider sx={{ my: 1 }} />
               <InfoRow label="Current Stock">
-                {product.stock_quantity} {unit}
+                {quantityText(product.stock_quantity)} {unit}
               </InfoRow>
               <InfoRow label="Low Stock Threshold">
-                {product.low_stock_threshold} {unit}
+                {quantityText(product.low_stock_threshold)} {unit}
               </InfoRow>
-              <InfoRow label="Stock Value (Cost)">{money(values.cost)}</InfoRow>
-              <InfoRow label="Stock Value (Retail)">{money(values.retail)}</InfoRow>
+              <InfoRow label="Stock Value (Cost)">{money(currency, values.cost)}</InfoRow>
+              <InfoRow label="Stock Value (Retail)">{money(currency, values.retail)}</InfoRow>
             </Paper>
           </Grid>
         </Grid>
@@ -343,8 +344,7 @@ export function ProductDetailPage() {
                     align="right"
                     sx={{ ...mono, fontWeight: 700, color: m.quantity_change > 0 ? 'success.main' : 'error.main' }}
                   >
-                    {m.quantity_change > 0 ? '+' : ''}
-                    {m.quantity_change}
+                    {signedQuantityText(m.quantity_change)}
                   </TableCell>
                   <TableCell>{m.reason || '--'}</TableCell>
                   <TableCell>{m.user_name}</TableCell>
@@ -375,12 +375,12 @@ export function ProductDetailPage() {
                 <TableRow key={row.saleId} hover data-testid="product-sale-row">
                   <TableCell sx={{ ...mono, fontWeight: 700 }}>{row.invoiceNumber}</TableCell>
                   <TableCell>{row.date}</TableCell>
-                  <TableCell align="right">{row.quantity}</TableCell>
+                  <TableCell align="right">{quantityText(row.quantity)}</TableCell>
                   <TableCell align="right" sx={mono}>
-                    {row.unitPrice.toFixed(2)}
+                    {amountText(row.unitPrice)}
                   </TableCell>
                   <TableCell align="right" sx={{ ...mono, fontWeight: 600 }}>
-                    {row.total.toFixed(2)}
+                    {amountText(row.total)}
                   </TableCell>
                   <TableCell>{row.customer}</TableCell>
                 </TableRow>

@@ -19,6 +19,8 @@ import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
 import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
 import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
+import { quantityText } from '../../lib/quantity';
+import { amountText } from '../../lib/money';
 import { ProductFormDialog } from './ProductFormDialog';
 import { STATUS_COLOR, stockStatus } from './stockStatus';
 
@@ -30,7 +32,7 @@ function StockChip({ product }: { product: Product }) {
     <Chip
       size="small"
       color={STATUS_COLOR[stockStatus(product)]}
-      label={`${product.stock_quantity} ${product.unit}`}
+      label={`${quantityText(product.stock_quantity)} ${product.unit}`}
       sx={{ fontWeight: 600 }}
     />
   );
@@ -103,7 +105,7 @@ export function ProductsList() {
                   {p.category_name ? <Chip size="small" variant="outlined" label={p.category_name} /> : '—'}
                 </TableCell>
                 <TableCell align="right" sx={{ fontVariantNumeric: 'tabular-nums' }}>
-                  {p.price.toFixed(2)}
+                  {amountText(p.price)}
                 </TableCell>
                 <TableCell align="right">{p.gst_rate}%</TableCell>
                 <TableCell>

@@ -15,6 +15,7 @@ import {
 import AddIcon from '@mui/icons-material/Add';
 import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
 import type { Product } from '../../api';
+import { amountText, money } from '../../lib/money';
 import { NumberField } from './NumberField';
 import {
   lineTotals,
@@ -117,10 +118,10 @@ export function LineItemsTable<L extends Line>({ lines, products, taxKey, curren
                 />
               </TableCell>
               <TableCell align="right" sx={mono}>
-                {(line as unknown as Record<TaxKey, number>)[taxKey].toFixed(2)}
+                {amountText((line as unknown as Record<TaxKey, number>)[taxKey])}
               </TableCell>
               <TableCell align="right" sx={{ ...mono, fontWeight: 600 }}>
-                {line.line_total.toFixed(2)}
+                {amountText(line.line_total)}
               </TableCell>
               <TableCell padding="checkbox">
                 <IconButton
@@ -143,16 +144,13 @@ export function LineItemsTable<L extends Line>({ lines, products, taxKey, curren
         </Button>
         <Box data-testid="line-totals" sx={{ textAlign: 'right', ...mono }}>
           <Typography variant="body2" sx={mono}>
-            Subtotal: {currency}
-            {totals.subtotal.toFixed(2)}
+            Subtotal: {money(currency, totals.subtotal)}
           </Typography>
           <Typography variant="body2" sx={mono}>
-            Tax: {currency}
-            {totals.tax.toFixed(2)}
+            Tax: {money(currency, totals.tax)}
           </Typography>
           <Typography variant="subtitle1" fontWeight={700} sx={mono}>
-            Total: {currency}
-            {totals.total.toFixed(2)}
+            Total: {money(currency, totals.total)}
           </Typography>
         </Box>
       </Stack>

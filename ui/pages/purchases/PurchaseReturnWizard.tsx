@@ -21,6 +21,8 @@ import { api, type PurchaseDetail, type PurchaseSummary } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
+import { amountText, money } from '../../lib/money';
+import { quantityText } from '../../lib/quantity';
 import { NumberField } from './NumberField';
 import {
   purchaseOption,
@@ -69,8 +71,7 @@ export function PurchaseReturnWizard({ open, onClose, onSaved }: Props) {
   }, [open]);
 
   const figures = returnFigures(lines);
-  const money = (n: number) => `${currency}${n.toFixed(2)}`;
-
+  
   const loadPurchase = () => {
     setFailure(null);
     api.purchases.getById(Number(chosen)).then(
@@ -174,7 +175,7 @@ export function PurchaseReturnWizard({ open, onClose, onSaved }: Props) {
                       />
                     </TableCell>
                     <TableCell>{line.product_name}</TableCell>
-                    <TableCell>{line.quantity}</TableCell>
+                    <TableCell>{quantityText(line.quantity)}</TableCell>
                     <TableCell>
                       <NumberField
                         size="small"
@@ -193,10 +194,10 @@ export function PurchaseReturnWizard({ open, onClose, onSaved }: Props) {
                       />
                     </TableCell>
                     <TableCell align="right" sx={mono}>
-                      {line.unit_price.toFixed(2)}
+                      {amountText(line.unit_price)}
                     </TableCell>
                     <TableCell align="right" sx={mono}>
-                      {line.selected ? returnAmount(line).toFixed(2) : '—'}
+                      {line.selected ? amountText(returnAmount(line)) : '—'}
                     </TableCell>
                   </TableRow>
                 ))}
@@ -208,17 +209,17 @@ export function PurchaseReturnWizard({ open, onClose, onSaved }: Props) {
         {step === 2 && (
           <>
             <Alert severity="warning" sx={{ mb: 2 }}>
-              Returning {figures.count} item(s) totalling {money(figures.total)}
+              Returning {figures.count} item(s) totalling {money(currency, figures.total)}
             </Alert>
             <Box data-testid="return-figures" sx={{ mb: 2 }}>
               <Typography>
-                Subtotal: <b>{money(figures.subtotal)}</b>
+                Subtotal: <b>{money(currency, figures.subtotal)}</b>
               </Typography>
               <Typography>
-                Tax: <b>{money(figures.tax)}</b>
+                Tax: <b>{money(currency, figures.tax)}</b>
               </Typography>
               <Typography variant="h6" fontWeight={700}>
-                Return Total: {money(figures.total)}
+                Return Total: {money(currency, figures.total)}
               </Typography>
             </Box>
             <TextField

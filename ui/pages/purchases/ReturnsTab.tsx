@@ -17,6 +17,7 @@ import UndoIcon from '@mui/icons-material/Undo';
 import type { PurchaseReturn } from '../../api';
 import { localMinute } from '../../lib/localTime';
 import { EmptyTableRow } from '../../widgets/TableParts';
+import { amountText } from '../../lib/money';
 import { figure } from './figureCells';
 
 interface Props {
@@ -61,7 +62,7 @@ export function ReturnsTab({ returns, currency, onNew, onPrint }: Props) {
                   <TableCell sx={{ whiteSpace: 'nowrap' }}>{localMinute(r.created_at)}</TableCell>
                   <TableCell>{r.party_name || '—'}</TableCell>
                   <TableCell align="right" sx={{ ...figure, color: 'error.main', fontWeight: 600 }}>
-                    -{r.total.toFixed(2)}
+                    {amountText(-r.total)}
                   </TableCell>
                   <TableCell>{r.reason || '—'}</TableCell>
                   <TableCell>

@@ -1,4 +1,5 @@
 import { TableCell } from '@mui/material';
+import { amountText } from '../../lib/money';
 
 /** Monospaced, unbroken numbers so the columns line up. */
 export const figure = { fontFamily: "'Roboto Mono', monospace", whiteSpace: 'nowrap' } as const;
@@ -8,13 +9,13 @@ export function AmountCells({ subtotal, tax, total }: { subtotal: number; tax: n
   return (
     <>
       <TableCell align="right" sx={figure}>
-        {subtotal.toFixed(2)}
+        {amountText(subtotal)}
       </TableCell>
       <TableCell align="right" sx={figure}>
-        {tax.toFixed(2)}
+        {amountText(tax)}
       </TableCell>
       <TableCell align="right" sx={{ ...figure, fontWeight: 700 }}>
-        {total.toFixed(2)}
+        {amountText(total)}
       </TableCell>
     </>
   );

@@ -2,6 +2,7 @@
 // amounts exactly as these compute them, so they live apart and are tested.
 import type { Party, Product, PurchaseItem, PurchaseOrder, PurchaseOrderItemIn } from '../../api';
 import { localDate, localDay, shiftDay } from '../../lib/localTime';
+import { money } from '../../lib/money';
 
 /** x to cents, an exact half going up (towards positive infinity). */
 export function round2(x: number): number {
@@ -230,7 +231,7 @@ export function purchaseOption(
   currency: string,
 ): string {
   const vendor = p.supplier_name || 'Walk-in';
-  return `${p.purchase_number} — ${vendor} — ${currency}${p.total.toFixed(2)} (${p.purchase_date.slice(0, 10)})`;
+  return `${p.purchase_number} — ${vendor} — ${money(currency, p.total)} (${p.purchase_date.slice(0, 10)})`;
 }
 
 /** The vendor party whose name is exactly the purchase's supplier name. */

@@ -3,6 +3,7 @@ import { Stack, TableCell, TableRow, Typography } from '@mui/material';
 import type { Product } from '../../api';
 import { amount, categoryRows, money } from '../dashboard/dashboardFigures';
 import { TableCard, figureFont } from '../dashboard/parts';
+import { quantityText } from '../../lib/quantity';
 
 /** The whole product list, whatever the range: stock valued at cost and at retail. */
 export function InventoryReports({ products, symbol }: { products: Product[]; symbol: string }) {
@@ -30,7 +31,7 @@ export function InventoryReports({ products, symbol }: { products: Product[]; sy
         {products.map((p) => (
           <TableRow key={p.id} hover>
             <TableCell sx={{ fontWeight: 500 }}>{p.name}</TableCell>
-            <TableCell align={right} sx={cell}>{p.stock_quantity}</TableCell>
+            <TableCell align={right} sx={cell}>{quantityText(p.stock_quantity)}</TableCell>
             <TableCell align={right} sx={cell}>{amount(p.cost_price)}</TableCell>
             <TableCell align={right} sx={cell}>{amount(p.cost_price * p.stock_quantity)}</TableCell>
             <TableCell align={right} sx={cell}>{amount(p.price)}</TableCell>
@@ -62,7 +63,7 @@ export function InventoryReports({ products, symbol }: { products: Product[]; sy
         {categories.map((c) => (
           <TableRow key={c.category} hover>
             <TableCell sx={{ fontWeight: 500 }}>{c.category}</TableCell>
-            <TableCell align={right} sx={cell}>{c.quantity}</TableCell>
+            <TableCell align={right} sx={cell}>{quantityText(c.quantity)}</TableCell>
             <TableCell align={right} sx={cell}>{amount(c.costValue)}</TableCell>
             <TableCell align={right} sx={cell}>{amount(c.retailValue)}</TableCell>
           </TableRow>

@@ -9,6 +9,7 @@ import { PageTitle } from '../../widgets/PageTitle';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { amount, listOf, localRange, money } from '../dashboard/dashboardFigures';
 import { ReportTable, StatCard, figureFont } from '../dashboard/parts';
+import { quantityText } from '../../lib/quantity';
 import { InventoryReports } from './InventoryReports';
 import { PartyLedger } from './PartyLedger';
 import { PurchaseReports } from './PurchaseReports';
@@ -144,7 +145,7 @@ export function ReportsPage() {
             <TableRow key={`${i}-${p.name}`} hover>
               <TableCell>{i + 1}</TableCell>
               <TableCell sx={{ fontWeight: 500 }}>{p.name}</TableCell>
-              <TableCell align={right} sx={figureFont}>{String(p.quantity)}</TableCell>
+              <TableCell align={right} sx={figureFont}>{quantityText(p.quantity)}</TableCell>
               <TableCell align={right} sx={figureFont}>{amount(p.revenue)}</TableCell>
             </TableRow>
           ))}

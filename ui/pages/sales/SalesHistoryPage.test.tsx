@@ -109,7 +109,7 @@ describe('sales history', { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole('tab', { name: 'Sales Returns (1)' }));
     const row = rowOf('CN-20260201-0001');
     expect(Array.from(row.children).slice(0, 8).map((c) => c.textContent)).toEqual([
-      'CN-20260201-0001', 'INV-20260131-0001', '2026-02-01 09:15', 'Meena', '-94.40', '-', 'completed', '-',
+      'CN-20260201-0001', 'INV-20260131-0001', '2026-02-01 09:15', 'Meena', '−94.40', '-', 'completed', '-',
     ]);
     fireEvent.click(within(row).getByRole('button', { name: 'View Detail' }));
     const detail = screen.getByRole('dialog');

@@ -37,6 +37,7 @@ import { EmptyTableRow } from '../../widgets/TableParts';
 import { downloadCsv } from '../../lib/csv';
 import { localMinute } from '../../lib/localTime';
 import { HeadCell } from '../inventory/parts';
+import { amountText, money } from '../../lib/money';
 import { SalesReturnDetailDialog } from './SalesReturnDetailDialog';
 import { SalesReturnWizard } from './SalesReturnWizard';
 import {
@@ -123,7 +124,7 @@ export function SalesHistoryPage() {
     void api.export.salesData(from, to).then((rows) => downloadCsv(salesCsvFileName(from, to), salesCsv(rows)));
   };
 
-  const refund = (total: number) => `-${total.toFixed(2)}`;
+  const refund = (total: number) => amountText(-total);
   const dateSlot = { inputLabel: { shrink: true } };
 
   return (
@@ -161,9 +162,9 @@ export function SalesHistoryPage() {
           slotProps={dateSlot}
         />
         <Chip variant="outlined" label={`${sales.length} invoices`} />
-        <Chip color="primary" label={`Total: ${currency}${salesTotal(sales).toFixed(2)}`} sx={{ fontWeight: 600 }} />
+        <Chip color="primary" label={`Total: ${money(currency, salesTotal(sales))}`} sx={{ fontWeight: 600 }} />
         {returns.length > 0 && (
-          <Chip color="warning" label={`Returns: ${currency}${returnsTotal(returns).toFixed(2)}`} sx={{ fontWeight: 600 }} />
+          <Chip color="warning" label={`Returns: ${money(currency, returnsTotal(returns))}`} sx={{ fontWeight: 600 }} />
         )}
       </Stack>
 
@@ -194,7 +195,7 @@ export function SalesHistoryPage() {
                   <TableCell sx={{ whiteSpace: 'nowrap' }}>{localMinute(sale.created_at)}</TableCell>
                   <TableCell>{sale.customer_name || 'Walk-in'}</TableCell>
                   <TableCell align="right" sx={figure}>
-                    {sale.total.toFixed(2)}
+                    {amountText(sale.total)}
                   </TableCell>
                   <TableCell>
                     <Chip size="small" variant="outlined" label={sale.payment_method.toUpperCase()} />

@@ -23,6 +23,8 @@ import type { SalesReturnSummary } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { creditLineAmount } from '../../printing/creditNote';
 import { localMinute } from '../../lib/localTime';
+import { amountText, money } from '../../lib/money';
+import { quantityText } from '../../lib/quantity';
 
 export interface SalesReturnDetailDialogProps {
   open: boolean;
@@ -102,15 +104,15 @@ export function SalesReturnDetailDialog({ open, onClose, returnData, onPrintCred
                 <TableRow key={i}>
                   <TableCell>{item.product_name}</TableCell>
                   <TableCell>-</TableCell>
-                  <TableCell align="right">{item.quantity}</TableCell>
+                  <TableCell align="right">{quantityText(item.quantity)}</TableCell>
                   <TableCell align="right" sx={{ fontFamily: 'monospace' }}>
-                    {item.unit_price.toFixed(2)}
+                    {amountText(item.unit_price)}
                   </TableCell>
                   <TableCell align="right" sx={{ fontFamily: 'monospace' }}>
-                    {(item.tax_amount ?? 0).toFixed(2)}
+                    {amountText(item.tax_amount ?? 0)}
                   </TableCell>
                   <TableCell align="right" sx={{ fontFamily: 'monospace' }}>
-                    {(creditLineAmount(item) + (item.tax_amount ?? 0)).toFixed(2)}
+                    {amountText(creditLineAmount(item) + (item.tax_amount ?? 0))}
                   </TableCell>
                 </TableRow>
               ))}
@@ -126,16 +128,13 @@ export function SalesReturnDetailDialog({ open, onClose, returnData, onPrintCred
         </TableContainer>
         <Stack alignItems="flex-end" spacing={0.25} mt={2}>
           <Typography variant="body2">
-            Subtotal: {currency}
-            {r.subtotal.toFixed(2)}
+            Subtotal: {money(currency, r.subtotal)}
           </Typography>
           <Typography variant="body2">
-            Tax: {currency}
-            {r.tax_amount.toFixed(2)}
+            Tax: {money(currency, r.tax_amount)}
           </Typography>
           <Typography variant="h6" color="error.main" fontWeight={700}>
-            Refund Total: {currency}
-            {r.total.toFixed(2)}
+            Refund Total: {money(currency, r.total)}
           </Typography>
         </Stack>
       </DialogContent>

@@ -31,6 +31,8 @@ import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { localDate } from '../../lib/localTime';
+import { amountText, money } from '../../lib/money';
+import { quantityText } from '../../lib/quantity';
 import {
   RETURN_REASONS,
   clampReturnQty,
@@ -159,7 +161,7 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
     }
   };
 
-  const amount = (n: number) => `${currency}${n.toFixed(2)}`;
+  const amount = (n: number) => money(currency, n);
   const totals = returnTotals(lines);
   const interstate = Boolean(sale?.is_interstate);
 
@@ -218,7 +220,7 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
                           <TableCell>{localDate(s.created_at)}</TableCell>
                           <TableCell>{s.customer_name || 'Walk-in'}</TableCell>
                           <TableCell align="right" sx={mono}>
-                            {s.total.toFixed(2)}
+                            {amountText(s.total)}
                           </TableCell>
                           <TableCell>
                             <Chip size="small" variant="outlined" color="success" label={s.status} />
@@ -286,10 +288,15 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
                         </TableCell>
                         <TableCell>{line.product_name}</TableCell>
                         <TableCell sx={mono}>{line.hsn_code || '-'}</TableCell>
-                        <TableCell align="right">{line.quantity}</TableCell>
+                        <TableCell align="right">{quantityText(line.quantity)}</TableCell>
                         <TableCell align="center">
                           {line.already_returned > 0 ? (
-                            <Chip size="small" variant="outlined" color="warning" label={line.already_returned} />
+                            <Chip
+                              size="small"
+                              variant="outlined"
+                              color="warning"
+                              label={quantityText(line.already_returned)}
+                            />
                           ) : (
                             '0'
                           )}
@@ -315,10 +322,10 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
                           />
                         </TableCell>
                         <TableCell align="right" sx={mono}>
-                          {line.unit_price.toFixed(2)}
+                          {amountText(line.unit_price)}
                         </TableCell>
                         <TableCell align="right" sx={mono}>
-                          {line.selected && line.return_qty > 0 ? (line.return_qty * line.unit_price).toFixed(2) : '-'}
+                          {line.selected && line.return_qty > 0 ? amountText(line.return_qty * line.unit_price) : '-'}
                         </TableCell>
                       </TableRow>
                     );
@@ -393,18 +400,18 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
                       <TableRow key={line.id} data-testid="review-line">
                         <TableCell>{line.product_name}</TableCell>
                         <TableCell sx={mono}>{line.hsn_code || '-'}</TableCell>
-                        <TableCell align="right">{line.return_qty}</TableCell>
+                        <TableCell align="right">{quantityText(line.return_qty)}</TableCell>
                         <TableCell align="right" sx={mono}>
-                          {line.unit_price.toFixed(2)}
+                          {amountText(line.unit_price)}
                         </TableCell>
                         <TableCell align="right" sx={mono}>
-                          {f.taxable.toFixed(2)}
+                          {amountText(f.taxable)}
                         </TableCell>
                         <TableCell align="right" sx={mono}>
-                          {f.gst.toFixed(2)}
+                          {amountText(f.gst)}
                         </TableCell>
                         <TableCell align="right" sx={{ ...mono, fontWeight: 600 }}>
-                          {f.total.toFixed(2)}
+                          {amountText(f.total)}
                         </TableCell>
                       </TableRow>
                     );

@@ -18,6 +18,7 @@ import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
 import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
 import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
+import { amountText } from '../../lib/money';
 import { ServiceFormDialog } from './ServiceFormDialog';
 
 const mono = { fontFamily: "'Roboto Mono', monospace" };
@@ -92,7 +93,7 @@ export function ServicesList() {
                   {s.category_name ? <Chip size="small" variant="outlined" label={s.category_name} /> : '—'}
                 </TableCell>
                 <TableCell align="right" sx={{ ...mono, fontWeight: 600 }}>
-                  {s.rate.toFixed(2)}
+                  {amountText(s.rate)}
                 </TableCell>
                 <TableCell>
                   <Chip size="small" variant="outlined" label={s.unit.toLowerCase()} />

@@ -1,0 +1,130 @@
+// Quantities at the till and after it, in Chromium against the real back end:
+// the entry refuses what the unit or the back end cannot take, before the
+// cart; weighed sales read as a shop writes them in Top Products and on the
+// stock log's cards.
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { HARNESS_USER, launchBrowser, openPage, provision, screenshot, signInPage, startApp, type App } from './harness';
+import { shelfProduct, till } from './till';
+
+interface SaleRow {
+  id: number;
+}
+interface SaleDetail {
+  items: { product_name: string; quantity: number }[];
+}
+interface Product {
+  id: number;
+  stock_quantity: number;
+}
+
+let app: App;
+let browser: Browser;
+let page: Page;
+let sugarId = 0;
+
+beforeAll(async () => {
+  app = await startApp();
+  browser = await launchBrowser();
+  const owner = { username: 'imran', password: 'weigh-2026', full_name: 'Imran Shaikh' };
+  await provision(app, { business_name: 'Shaikh Provisions', business_state_code: '27' }, owner);
+  await app.invoke('products_create', { data: shelfProduct('AC01', 'Air Conditioner', 38000, '8415') });
+  await app.invoke('products_create', { data: shelfProduct('SOAP01', 'Bath Soap', 33.6, '3401') });
+  sugarId = await app.invoke<number>('products_create', {
+    data: { ...shelfProduct('SUG01', 'Sugar', 44, '1701'), unit: 'kg', stock_quantity: 0 },
+  });
+  // Weighed stock in: 104.5 kg this month, so the Stock Added card has a fraction to show.
+  const users = await app.invoke<{ id: number; username: string }[]>('users_get_all', {});
+  const harness = users.find((u) => u.username === HARNESS_USER.username)!;
+  await app.invoke('inventory_adjust', {
+    data: { product_id: sugarId, adjustment_type: 'purchase', quantity_change: 104.5, reason: 'Sack', user_id: harness.id },
+  });
+  page = await openPage(browser, app, { route: '/login' });
+  await signInPage(page, owner.username, owner.password);
+  await page.goto(`${app.url}#/billing`);
+  await page.getByText('Cart is empty. Enter item code or select products.').waitFor();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await app?.stop();
+});
+
+const { codeField, qtyField, cartLines, scan } = till(() => page);
+const entryAlert = () => page.getByTestId('entry-hint').getByRole('alert');
+const cartTitle = () => page.getByRole('heading', { name: /^Cart \(/ }).innerText();
+
+/** Code, Enter, the quantity and Enter, for a quantity the entry refuses: the entry stays. */
+async function refused(code: string, quantity: string, message: string, shot?: string) {
+  await codeField().fill(code);
+  await codeField().press('Enter');
+  await expect.poll(() => qtyField().evaluate((el) => el === document.activeElement)).toBe(true);
+  await qtyField().fill(quantity);
+  await qtyField().press('Enter');
+  await expect.poll(() => entryAlert().innerText()).toBe(message);
+  expect([await codeField().inputValue(), await qtyField().inputValue()]).toEqual([code, quantity]);
+  expect(await cartLines()).toEqual([]);
+  if (shot) await screenshot(page, shot);
+  await qtyField().press('Escape');
+  await expect.poll(() => entryAlert().count()).toBe(0);
+}
+
+async function payCashExact() {
+  await page.keyboard.press('F9');
+  const dialog = page.getByRole('dialog');
+  await dialog.getByText('Payment Method').waitFor();
+  await dialog.getByRole('button', { name: 'Complete Sale' }).click();
+  await page.getByTestId('receipt-preview').waitFor();
+  await page.getByRole('button', { name: 'New Sale' }).click();
+  await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
+}
+
+test('the entry refuses a fraction of a piece, a weight that rounds to nothing and a quantity past the bound', async () => {
+  await refused('AC01', '1.5', 'Air Conditioner is sold in whole pcs', 'quantities-entry-whole');
+  await refused('SUG01', '0.0004', 'Sugar needs at least 0.001 kg');
+  await refused('SUG01', '1.2345', 'Sugar is sold in kg to three decimals at most', 'quantities-entry-decimals');
+  await codeField().fill('SOAP01');
+  await codeField().press('Enter');
+  await qtyField().fill('2000000000');
+  await qtyField().press('Enter');
+  await expect.poll(() => entryAlert().innerText()).toBe('Amount out of range');
+  await screenshot(page, 'quantities-entry-refused');
+  await qtyField().press('Escape');
+  expect(await cartLines()).toEqual([]);
+  expect(await app.invoke<SaleRow[]>('sales_get_all', {})).toEqual([]);
+});
+
+test('weighed sales read to three decimals in Top Products and on the stock log cards', async () => {
+  await scan('SUG01', '1.235');
+  await expect.poll(cartLines).toEqual(['Sugar x1.235']);
+  await payCashExact();
+  await scan('SUG01', '2');
+  await scan('SOAP01', '2');
+  // A weighed line is one item, the soaps two.
+  await expect.poll(cartTitle).toBe('Cart (3)');
+  await payCashExact();
+
+  const sales = await app.invoke<SaleRow[]>('sales_get_all', {});
+  expect(sales).toHaveLength(2);
+  const details = await Promise.all(sales.map((s) => app.invoke<SaleDetail>('sales_get_by_id', { id: s.id })));
+  const sugarSold = details.flatMap((d) => d.items).filter((i) => i.product_name === 'Sugar');
+  expect(sugarSold.map((i) => i.quantity).sort()).toEqual([1.235, 2]);
+  const sugar = await app.invoke<Product>('products_get_by_id', { id: sugarId });
+  expect(sugar.stock_quantity).toBeCloseTo(104.5 - 3.235, 9);
+
+  await page.goto(`${app.url}#/reports`);
+  await page.getByRole('heading', { name: 'Reports' }).waitFor();
+  await page.getByRole('tab', { name: 'Top Products' }).click();
+  const sugarRow = page.getByRole('row', { name: /Sugar/ });
+  await sugarRow.waitFor();
+  expect(await sugarRow.innerText()).toMatch(/\t3\.235\t/);
+  await screenshot(page, 'quantities-top-products');
+
+  await page.goto(`${app.url}#/inventory`);
+  await page.getByRole('tab', { name: 'Adjustments' }).click();
+  const card = (label: string) => page.locator(`[data-label="${label}"]`);
+  // 3.235 kg of sugar and the two soaps, unrounded.
+  await expect.poll(() => card('Stock Removed').innerText()).toBe('−5.235');
+  expect(await card('Stock Added').innerText()).toBe('+104.5');
+  await screenshot(page, 'quantities-stock-log');
+});
