@@ -115,6 +115,9 @@ TEST_F(AccessTest, AKeptSessionGoesWhenTheDataMoves) {
         ASSERT_TRUE(call(c.command).ok);
         ASSERT_TRUE(call(c.command).ok);
         ASSERT_TRUE(state->sessions.by_token.contains(token)) << "the session was not kept";
+        // A read in a transaction of its own commits nothing.
+        call("sales_get_by_id", Json{{"id", 1}});
+        ASSERT_TRUE(state->sessions.by_token.contains(token)) << "a read dropped the kept session";
 
         Json change = c.change;
         change["id"] = caller;

@@ -19,9 +19,10 @@ GtkApplication* registered(const std::string& identifier) {
 
 void present(GApplication*, gpointer window) { gtk_window_present(GTK_WINDOW(window)); }
 
-void show_dialog(const std::string& text) {
+void show_dialog(const std::string& title, const std::string& text) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_CLOSE, "%s",
                                                text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
 }
@@ -46,11 +47,10 @@ void show_running_window(const AppContext& context, const std::string& text) {
         g_application_activate(G_APPLICATION(app));
         if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app)))
             g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-        g_object_unref(app);
-        return;
+        return;  // not finalized: a registered application warns then, and the process ends next
     }
     if (app) g_object_unref(app);
-    show_dialog(text);
+    show_dialog(context.config.identity.product_name, text);
 }
 
 }  // namespace corvello::shell
