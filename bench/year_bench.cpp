@@ -42,7 +42,6 @@ double scale() {
 }
 
 int g_products = 0;
-std::int64_t g_sales = 0;
 std::int64_t g_bare_sales = 0;  // numbers of the bare side's sales, never reused across runs
 const char* kToken = "year-bench";
 
@@ -203,7 +202,9 @@ private:
 };
 HeldStatements g_held;
 
-std::size_t bare(const std::string& sql, const Params& params = {}) {
+using Rows = std::vector<std::vector<Value>>;
+
+Rows bare_rows(const std::string& sql, const Params& params = {}) {
     sqlite3_stmt* s = nullptr;
     if (g_prepared_once) s = g_held.get(sql);
     else check(sqlite3_prepare_v2(g_state->conn.handle(), sql.c_str(), -1, &s, nullptr), SQLITE_OK);
@@ -214,7 +215,7 @@ std::size_t bare(const std::string& sql, const Params& params = {}) {
             sqlite3_bind_text(s, static_cast<int>(i + 1), t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         }
     }
-    std::vector<std::vector<Value>> rows;
+    Rows rows;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         std::vector<Value> row(static_cast<std::size_t>(sqlite3_column_count(s)));
@@ -234,8 +235,10 @@ std::size_t bare(const std::string& sql, const Params& params = {}) {
         sqlite3_finalize(s);
     }
     benchmark::DoNotOptimize(rows);
-    return rows.size();
+    return rows;
 }
+
+std::size_t bare(const std::string& sql, const Params& params = {}) { return bare_rows(sql, params).size(); }
 
 // A bare write. The first table's writes have always gone through the
 // connection (its statement cache, `exec` for a text without parameters);
@@ -377,7 +380,28 @@ constexpr const char* kSaleLines =
     "WHERE sr.sale_id = si.sale_id AND ri.sale_item_id = si.id), "
     "si.sgst_amount, si.taxable_amount, si.unit_price FROM sale_items si WHERE si.sale_id = ?1 ORDER BY si.id";
 
-// The sales history tab: the 200 newest sales, then each one's detail.
+// A sale's detail as sales_get_by_id reads it, in one read transaction: the
+// head, the lines, and the returned sums per line.
+constexpr const char* kDetailHead =
+    "SELECT s.cess_amount, s.cgst_amount, s.created_at, c.address, "
+    "COALESCE(NULLIF(s.customer_gstin, ''), c.gstin), s.customer_id, c.name, s.customer_state_code, "
+    "s.discount_amount, s.discount_type, s.id, s.igst_amount, s.invoice_number, s.is_interstate, s.notes, s.order_type, "
+    "s.payment_method, s.payment_status, s.sgst_amount, s.status, s.subtotal, s.tax_amount, s.total, "
+    "u.full_name FROM sales s LEFT JOIN customers c ON s.customer_id = c.id "
+    "LEFT JOIN users u ON s.user_id = u.id WHERE s.id = ?1";
+constexpr const char* kDetailLines =
+    "SELECT si.cess_amount, si.cess_rate, si.cgst_amount, si.discount, si.gst_rate, si.hsn_code, si.id, "
+    "si.igst_amount, si.item_code, si.line_total, si.notes, si.product_id, si.product_name, si.quantity, "
+    "0.0, si.sgst_amount, si.taxable_amount, p.unit, si.unit_price FROM sale_items si "
+    "LEFT JOIN products p ON p.id = si.product_id WHERE si.sale_id = ?1 ORDER BY si.id";
+constexpr const char* kDetailReturned =
+    "SELECT ri.sale_item_id, SUM(ri.quantity) FROM sales_returns sr "
+    "JOIN return_items ri ON ri.return_id = sr.id WHERE sr.sale_id = ?1 GROUP BY ri.sale_item_id";
+
+// The sales history tab: the 200 newest sales, then each one's detail. Both
+// sides read the sales their list names (the newest are the ones the
+// sale_create row has just made, not the generated year's last), and both
+// run the command's statements.
 void history_page(benchmark::State& st) {
     paired(
         st,
@@ -386,12 +410,74 @@ void history_page(benchmark::State& st) {
             for (const auto& s : Json::parse(list.text)) dispatch("sales_get_by_id", {{"id", s["id"]}});
         },
         [](std::size_t) {
-            bare(kSaleList);
-            for (std::int64_t id = g_sales; id > g_sales - 200; --id) {
-                bare(kSaleHead, {id});
-                bare(kSaleLines, {id});
+            for (const auto& sale : bare_rows(kSaleList)) {
+                const auto id = static_cast<std::int64_t>(sale[0].number);
+                bare_write("BEGIN");
+                bare(kDetailHead, {id});
+                bare(kDetailLines, {id});
+                bare(kDetailReturned, {id});
+                bare_write("COMMIT");
             }
         });
+}
+
+// Where the history page's time goes, per sale detail, each part timed over
+// the same 200 sales (CORVELLO_YEAR_PARTS=1 instead of the tables): the
+// fewer statements this row's bare side ran before, the command's own
+// statements run bare, the registered command without the access check, the
+// whole dispatched call, and the page's parse of the list.
+int history_parts() {
+    g_prepared_once = true;
+    std::vector<std::int64_t> ids;
+    for (const auto& sale : bare_rows(kSaleList)) ids.push_back(static_cast<std::int64_t>(sale[0].number));
+    const auto* entry = command_registry().find("sales_get_by_id");
+    const Caller caller{1, "admin", kToken};
+    const std::string list = dispatch("sales_get_all", {{"limit", 200}}).text;
+    const std::vector<std::pair<const char*, std::function<void(std::int64_t)>>> parts = {
+        {"bare: head, lines with returned sums (the two shorter statements, each its own read)",
+         [](std::int64_t id) {
+             bare(kSaleHead, {id});
+             bare(kSaleLines, {id});
+         }},
+        {"bare: the command's statements (begin, head, lines, returned sums, commit)",
+         [](std::int64_t id) {
+             bare("BEGIN");
+             bare(kDetailHead, {id});
+             bare(kDetailLines, {id});
+             bare(kDetailReturned, {id});
+             bare("COMMIT");
+         }},
+        {"the registered command (arguments, command, answer), no access check",
+         [&](std::int64_t id) {
+             Reply r = entry->run(*g_state, CallArgs{Json{{"id", id}}, false, kToken}, caller);
+             benchmark::DoNotOptimize(r);
+         }},
+        {"the dispatched call (access check from the kept session)",
+         [](std::int64_t id) { dispatch("sales_get_by_id", {{"id", id}}); }},
+        {"the page's parse of the list, per sale",
+         [&](std::int64_t) {
+             Json parsed = Json::parse(list);
+             benchmark::DoNotOptimize(parsed);
+         }},
+    };
+    // Round by round, every part in turn, so a busy moment of the machine
+    // falls on all of them alike.
+    constexpr int kRounds = 60;
+    std::vector<double> ns(parts.size(), 0);
+    for (int r = -1; r < kRounds; ++r) {  // round -1 warms up
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+            const double t = timed([&] {
+                for (auto id : ids) parts[p].second(id);
+            });
+            if (r >= 0) ns[p] += t;
+        }
+    }
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        double per = ns[p] / (kRounds * static_cast<double>(ids.size()));
+        if (std::string_view(parts[p].first).starts_with("the page's")) per /= static_cast<double>(ids.size());
+        std::printf("%8.2f us  %s\n", per / 1000, parts[p].first);
+    }
+    return 0;
 }
 
 // One load of the dashboard's lists that this build has (the report
@@ -560,7 +646,12 @@ int main(int argc, char** argv) {
     }
     g_state = std::make_unique<DbState>(db::open_database_at(path));
     g_products = static_cast<int>(db::query_value<std::int64_t>(g_state->conn, "SELECT MAX(id) FROM products").value_or(0));
-    g_sales = db::query_value<std::int64_t>(g_state->conn, "SELECT MAX(id) FROM sales").value_or(0);
+    if (std::getenv("CORVELLO_YEAR_PARTS")) {
+        const int rc = history_parts();
+        g_held.clear();
+        if (!dir.empty()) close_bench_database(dir);
+        return rc;
+    }
     register_road();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -92,6 +92,61 @@ TEST_F(AccessTest, SessionsThatNoLongerCount) {
     EXPECT_EQ(call("products_get_all").text, kNotSignedIn);
 }
 
+// A session is read once and kept while nothing is committed; any commit
+// through the program drops what was kept, so the change decides the next call.
+TEST_F(AccessTest, AKeptSessionGoesWhenTheDataMoves) {
+    const std::string admin_token = "session-" + std::to_string(admin);
+    struct Case {
+        const char* what;
+        const char* command;  // the caller's call after the change
+        Json change;          // users_update's arguments for the caller, by an admin
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"deactivation", "products_get_all", {{"isActive", false}}, kNotSignedIn},
+        {"new password", "products_get_all", {{"password", "another secret"}}, kNotSignedIn},
+        {"demotion", "users_get_all", {{"role", "cashier"}}, kNotAllowed},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto caller = sign_in_as("manager", fmt::format("kept{}", ++n));
+        const std::string token = *session_token;
+        ASSERT_TRUE(call(c.command).ok);
+        ASSERT_TRUE(call(c.command).ok);
+        ASSERT_TRUE(state->sessions.by_token.contains(token)) << "the session was not kept";
+        // A read in a transaction of its own commits nothing.
+        call("sales_get_by_id", Json{{"id", 1}});
+        ASSERT_TRUE(state->sessions.by_token.contains(token)) << "a read dropped the kept session";
+
+        Json change = c.change;
+        change["id"] = caller;
+        Reply changed = handle_command(*state, "users_update", CallArgs{change, false, admin_token});
+        ASSERT_TRUE(changed.ok) << changed.text;
+        EXPECT_EQ(call(c.command).text, c.refusal);
+    }
+    // Signing out is a commit of its own.
+    as(cashier);
+    ASSERT_TRUE(call("products_get_all").ok);
+    ASSERT_TRUE(call("auth_logout").ok);
+    EXPECT_EQ(call("products_get_all").text, kNotSignedIn);
+}
+
+// Expiry needs no commit: a kept session past its time is read again.
+TEST_F(AccessTest, AKeptSessionPastItsTimeIsReadAgain) {
+    as(cashier);
+    ASSERT_TRUE(call("products_get_all").ok);
+    auto& kept = state->sessions.by_token.at(*session_token);
+    kept.expires_at = "2000-01-01 00:00:00";
+    // The stored session ends too, written where the main connection's
+    // version cannot see it: only the expiry can send the call to the table.
+    {
+        auto other = db::Connection::open((dir.path() / "corvello.db").string(), SQLITE_OPEN_READWRITE);
+        other.execute("UPDATE sessions SET expires_at = '2000-01-01 00:00:00' WHERE token = ?1", *session_token);
+    }
+    EXPECT_EQ(call("products_get_all").text, kNotSignedIn);
+}
+
 // An administrator's change that lands between a call's access check and its
 // command decides the call: it is refused and changes nothing, or it runs
 // with the role it now has.

@@ -4,18 +4,23 @@
 #include "app/startup.hpp"
 
 #include "db/database.hpp"
+#include "db/folder_lock.hpp"
 #include "dispatch/registry.hpp"
 #include "shell/shell.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace corvello {
 
 namespace {
+
+// Held until the process ends; declared first, so it outlives the database.
+std::unique_ptr<db::FolderLock> folder_lock;
 
 // Registered by the start-up hook before any command can arrive.
 std::unique_ptr<DbState> app_state;
@@ -48,7 +53,11 @@ void print_help(const char* program) {
         "  --help      show this text\n"
         "\n"
         "Data: $XDG_DATA_HOME/com.corvello.desktop/corvello.db\n"
-        "      (by default under ~/.local/share)\n");
+        "      (by default under ~/.local/share); one program at a time per data folder\n"
+        "\n"
+        "Exit status: 0 when the window is closed, 2 for unknown options,\n"
+        "3 when Corvello is already running with this data folder,\n"
+        "101 when start-up fails (the reason on standard error).\n");
 }
 
 bool asks_for_help(int argc, char** argv) {
@@ -74,6 +83,20 @@ bool parse_options(int argc, char** argv, shell::RunOptions& options) {
     return true;
 }
 
+// Takes the data folder for this process; false when another program has it.
+// A folder that cannot be made or locked ends the start like a database
+// that cannot be opened.
+bool take_data_folder(std::filesystem::path& folder) {
+    try {
+        folder = db::resolve_database_path().parent_path();
+        folder_lock = std::make_unique<db::FolderLock>(folder);
+        return folder_lock->held();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        std::exit(101);
+    }
+}
+
 }  // namespace
 
 int run_application(int argc, char** argv) {
@@ -93,6 +116,13 @@ int run_application(int argc, char** argv) {
         .setup(setup_hook)
         .invoke_handler(command_handler);
     shell::AppContext context = shell::build_context_on_startup_thread();
+    std::filesystem::path folder;
+    if (!take_data_folder(folder)) {
+        const auto text = db::already_running_text(context.config.identity.product_name, folder);
+        std::fprintf(stderr, "%s\n", text.c_str());
+        if (!options.serve) shell::show_running_window(context, text);
+        return db::kExitAlreadyRunning;
+    }
     return builder.run(std::move(context), options);
 }
 

@@ -284,6 +284,9 @@ R read_columns(const db::Statement& st) {
 std::optional<SaleDetail> sales_get_by_id(DbState& state, std::int64_t id) {
     auto db = db::lock(state);
     try {
+        // The head, the lines and the returned sums from one snapshot, and
+        // one take of the log's read lock for the three instead of one each.
+        db::Transaction snapshot(db.conn());
         auto head = db->prepare(
             "SELECT s.cess_amount, s.cgst_amount, s.created_at, c.address, "
             "COALESCE(NULLIF(s.customer_gstin, ''), c.gstin), s.customer_id, c.name, s.customer_state_code, "
@@ -313,6 +316,7 @@ std::optional<SaleDetail> sales_get_by_id(DbState& state, std::int64_t id) {
         const auto returned = returned_per_sale_line(db.conn(), id);
         for (auto& item : detail.items)
             if (auto it = returned.find(item.id); it != returned.end()) item.returned_qty = it->second;
+        snapshot.commit();
         return detail;
     } catch (const db::DbError&) {
         return std::nullopt;

@@ -14,7 +14,10 @@
 #include "db/sqlite.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace corvello::db {
 
@@ -26,10 +29,26 @@ struct ReadLane {
     bool shares_main = false;  // no second connection to be had: the main lock serves
 };
 
+// Sessions as the main connection found them, kept while its data version
+// stays where it was. The program is the folder's only writer, and the main
+// connection makes every write; so a commit (a sign-out, a deactivation, a
+// new password or role, anything) moves the version and empties the table.
+// Under the main lock.
+struct ResolvedSessions {
+    struct Entry {
+        std::int64_t user_id = 0;
+        std::string role;
+        std::string expires_at;  // UTC text, compared as the statement compares it
+    };
+    std::uint32_t version = 0;  // 0: nothing kept
+    std::unordered_map<std::string, Entry> by_token;
+};
+
 struct DbState {
     explicit DbState(Connection c) : conn(std::move(c)) {}
     Connection conn;
     std::mutex mutex;
+    ResolvedSessions sessions;  // under `mutex`
     std::atomic<bool> poisoned{false};  // read outside `mutex` by the dispatcher
     SignInThrottle sign_ins;  // not under `mutex`: it has its own
     ReadLane reader;

@@ -1,5 +1,7 @@
 #include "dispatch/access.hpp"
 
+#include <ctime>
+
 namespace corvello {
 
 std::string_view access_name(Access level) {
@@ -13,18 +15,69 @@ std::string_view access_name(Access level) {
     return "admin";
 }
 
-Caller resolve_caller(db::Connection& conn, const std::optional<std::string>& token) {
-    if (!token || token->empty()) return {};
+namespace {
+
+struct Found {
+    Caller caller;
+    std::string expires_at;
+};
+
+std::optional<Found> read_session(db::Connection& conn, const std::string& token) {
     try {
         auto stmt = conn.prepare(
-            "SELECT u.id, u.role FROM sessions s JOIN users u ON u.id = s.user_id "
+            "SELECT u.id, u.role, s.expires_at FROM sessions s JOIN users u ON u.id = s.user_id "
             "WHERE s.token = ?1 AND s.is_active = 1 AND s.expires_at > datetime('now') AND u.is_active = 1");
-        stmt.bind(1, *token);
-        if (!stmt.step()) return {};
-        return Caller{stmt.get<std::int64_t>(0), stmt.get<std::string>(1), *token};
+        stmt.bind(1, token);
+        if (!stmt.step()) return std::nullopt;
+        return Found{Caller{stmt.get<std::int64_t>(0), stmt.get<std::string>(1), token}, stmt.get<std::string>(2)};
     } catch (const std::exception&) {
-        return {};
+        return std::nullopt;
     }
+}
+
+// datetime('now') as SQLite writes it, formatted once a second per thread.
+const std::string& utc_now_text() {
+    thread_local std::time_t second = -1;
+    thread_local std::string text;
+    const std::time_t now = std::time(nullptr);
+    if (now != second) {
+        std::tm tm{};
+        gmtime_r(&now, &tm);
+        char buf[32];
+        std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+        text = buf;
+        second = now;
+    }
+    return text;
+}
+
+}  // namespace
+
+Caller resolve_caller(db::Connection& conn, const std::optional<std::string>& token) {
+    if (!token || token->empty()) return {};
+    auto found = read_session(conn, *token);
+    return found ? std::move(found->caller) : Caller{};
+}
+
+Caller resolve_caller(db::Connection& conn, db::ResolvedSessions& kept, const std::optional<std::string>& token) {
+    if (!token || token->empty()) return {};
+    const std::uint32_t version = conn.data_version();
+    if (version != kept.version) {
+        kept.by_token.clear();
+        kept.version = version;
+    }
+    if (version != 0) {
+        auto it = kept.by_token.find(*token);
+        if (it != kept.by_token.end()) {
+            if (it->second.expires_at > utc_now_text()) return Caller{it->second.user_id, it->second.role, *token};
+            kept.by_token.erase(it);
+        }
+    }
+    auto found = read_session(conn, *token);
+    if (!found) return {};
+    if (version != 0 && conn.data_version() == version)
+        kept.by_token[*token] = {found->caller.user_id, found->caller.role, std::move(found->expires_at)};
+    return std::move(found->caller);
 }
 
 bool setup_closed(db::Connection& conn) {

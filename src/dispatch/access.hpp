@@ -13,6 +13,7 @@
 //   kNotSignedIn for no, an unknown or an expired session (or an inactive
 //   user), kNotAllowed for a role below the level or a foreign user id.
 #include "db/sqlite.hpp"
+#include "db/state.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +46,11 @@ struct Caller {
 
 // The session's active user, or an empty Caller (never throws).
 Caller resolve_caller(db::Connection& conn, const std::optional<std::string>& token);
+
+// The same on the main connection (under its lock), answered from `kept`
+// while the connection's data version has not moved since the session was
+// read and the session has not expired. Only sessions found are kept.
+Caller resolve_caller(db::Connection& conn, db::ResolvedSessions& kept, const std::optional<std::string>& token);
 
 // Whether setup counts as done: `setup_completed` is "true", or an active
 // administrator exists (an administrator setting it back to "false" does not

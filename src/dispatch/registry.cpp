@@ -40,11 +40,12 @@ struct Withdrawn {
 // command then sees, never what was true before.
 class AccessCheck final : public db::LockCheck {
 public:
-    AccessCheck(Access level, const std::optional<std::string>& token) : level_(level), token_(token) {}
+    AccessCheck(DbState& db, Access level, const std::optional<std::string>& token)
+        : db_(db), level_(level), token_(token) {}
 
     // nullopt when the call may go on.
     std::optional<std::string> first(db::Connection& conn) {
-        caller_ = resolve_caller(conn, token_);
+        caller_ = lookup(conn);
         if (auto refused = refusal(conn, caller_, level_)) return refused;
         seen(conn);
         return std::nullopt;
@@ -54,7 +55,7 @@ public:
     void on_lock(db::Connection& conn) override {
         const std::uint32_t version = conn.data_version();
         if (&conn == conn_ && version != 0 && version == version_) return;
-        Caller now = resolve_caller(conn, token_);
+        Caller now = lookup(conn);
         if (auto refused = refusal(conn, now, level_)) throw Withdrawn{*refused};
         // A token names one user: only the role (or the end of the session) can change.
         if (now.user_id != caller_.user_id) throw Withdrawn{kNotSignedIn};
@@ -63,11 +64,18 @@ public:
     }
 
 private:
+    // The main connection keeps what it resolved until its data version moves.
+    Caller lookup(db::Connection& conn) {
+        if (&conn == &db_.conn) return resolve_caller(conn, db_.sessions, token_);
+        return resolve_caller(conn, token_);
+    }
+
     void seen(db::Connection& conn) {
         conn_ = &conn;
         version_ = conn.data_version();
     }
 
+    DbState& db_;
     Access level_;
     const std::optional<std::string>& token_;
     Caller caller_;
@@ -103,7 +111,7 @@ std::optional<Reply> Registry::dispatch(DbState& db, std::string_view name, cons
     CallScope scope(call);
     try {
         if (entry->level == Access::anyone && !entry->takes_caller) return entry->run(db, args, Caller{});
-        AccessCheck access(entry->level, args.session);
+        AccessCheck access(db, entry->level, args.session);
         {
             auto lock = db::lock(db);
             if (auto refused = access.first(lock.conn())) return Reply::reject(*refused);

@@ -5,6 +5,7 @@
 #include "shell/command_pool.hpp"
 #include "shell/downloads.hpp"
 #include "shell/print_windows.hpp"
+#include "shell/running_window.hpp"
 #include "shell/shell.hpp"
 #include "shell/web_policy.hpp"
 
@@ -246,6 +247,7 @@ public:
 
     void create_window(const WindowConfig& config);
     int run();
+    GtkWindow* window() const { return window_; }
 
     std::optional<Reply> call(std::string_view group, std::string_view command, const Json& args) override;
 
@@ -684,6 +686,7 @@ int run_desktop(const AppContext& context, const std::function<void()>& setup_ho
     static Desktop* desktop = nullptr;  // lives until the process ends
     desktop = new Desktop(context, handler);
     desktop->create_window(context.config.windows.front());
+    answer_later_starts(context.config.identity.identifier, desktop->window());
     // The window exists; the hook runs to its end before the loop delivers
     // anything, so no command can arrive before the database is open.
     setup_hook();

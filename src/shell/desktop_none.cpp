@@ -10,4 +10,6 @@ int run_desktop(const AppContext&, const std::function<void()>&, const CommandHa
     return 101;
 }
 
+void show_running_window(const AppContext&, const std::string&) {}
+
 }  // namespace corvello::shell

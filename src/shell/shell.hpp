@@ -39,6 +39,11 @@ private:
 // On failure writes the message to standard error and exits with 101.
 AppContext build_context_on_startup_thread();
 
+// Another program holds the data folder: bring its window to the front where
+// the session bus allows, else show `text` in a dialog (nothing without a
+// display; the caller has written it on standard error).
+void show_running_window(const AppContext& context, const std::string& text);
+
 // The native window: GTK + WebKitGTK (desktop.cpp).
 int run_desktop(const AppContext& context, const std::function<void()>& setup_hook, const CommandHandler& handler);
 
