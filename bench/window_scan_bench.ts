@@ -10,7 +10,7 @@
 // (bench/scan_marks.ts), read through WebKit's remote inspector; no call of
 // the benchmark runs in the page while a scan is being timed.
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -24,6 +24,11 @@ const RUNS = Number(process.argv[2] ?? 3);
 const SCANS = Number(process.argv[3] ?? 20);
 const USER = { username: 'bench', password: 'bench-bench-1', full_name: 'Bench' };
 const BIN = process.env.CORVELLO_BIN ?? path.join(repoRoot, 'build', 'corvello');
+
+// BENCH_TIMELINE=<file>: records WebKit's timeline (style, layout, paint...)
+// over the scans, writes it to the file and prints what was painted per scan.
+// Recording slows the page: its scan figures are not the ones to quote.
+const TIMELINE = process.env.BENCH_TIMELINE;
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -52,6 +57,8 @@ class PageInspector {
   private nextId = 1;
   private target = '';
   private readonly waiting = new Map<number, (answer: { result?: unknown; error?: unknown }) => void>();
+  /** Called with each event the page's inspector sends (Timeline.eventRecorded...). */
+  onEvent: (method: string, params: Record<string, unknown>) => void = () => {};
 
   private constructor(private readonly socket: WebSocket) {
     socket.addEventListener('message', (event) => this.receive(JSON.parse(String(event.data))));
@@ -86,22 +93,32 @@ class PageInspector {
     if (message.method === 'Target.targetCreated') {
       this.target = (message.params!.targetInfo as { targetId: string }).targetId;
     } else if (message.method === 'Target.dispatchMessageFromTarget') {
-      const answer = JSON.parse(message.params!.message as string) as { id?: number; result?: unknown; error?: unknown };
-      if (answer.id === undefined) return;
+      const answer = JSON.parse(message.params!.message as string) as {
+        id?: number; result?: unknown; error?: unknown; method?: string; params?: Record<string, unknown>;
+      };
+      if (answer.id === undefined) {
+        if (answer.method) this.onEvent(answer.method, answer.params ?? {});
+        return;
+      }
       this.waiting.get(answer.id)?.(answer);
       this.waiting.delete(answer.id);
     }
   }
 
-  /** Evaluates an expression in the page and answers its value. */
-  async evaluate<T>(expression: string): Promise<T> {
+  /** Sends one command to the page's inspector and answers its reply. */
+  send(method: string, params: Record<string, unknown> = {}): Promise<{ result?: unknown; error?: unknown }> {
     const id = this.nextId++;
     const answered = new Promise<{ result?: unknown; error?: unknown }>((resolve) => this.waiting.set(id, resolve));
-    const message = JSON.stringify({ id, method: 'Runtime.evaluate', params: { expression, returnByValue: true } });
+    const message = JSON.stringify({ id, method, params });
     this.socket.send(JSON.stringify({
       id, method: 'Target.sendMessageToTarget', params: { targetId: this.target, message },
     }));
-    const answer = await answered;
+    return answered;
+  }
+
+  /** Evaluates an expression in the page and answers its value. */
+  async evaluate<T>(expression: string): Promise<T> {
+    const answer = await this.send('Runtime.evaluate', { expression, returnByValue: true });
     const result = answer.result as { result: { value?: T; description?: string }; wasThrown?: boolean } | undefined;
     if (answer.error || !result || result.wasThrown) {
       throw new Error(`in the page: ${expression.slice(0, 80)}: ${JSON.stringify(answer.error ?? result)}`);
@@ -130,6 +147,42 @@ class PageInspector {
 
 const FOCUSED_QTY = `document.activeElement?.getAttribute('type') === 'number'`;
 const FOCUSED_CODE = `document.activeElement?.getAttribute('placeholder') === 'Type code and press Enter'`;
+
+interface TimelineRecord {
+  type: string;
+  startTime: number; // seconds
+  endTime?: number;
+  data?: Record<string, unknown>;
+  children?: TimelineRecord[];
+}
+
+/**
+ * What the page painted per scan: WebKit's records carry no durations here,
+ * but each paint carries its rectangle, and without compositing every
+ * painted pixel is drawn again on the CPU.
+ */
+function timelineSummary(records: TimelineRecord[], scans: number): string {
+  const rects = new Map<string, number>();
+  let paints = 0;
+  let pixels = 0;
+  const visit = (r: TimelineRecord) => {
+    const clip = r.type === 'Paint' ? (r.data?.clip as number[] | undefined) : undefined;
+    if (clip) {
+      const [x, y, w, h] = [clip[0], clip[1], clip[2] - clip[0], clip[5] - clip[1]];
+      paints += 1;
+      pixels += w * h;
+      const key = `${w}x${h} at ${x},${y}`;
+      rects.set(key, (rects.get(key) ?? 0) + 1);
+    }
+    (r.children ?? []).forEach(visit);
+  };
+  records.forEach(visit);
+  const common = [...rects.entries()].sort((a, b) => b[1] - a[1]).slice(0, 8);
+  return [
+    `painted per scan: ${(paints / scans).toFixed(1)} rectangles, ${(pixels / scans / 1e6).toFixed(2)} megapixels`,
+    ...common.map(([rect, n]) => `  ${rect}: ${(n / scans).toFixed(1)} a scan`),
+  ].join('\n');
+}
 
 async function startWindow(home: string): Promise<{ child: ChildProcess; page: PageInspector }> {
   const port = await freePort();
@@ -170,6 +223,14 @@ async function run(home: string): Promise<ScanTimes[]> {
     const lines = await page.evaluate<number>(`document.querySelectorAll('[data-testid="cart-line"]').length`);
     if (lines !== 0) throw new Error(`the bill is not empty at the start: ${lines} lines`);
     await page.call(installScanMarks);
+    const records: TimelineRecord[] = [];
+    if (TIMELINE) {
+      page.onEvent = (method, params) => {
+        if (method === 'Timeline.eventRecorded') records.push(params.record as TimelineRecord);
+      };
+      await page.send('Timeline.enable');
+      await page.send('Timeline.start');
+    }
 
     const times: ScanTimes[] = [];
     for (let i = 1; i <= SCANS; i++) {
@@ -183,6 +244,11 @@ async function run(home: string): Promise<ScanTimes[]> {
       await sleep(300);
       await page.waitFor(`(${scanPainted.toString()})(${i})`, { everyMs: 50 });
       times.push(scanTimes(await page.evaluate<ScanMarks>('window.scanMarks')));
+    }
+    if (TIMELINE) {
+      await page.send('Timeline.stop');
+      await writeFile(TIMELINE, JSON.stringify(records));
+      console.log(timelineSummary(records, SCANS));
     }
     return times;
   } finally {
