@@ -83,11 +83,8 @@ function ProductGridView({ onProductSelect, onWholeCatalogue }: ProductGridProps
     <Stack spacing={1} sx={{ flex: 1, minHeight: 0 }}>
       <SearchField value={search} onChange={setSearch} placeholder="Search or scan barcode..." />
       {tabs}
-      {/* Contained: a scan's changes elsewhere never lay the cards out again.
-          Not size-contained: with that, WebKit drawing without compositing
-          repainted the whole window below the code field at every key and
-          kept redrawing this box's scroll bar. */}
-      <Box sx={{ flex: 1, overflow: 'auto', pr: 0.5, contain: 'content' }}>
+      {/* Contained: a scan's changes elsewhere never lay the cards out again. */}
+      <Box sx={{ flex: 1, overflow: 'auto', pr: 0.5, contain: 'strict' }}>
         {products.length === 0 ? (
           <Typography color="text.secondary" textAlign="center" sx={{ py: 6 }}>
             No products found
