@@ -1,7 +1,7 @@
 // The baseline of the start-up benchmark: a bare WebKitGTK window of the same
 // size showing an empty page. Prints "first-frame <ms>" once the page has
 // drawn its first frame, then runs until it is ended.
-//   corvello_bare_webview [--no-compositing]   (the desktop shell's web view setting)
+//   corvello_bare_webview [--no-compositing]   (without GPU compositing)
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 

@@ -5,14 +5,15 @@
 // the time counted is the page's own: from the code field's Enter until the
 // quantity field has the focus, plus from the quantity field's Enter until the
 // new line is in the cart. The harness's own waiting in between is left out.
-import { execFileSync } from 'node:child_process';
-import path from 'node:path';
+// The frame after the line is timed as well (bench/scan_marks.ts), as the
+// desktop window's benchmark times it.
 import { launchBrowser, openPage, provision, startApp, submitSignIn } from '../e2e/harness';
+import {
+  CATALOGUE, barcode, installScanMarks, percentile, scanPainted, scannedProduct, scanTimes, stockCatalogue, summary,
+  type ScanMarks, type ScanTimes,
+} from './scan_marks';
 
-const CATALOGUE = 100_000;
 const SCANS = Number(process.argv[2] ?? 200);
-
-const barcode = (i: number) => `89${String(i).padStart(11, '0')}`;
 
 const OPENINGS = 5;
 
@@ -38,10 +39,6 @@ function firstScanOf(scanned: string): Promise<number> {
   });
 }
 
-function percentile(sorted: number[], p: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-}
-
 async function main() {
   const app = await startApp();
   const browser = await launchBrowser();
@@ -49,14 +46,7 @@ async function main() {
     await provision(app, { business_name: 'Bench Stores', business_state_code: '27' }, {
       username: 'bench', password: 'bench-bench-1', full_name: 'Bench',
     });
-    execFileSync('sqlite3', [
-      '-cmd', '.timeout 10000',
-      path.join(app.dataDir, 'corvello.db'),
-      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${CATALOGUE})
-       INSERT INTO products (item_code, name, barcode, hsn_code, price, gst_rate, stock_quantity, track_inventory)
-       SELECT printf('P%06d', i), 'Product ' || i, printf('89%011d', i), '0902', 10 + (i % 500), 5, 1000, 1 FROM n;
-       INSERT OR REPLACE INTO settings (key, value) VALUES ('gst_enabled', 'true');`,
-    ]);
+    stockCatalogue(app.dataDir);
 
     const page = await openPage(browser, app, { route: '/login' });
     // The first scan, made by the page itself as soon as the code field is
@@ -84,45 +74,22 @@ async function main() {
     // The timed scans run once the catalogue is on the screen.
     await page.getByText('Product 1', { exact: true }).waitFor({ timeout: 120_000 });
 
-    await page.evaluate(() => {
-      const w = window as unknown as { scanMarks: Record<string, number> };
-      w.scanMarks = {};
-      const codeInput = document.querySelector('input[placeholder="Type code and press Enter"]')!;
-      const qtyInput = document.querySelector('input[type="number"]')!;
-      codeInput.addEventListener('keydown', (e) => {
-        if ((e as KeyboardEvent).key === 'Enter') w.scanMarks.codeEnter = performance.now();
-      }, true);
-      qtyInput.addEventListener('focus', () => (w.scanMarks.qtyFocus = performance.now()));
-      qtyInput.addEventListener('keydown', (e) => {
-        if ((e as KeyboardEvent).key === 'Enter') w.scanMarks.qtyEnter = performance.now();
-      }, true);
-      const lines = () => document.querySelectorAll('[data-testid="cart-line"]').length;
-      new MutationObserver(() => {
-        const n = lines();
-        if (n !== w.scanMarks.lines) {
-          w.scanMarks.lines = n;
-          w.scanMarks.lineShown = performance.now();
-        }
-      }).observe(document.body, { childList: true, subtree: true });
-    });
+    await page.evaluate(installScanMarks);
 
     const times: number[] = [];
     const lookups: number[] = [];
     const renders: number[] = [];
+    const scans: ScanTimes[] = [];
     for (let i = 1; i <= SCANS; i++) {
-      // Products spread over the catalogue, one new line per scan.
-      const n = 1 + ((i * 487) % CATALOGUE);
-      await code.fill(barcode(n));
+      await code.fill(barcode(scannedProduct(i)));
       await code.press('Enter');
       await page.waitForFunction(() => document.activeElement?.getAttribute('type') === 'number');
       await qty.press('Enter');
-      await page.waitForFunction((want) => {
-        const m = (window as unknown as { scanMarks: Record<string, number> }).scanMarks;
-        return m.lines === want && m.lineShown >= m.qtyEnter;
-      }, i);
-      const m = await page.evaluate(() => (window as unknown as { scanMarks: Record<string, number> }).scanMarks);
-      lookups.push(m.qtyFocus - m.codeEnter);
-      renders.push(m.lineShown - m.qtyEnter);
+      await page.waitForFunction(scanPainted, i);
+      const m = await page.evaluate(() => (window as unknown as { scanMarks: ScanMarks }).scanMarks);
+      scans.push(scanTimes(m));
+      lookups.push(scans[i - 1].lookup);
+      renders.push(scans[i - 1].line);
       times.push(lookups[i - 1] + renders[i - 1]);
     }
 
@@ -143,6 +110,7 @@ async function main() {
     console.log(`median lookup (Enter to quantity focus) ${median(lookups).toFixed(1)} ms, ` +
       `median cart update (Enter to line shown) ${median(renders).toFixed(1)} ms; ` +
       `cart update at scan 10: ${renders[9].toFixed(1)} ms, at scan ${SCANS}: ${renders[SCANS - 1].toFixed(1)} ms`);
+    console.log(summary(scans));
   } finally {
     await browser.close();
     await app.stop();

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints one table: each command against its bare
 # statements, the window's start against a bare WebKitGTK window, and the
-# billing screen's scans. Not part of the tests. Needs scripts/build first.
+# billing screen's scans, in Chromium and in the desktop window. Not part of
+# the tests. Needs scripts/build first.
 #
 #   bench/run-all.sh                    # everything, 5 repetitions (a long run)
 #   BENCH_REPS=3 CORVELLO_YEAR_SCALE=0.1 CORVELLO_BENCH_SALES=100000 bench/run-all.sh
-#   BENCH_SKIP="startup scan bridge" bench/run-all.sh   # leave some out
+#   BENCH_SKIP="startup scan window bridge" bench/run-all.sh   # leave some out
 #
 # Every raw output is kept in $BENCH_OUT (default a fresh folder under /tmp).
 set -uo pipefail
@@ -48,6 +49,11 @@ fi
 if wanted scan; then
   echo "== scan" >&2
   bash bench/run-billing-scan.sh "${BENCH_SCANS:-200}" >"$out/scan.txt" 2>&1 || echo "scan failed" >&2
+fi
+if wanted window; then
+  echo "== window" >&2
+  bash bench/run-window-scan.sh "${BENCH_WINDOW_RUNS:-3}" "${BENCH_WINDOW_SCANS:-20}" >"$out/window.txt" 2>&1 ||
+    echo "window failed" >&2
 fi
 
 python3 - "$out" <<'PY'
@@ -93,6 +99,23 @@ if scan.exists():
     if m:
         rows.append(("scan: first scan after opening, median", f"{m[1]} ms", "300 ms", f"{float(m[1]) / 300:.2f}",
                      "<= 1.00"))
+
+def paint_rows(where, text):  # the frame after the scan's line, against its targets
+    m = re.search(r"^painted .*?: median ([\d.]+) ms, p95 ([\d.]+) ms", text, re.M)
+    if m:
+        rows.append((f"{where}: scan painted, median", f"{m[1]} ms", "33 ms", f"{float(m[1]) / 33:.2f}", "<= 1.00"))
+        rows.append((f"{where}: scan painted, p95", f"{m[2]} ms", "50 ms", f"{float(m[2]) / 50:.2f}", "<= 1.00"))
+
+if scan.exists():
+    paint_rows("chromium", scan.read_text())
+window = out / "window.txt"
+if window.exists():
+    text = window.read_text()
+    # The summary of all runs is the last one printed.
+    tail = text[text.rfind("the desktop window,"):] if "the desktop window," in text else ""
+    for m in re.finditer(r"^(lookup|line in the page) .*?: median ([\d.]+) ms, p95 ([\d.]+) ms", tail, re.M):
+        rows.append((f"window: {m[1]}, median / p95", f"{m[2]} / {m[3]} ms", "", "", ""))
+    paint_rows("window", tail)
 
 width = max([len(r[0]) for r in rows] + [10])
 print(f"\n{'benchmark':<{width}} {'measured':>14} {'bare/target':>14} {'ratio':>7} {'target':>8}")

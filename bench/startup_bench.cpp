@@ -1,9 +1,9 @@
 // Cold start to the page's first frame, and the memory of the whole program
 // (PSS summed over the shell and WebKit's processes), for Corvello and for a
 // bare WebKitGTK window showing an empty page, side by side in one run. The
-// bare window runs twice: with WebKit's defaults, and with the one web-view
-// setting the shell changes (no GPU compositing), which isolates what the
-// application itself costs.
+// bare window runs twice: with WebKit's defaults, the window's own drawing
+// mode, and without GPU compositing (what WEBKIT_DISABLE_COMPOSITING_MODE=1
+// gives the window), which shows what compositing itself costs.
 // Runs need a display (bench/run-startup.sh starts one under Xvfb).
 //
 //   build/bench/corvello_startup_bench <corvello> <bare_webview> [rounds]
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
         };
         std::vector<Side> sides = {{"corvello", corvello, true, nullptr, {}, {}, {}},
                                    {"bare webkit", bare, false, nullptr, {}, {}, {}},
-                                   {"bare, same", bare, false, "--no-compositing", {}, {}, {}}};
+                                   {"bare no comp", bare, false, "--no-compositing", {}, {}, {}}};
         // One unmeasured start each: the database and WebKit's folders exist
         // from then on, as on any start but the first.
         for (auto& side : sides) launch(side.program, home / side.name, side.corvello, side.arg);

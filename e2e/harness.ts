@@ -35,17 +35,16 @@ export interface StartOptions {
   env?: Record<string, string>;
   /** Defaults to $CORVELLO_BIN, else build/corvello. */
   bin?: string;
+  /** The folder for the data, cache and settings; `stop` then leaves it in place. Defaults to a fresh one it removes. */
+  home?: string;
 }
 
-/** Starts `corvello --serve --port 0` on a fresh, empty data folder. */
+/** Starts `corvello --serve --port 0` on a fresh, empty data folder (or on `options.home`). */
 export async function startApp(options: StartOptions = {}): Promise<App> {
   const bin = options.bin ?? process.env.CORVELLO_BIN ?? path.join(repoRoot, 'build', 'corvello');
-  const home = await mkdtemp(path.join(tmpdir(), 'corvello-e2e-'));
-  const xdg = {
-    XDG_DATA_HOME: path.join(home, 'data'),
-    XDG_CACHE_HOME: path.join(home, 'cache'),
-    XDG_CONFIG_HOME: path.join(home, 'config'),
-  };
+  const home = options.home ?? (await mkdtemp(path.join(tmpdir(), 'corvello-e2e-')));
+  const removeHome = () => (options.home ? Promise.resolve() : rm(home, { recursive: true, force: true }));
+  const xdg = xdgFolders(home);
   for (const dir of Object.values(xdg)) await mkdir(dir, { recursive: true });
 
   const child = spawn(bin, ['--serve', '--port', '0'], {
@@ -57,7 +56,7 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
     url = await firstLine(child, 20_000);
   } catch (e) {
     child.kill('SIGKILL');
-    await rm(home, { recursive: true, force: true });
+    await removeHome();
     throw e;
   }
   const parsed = new URL(url);
@@ -97,10 +96,19 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
         child.kill('SIGTERM');
         await exited;
       }
-      await rm(home, { recursive: true, force: true });
+      await removeHome();
     },
   };
   return app;
+}
+
+/** The XDG folders the program reads under `home`: its data folder is `<data>/com.corvello.desktop`. */
+export function xdgFolders(home: string): Record<'XDG_DATA_HOME' | 'XDG_CACHE_HOME' | 'XDG_CONFIG_HOME', string> {
+  return {
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+    XDG_CONFIG_HOME: path.join(home, 'config'),
+  };
 }
 
 function firstLine(child: ChildProcess, timeoutMs: number): Promise<string> {

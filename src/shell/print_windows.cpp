@@ -51,6 +51,7 @@ GtkWidget* PrintWindows::create(WebKitNavigationAction* action) {
     // on the page's own user content, stays out of reach of its document.
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_enable_javascript(settings, FALSE);
+    // Drawn as the main window is: a print window lives for one page.
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", page_, "settings", settings,
                                            "user-content-manager", webkit_web_view_get_user_content_manager(page_),
