@@ -50,10 +50,12 @@ TEST_F(AuthTest, SignInAnswersUserAndFreshTokenInOrder) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM activity_logs WHERE action = 'login' AND entity_type = 'user' "
                     "AND entity_id = user_id AND details IS NULL"),
               1);
-    // The session lasts exactly 24 hours from its start.
-    EXPECT_EQ(count("SELECT CAST(round((julianday(expires_at) - julianday(started_at)) * 86400) AS INTEGER) "
-                    "FROM sessions"),
-              86400);
+    // The session lasts 24 hours from its start. The start is the database's clock and the
+    // expiry the program's, read a moment apart, so a second may tick between them.
+    auto span = count("SELECT CAST(round((julianday(expires_at) - julianday(started_at)) * 86400) AS INTEGER) "
+                      "FROM sessions");
+    EXPECT_GE(span, 86400 - 1);
+    EXPECT_LE(span, 86400 + 1);
 }
 
 TEST_F(AuthTest, RefusedSignInsComeBackInsideTheAnswer) {
