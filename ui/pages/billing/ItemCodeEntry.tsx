@@ -1,6 +1,6 @@
 import { memo, useCallback, useRef, useState, type ChangeEvent, type KeyboardEvent, type RefObject } from 'react';
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
-import { api, type Product } from '../../api';
+import { api, ignoreSessionEnd, type Product } from '../../api';
 import { quantityFromText } from './billing';
 import type { CodeIndex } from './codeIndex';
 import { lookup } from './lookupsFirst';
@@ -73,7 +73,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
       setSuggestions(rows);
       const exact = rows.find((row) => exactMatch(row, text));
       if (exact) setChosen(exact);
-    });
+    }, ignoreSessionEnd);
   };
 
   const pick = (product: Product) => {
@@ -106,7 +106,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
         }
         setChosen(product);
         toQuantity();
-      });
+      }, ignoreSessionEnd);
     }
   };
 
