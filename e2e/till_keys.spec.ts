@@ -1,62 +1,84 @@
-// The till by keys alone, in Chromium, where the focus behaves as a cashier
-// meets it: after the Hold and New Customer dialogs the next keys go where
-// the cashier expects, and Enter completes a payment by any method.
+// The till by keys alone, in Chromium and in WebKitGTK (the window's engine),
+// where the focus behaves as a cashier meets it: after the Hold and New
+// Customer dialogs the next keys go where the cashier expects, Enter completes
+// a payment by any method, and Shift+Tab wraps round in every dialog.
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { dialogSettled, launchBrowser, openPage, provision, screenshot, signInPage, startApp, type App } from './harness';
-import { shelfProduct, till } from './till';
+import { provision, startApp, type App } from './harness';
+import { openKeys, type Keys } from './keys';
+import { shelfProduct } from './till';
 
 let app: App;
-let browser: Browser;
-let page: Page;
+let keys: Keys;
 
 beforeAll(async () => {
   app = await startApp();
-  browser = await launchBrowser();
   const owner = { username: 'farah', password: 'counter-2025', full_name: 'Farah Khan' };
   await provision(app, { business_name: 'Khan Kirana', business_state_code: '27' }, owner);
   await app.invoke('products_create', { data: shelfProduct('RICE01', 'Sona Masoori 5kg', 380) });
   await app.invoke('products_create', { data: shelfProduct('DAL01', 'Toor Dal 1kg', 150) });
-  page = await openPage(browser, app, { route: '/login' });
-  await signInPage(page, owner.username, owner.password);
-  await page.goto(`${app.url}#/billing`);
-  await page.getByText('Cart is empty. Enter item code or select products.').waitFor();
+  keys = await openKeys(app);
+  await keys.signIn(owner.username, owner.password);
+  await keys.open('/billing');
+  await keys.waitForText('Cart is empty. Enter item code or select products.');
 });
 
 afterAll(async () => {
-  await browser?.close();
+  await keys?.close();
   await app?.stop();
 });
 
-const { codeField, cartLines, scan } = till(() => page);
-const focused = (locator: ReturnType<Page['getByLabel']>) => locator.evaluate((el) => el === document.activeElement);
-const noDialog = () => expect.poll(() => page.getByRole('dialog').count()).toBe(0);
+const CODE = 'Item Code / Barcode';
+
+/** The cart's lines as "name xquantity". */
+const cartLines = () =>
+  keys.run(() =>
+    [...document.querySelectorAll('[data-testid="cart-line"]')].map((line) => {
+      const name = line.querySelector('p')?.textContent?.trim();
+      return `${name} x${line.querySelector('[data-testid="line-quantity"]')?.textContent}`;
+    }),
+  );
+
+/** A scan as a scanner types it: the code and Enter, then Enter for one. */
+async function scan(code: string) {
+  await keys.focus(CODE);
+  await keys.type(code);
+  await keys.press('Enter');
+  await keys.waitForFocus('Qty');
+  await keys.press('Enter');
+  await keys.waitForFocus(CODE);
+  await keys.until(() => (document.activeElement as HTMLInputElement).value === '');
+}
 
 /** Keys typed now land in the code field, as the next scan would. */
 async function nextKeysGoToTheCodeField() {
-  await expect.poll(() => focused(codeField())).toBe(true);
-  await page.keyboard.type('dal01');
-  expect(await codeField().inputValue()).toBe('DAL01');
-  await codeField().fill('');
+  await keys.waitForFocus(CODE);
+  await keys.type('dal01');
+  expect(await keys.value(CODE)).toBe('DAL01');
+  await keys.run(() => (document.activeElement as HTMLInputElement).select());
+  await keys.press('Backspace');
+}
+
+/** Presses the button of that name by keys. */
+async function pressButton(name: string) {
+  await keys.focus(name);
+  await keys.press('Enter');
 }
 
 test('Hold by keys: the proposed label is replaced by typing, Enter holds, and the code field has the focus', async () => {
   await scan('RICE01');
-  await page.getByRole('button', { name: 'Hold' }).press('Enter');
-  const dialog = page.getByRole('dialog');
-  const label = dialog.getByLabel('Bill Label');
-  await expect.poll(() => focused(label)).toBe(true);
-  await expect
-    .poll(() => label.evaluate((el: HTMLInputElement) => el.value.slice(el.selectionStart ?? 0, el.selectionEnd ?? 0)))
-    .toBe('Bill #1');
-  await dialogSettled(page);
-  await screenshot(page, 'till-keys-hold-dialog');
+  await pressButton('Hold');
+  await keys.waitForFocus('Bill Label');
+  await keys.until(() => {
+    const field = document.activeElement as HTMLInputElement;
+    return field.value.slice(field.selectionStart ?? 0, field.selectionEnd ?? 0) === 'Bill #1';
+  });
+  await keys.screenshot('till-keys-hold-dialog');
 
-  await page.keyboard.type('Parcel 7');
-  expect(await label.inputValue()).toBe('Parcel 7');
-  await page.keyboard.press('Enter');
-  await page.getByText('Bill held successfully').waitFor();
-  await noDialog();
+  await keys.type('Parcel 7');
+  expect(await keys.value('Bill Label')).toBe('Parcel 7');
+  await keys.press('Enter');
+  await keys.waitForText('Bill held successfully');
+  await keys.waitForNoDialog();
   await nextKeysGoToTheCodeField();
   expect(await cartLines()).toEqual([]);
   const held = await app.invoke<{ label: string }[]>('held_bills_get_all');
@@ -65,51 +87,66 @@ test('Hold by keys: the proposed label is replaced by typing, Enter holds, and t
 
 test('Escape in the Hold dialog keeps the bill and gives the focus back to the code field', async () => {
   await scan('RICE01');
-  await page.getByRole('button', { name: 'Hold' }).press('Enter');
-  await expect.poll(() => focused(page.getByRole('dialog').getByLabel('Bill Label'))).toBe(true);
-  await page.keyboard.press('Escape');
-  await noDialog();
+  await pressButton('Hold');
+  await keys.waitForFocus('Bill Label');
+  await keys.press('Escape');
+  await keys.waitForNoDialog();
   await nextKeysGoToTheCodeField();
   expect(await cartLines()).toEqual(['Sona Masoori 5kg x1']);
   expect(await app.invoke<unknown[]>('held_bills_get_all')).toHaveLength(1);
 });
 
-test('the New Customer dialog: Escape returns to the customer search, Create & Select to the code field', async () => {
-  const search = page.getByPlaceholder('Customer name or phone...');
-  const plus = page.getByRole('button', { name: 'New Customer' });
-  await plus.press('Enter');
-  const dialog = page.getByRole('dialog');
-  await expect.poll(() => focused(dialog.getByLabel('Name'))).toBe(true);
-  await page.keyboard.press('Escape');
-  await noDialog();
-  await expect.poll(() => focused(search)).toBe(true);
-  expect(await focused(plus)).toBe(false);
+test('Shift+Tab from the first control of a dialog goes round to its last', async () => {
+  if ((await cartLines()).length === 0) await scan('RICE01');
+  // [how the dialog opens, its first control, its last control]
+  const dialogs: [() => Promise<void>, string, string][] = [
+    [() => pressButton('Hold'), 'Bill Label', 'Hold Bill'],
+    [() => pressButton('New Customer'), 'Name', 'Cancel'],
+    [() => keys.press('F9'), 'Cash', 'Complete Sale'],
+  ];
+  for (const [open, first, last] of dialogs) {
+    await keys.focus(CODE);
+    await open();
+    await keys.until(() => document.querySelector('[role="dialog"]') !== null);
+    await keys.focus(first);
+    await keys.press('Shift+Tab');
+    await keys.waitForFocus(last);
+    await keys.press('Escape');
+    await keys.waitForNoDialog();
+  }
+});
 
-  await plus.press('Enter');
-  await expect.poll(() => focused(dialog.getByLabel('Name'))).toBe(true);
-  await page.keyboard.type('Walk-in Ravi');
-  await dialog.getByRole('button', { name: 'Create & Select' }).press('Enter');
-  await page.getByRole('button', { name: 'Remove customer' }).waitFor();
-  await noDialog();
+test('the New Customer dialog: Escape returns to the customer search, Create & Select to the code field', async () => {
+  await pressButton('New Customer');
+  await keys.waitForFocus('Name');
+  await keys.press('Escape');
+  await keys.waitForNoDialog();
+  await keys.waitForFocus('Customer name or phone...');
+
+  await pressButton('New Customer');
+  await keys.waitForFocus('Name');
+  await keys.type('Walk-in Ravi');
+  await pressButton('Create & Select');
+  await keys.until(() => document.querySelector('[aria-label="Remove customer"]') !== null);
+  await keys.waitForNoDialog();
   await nextKeysGoToTheCodeField();
-  expect(await page.getByText('Walk-in Ravi').count()).toBe(1);
+  expect(await keys.run(() => document.body.innerText.split('Walk-in Ravi').length - 1)).toBe(1);
 });
 
 const paidBy: string[] = [];
 
 test.each(['UPI', 'Card'])('%s chosen by keys, then Enter, completes the sale', async (method) => {
   if ((await cartLines()).length === 0) await scan('RICE01');
-  await page.keyboard.press('F9');
-  const dialog = page.getByRole('dialog');
-  await dialog.getByText('Payment Method').waitFor();
-  await dialog.getByRole('button', { name: method }).press('Enter');
-  await expect.poll(() => focused(dialog.getByRole('button', { name: 'Complete Sale' }))).toBe(true);
-  await page.keyboard.press('Enter');
-  await page.getByTestId('receipt-preview').waitFor();
+  await keys.press('F9');
+  await keys.waitForText('Payment Method');
+  await pressButton(method);
+  await keys.waitForFocus('Complete Sale');
+  await keys.press('Enter');
+  await keys.until(() => document.querySelector('[data-testid="receipt-preview"]') !== null);
   paidBy.push(method.toLowerCase());
   const sales = await app.invoke<{ payment_method: string }[]>('sales_get_all', {});
   expect(sales.map((sale) => sale.payment_method).sort()).toEqual([...paidBy].sort());
-  await page.getByRole('button', { name: 'New Sale' }).press('Enter');
-  await noDialog();
+  await pressButton('New Sale');
+  await keys.waitForNoDialog();
   await nextKeysGoToTheCodeField();
 });
