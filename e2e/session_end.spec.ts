@@ -99,6 +99,7 @@ test('a scan that meets the ended session leaves the message, tries no sign-in, 
   await submitSignIn(page, MANOJ.username, '');
   await page.getByText('Please enter both username and password').waitFor();
   expect(await page.getByRole('alert').allInnerTexts()).toEqual([ENDED, 'Please enter both username and password']);
+  await screenshot(page, 'session-ended-and-refused');
   expect(signIns).toBe(0);
   await signInPage(page, MANOJ.username, MANOJ.password);
   expect(signIns).toBe(1);
