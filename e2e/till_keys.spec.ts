@@ -120,6 +120,7 @@ test('a whole sale by keys alone: scanned, held, resumed, a customer chosen, a d
   const wanted = names.indexOf('Cheran Stores');
   for (let i = 0; i <= wanted; i++) await keys.press('ArrowDown');
   await expect.poll(highlightedRow).toContain('Cheran Stores');
+  await screenshot(page, 'till-keys-customer-rows');
   await keys.press('Enter');
   await page.getByRole('button', { name: 'Remove customer' }).waitFor();
   await expect.poll(() => focused(codeField())).toBe(true);
@@ -221,6 +222,7 @@ test('the New Customer dialog: Escape returns to the customer search; Enter in a
   await keys.type('Anand Sweets');
   await expect.poll(highlightedRow).toBe('Create "Anand Sweets"');
   await page.getByRole('listbox').getByText('No customer found').waitFor();
+  await screenshot(page, 'till-keys-customer-create');
   await keys.press('Enter');
   const name = dialog.getByLabel('Name');
   await expect.poll(() => focused(name)).toBe(true);

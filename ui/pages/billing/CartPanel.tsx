@@ -198,6 +198,9 @@ interface BillButtonsProps {
   onClear: () => void;
 }
 
+// In the narrow panel the keys take the icons' room, so the title stays on one line.
+const BILL_BUTTON_SX = { flexShrink: 0, '& .MuiButton-startIcon': { display: { xs: 'none', lg: 'inherit' } } };
+
 // Hold and Clear stay as they are while lines are added.
 const BillButtons = memo(function BillButtons({ onHold, onClear }: BillButtonsProps) {
   return (
@@ -208,11 +211,19 @@ const BillButtons = memo(function BillButtons({ onHold, onClear }: BillButtonsPr
         startIcon={<PauseCircleOutlineIcon />}
         onClick={onHold}
         aria-keyshortcuts={TILL_KEYS.hold}
+        sx={BILL_BUTTON_SX}
       >
         Hold
         <KeyCap action="hold" />
       </Button>
-      <Button size="small" color="error" startIcon={<ClearAllIcon />} onClick={onClear} aria-keyshortcuts={TILL_KEYS.clear}>
+      <Button
+        size="small"
+        color="error"
+        startIcon={<ClearAllIcon />}
+        onClick={onClear}
+        aria-keyshortcuts={TILL_KEYS.clear}
+        sx={BILL_BUTTON_SX}
+      >
         Clear
         <KeyCap action="clear" />
       </Button>
@@ -252,7 +263,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discoun
     <Stack spacing={1.5} sx={{ height: '100%', minHeight: 0, width: '100%' }}>
       <Stack direction="row" alignItems="center" spacing={1}>
         {CART_ICON}
-        <Typography variant="h6" fontWeight={700}>
+        <Typography variant="h6" fontWeight={700} sx={{ whiteSpace: 'nowrap' }}>
           Cart ({cart.itemCount})
         </Typography>
         {gstEnabled && cart.isInterstate && <Chip size="small" color="info" label="IGST" />}

@@ -70,6 +70,7 @@ const CREATE_SX = {
   borderRadius: 1,
   color: 'primary.main',
   typography: 'button',
+  textTransform: 'none',
 } as const;
 
 // Parties come ungrouped; the create row comes under the line that says nothing was found.
@@ -231,7 +232,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: Party
       ) : (
         <>
           <Box sx={{ flex: 1, minWidth: 0 }}>
-            <Typography variant="body2" noWrap>
+            <Typography variant="body2">
               {row.name}
             </Typography>
             <Typography variant="caption" color="text.secondary">

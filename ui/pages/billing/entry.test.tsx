@@ -198,7 +198,7 @@ describe('customer picker', { timeout: 20_000 }, () => {
     // One row listed: it is highlighted, so Enter alone takes it.
     fireEvent.change(field, { target: { value: 'Me' } });
     await waitFor(() => expect(screen.getAllByRole('option')).toHaveLength(1));
-    expect(highlighted()).toContain('Meena');
+    await waitFor(() => expect(highlighted()).toContain('Meena'));
     fireEvent.keyDown(field, { key: 'Enter' });
     await waitFor(() => expect(cart.current.customer?.id).toBe(8));
   });
