@@ -5,7 +5,17 @@
 // The bodies use only keys and locators, so they run in any engine.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { dialogSettled, HARNESS_USER, launchBrowser, openPage, provision, screenshot, signInPage, startApp, type App } from './harness';
+import {
+  dialogSettled,
+  HARNESS_USER,
+  launchBrowser,
+  openPage,
+  provision,
+  screenshot,
+  signInPage,
+  startApp,
+  type App,
+} from './harness';
 import { shelfProduct, till } from './till';
 
 let app: App;
@@ -65,12 +75,17 @@ async function countPointerPresses() {
     };
     for (const type of ['pointerdown', 'mousedown', 'click']) window.addEventListener(type, count, true);
   });
-  return () => page.evaluate(() => (window as unknown as { pointerPresses: { presses: number } }).pointerPresses.presses);
+  return () =>
+    page.evaluate(() => (window as unknown as { pointerPresses: { presses: number } }).pointerPresses.presses);
 }
 
 const customerSearch = () => page.getByPlaceholder('Customer name or phone...');
+/** The text of the row the customer search's aria-activedescendant names, as a screen reader reads it. */
 const highlightedRow = () =>
-  customerSearch().evaluate((el) => document.getElementById(el.getAttribute('aria-activedescendant') ?? '')?.textContent ?? null);
+  customerSearch().evaluate((el) => {
+    const id = el.getAttribute('aria-activedescendant');
+    return id === null ? null : (document.getElementById(id)?.textContent ?? null);
+  });
 
 test('a whole sale by keys alone: scanned, held, resumed, a customer chosen, a discount, charged', async () => {
   const pointerPresses = await countPointerPresses();
@@ -206,7 +221,7 @@ test('Escape in the Hold dialog keeps the bill and gives the focus back to the c
   expect(await app.invoke<unknown[]>('held_bills_get_all')).toHaveLength(1);
 });
 
-test('the New Customer dialog: Escape returns to the customer search; Enter in a field creates and chooses once', async () => {
+test('New Customer: Escape returns to the customer search; Enter in a field creates and chooses once', async () => {
   const keys = page.keyboard;
   const search = customerSearch();
   const plus = page.getByRole('button', { name: 'New Customer' });
@@ -279,7 +294,8 @@ test('Delete Table Order: after Cancel the focus stays on the chip, after Delete
   await page.getByTestId('table-card').filter({ hasText: 'T9' }).getByRole('button').click();
   await page.getByText('Table T9', { exact: true }).waitFor();
   await scan('RICE01');
-  const kept = async () => (await app.invoke<{ table_id: number | null }[]>('held_bills_get_all')).filter((b) => b.table_id === tableId);
+  const kept = async () =>
+    (await app.invoke<{ table_id: number | null }[]>('held_bills_get_all')).filter((b) => b.table_id === tableId);
   await expect.poll(async () => (await kept()).length).toBe(1);
 
   await page.goto(`${app.url}#/billing`);

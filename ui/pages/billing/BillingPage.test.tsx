@@ -126,7 +126,7 @@ describe('the till from the keyboard', { timeout: 20_000 }, () => {
 describe('the till keys', { timeout: 20_000 }, () => {
   const press = (key: string) => fireEvent.keyDown(window, { key });
 
-  it('each reaches its control, none acts while a dialog is open, and Clear acts only on a bill with lines', async () => {
+  it('each reaches its control, and none acts while a dialog is open', async () => {
     const cart = mountPage([heldBill(1, 'Sugar bill', savedSugar)]);
     await screen.findByText('Sugar bill');
     const search = screen.getByPlaceholderText('Customer name or phone...');

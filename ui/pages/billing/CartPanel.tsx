@@ -159,7 +159,13 @@ const DISCOUNT_KEY_CAP = (
 );
 
 // Its select carries a closed menu; kept out of the render of each new line.
-const DiscountFields = memo(function DiscountFields({ amount, type, currency, onChange, amountRef }: DiscountFieldsProps) {
+const DiscountFields = memo(function DiscountFields({
+  amount,
+  type,
+  currency,
+  onChange,
+  amountRef,
+}: DiscountFieldsProps) {
   return (
     <Stack direction="row" spacing={1}>
       <TextField

@@ -232,9 +232,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: Party
       ) : (
         <>
           <Box sx={{ flex: 1, minWidth: 0 }}>
-            <Typography variant="body2">
-              {row.name}
-            </Typography>
+            <Typography variant="body2">{row.name}</Typography>
             <Typography variant="caption" color="text.secondary">
               {row.mobile}
             </Typography>

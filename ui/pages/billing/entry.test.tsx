@@ -176,7 +176,9 @@ describe('customer picker', { timeout: 20_000 }, () => {
 
   it('is a combobox: the arrows move through the rows, Enter takes the highlighted one or the only one', async () => {
     const rows = [party(8, 'Meena', '', '27'), party(9, 'Meera', '', '27')];
-    const { cart, field } = mountPicker({ parties_get_all: ({ search }) => (search === 'Mee' ? rows : rows.slice(0, 1)) });
+    const { cart, field } = mountPicker({
+      parties_get_all: ({ search }) => (search === 'Mee' ? rows : rows.slice(0, 1)),
+    });
     const highlighted = () => document.getElementById(field.getAttribute('aria-activedescendant') ?? '')?.textContent;
     fireEvent.change(field, { target: { value: 'Mee' } });
     await waitFor(() => expect(screen.getAllByRole('option')).toHaveLength(2));
@@ -190,7 +192,8 @@ describe('customer picker', { timeout: 20_000 }, () => {
     expect(field.getAttribute('aria-expanded')).toBe('false');
     fireEvent.keyDown(field, { key: 'ArrowDown' });
     expect(field.getAttribute('aria-expanded')).toBe('true');
-    for (const [key, row] of [['ArrowDown', 'Meena'], ['ArrowDown', 'Meera'], ['ArrowUp', 'Meena'], ['ArrowDown', 'Meera']]) {
+    const moves = [['ArrowDown', 'Meena'], ['ArrowDown', 'Meera'], ['ArrowUp', 'Meena'], ['ArrowDown', 'Meera']];
+    for (const [key, row] of moves) {
       fireEvent.keyDown(field, { key });
       expect(highlighted()).toContain(row);
     }
