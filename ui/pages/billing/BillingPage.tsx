@@ -23,9 +23,9 @@ import { HeldBillsDialog, HeldBillsStrip, HoldBillDialog, useHeldBillDelete } fr
 import { buildCodeIndex, type CodeIndex } from './codeIndex';
 import { ItemCodeEntry } from './ItemCodeEntry';
 import type { PartyPickerHandle } from './PartyPicker';
-import { useTillKeys } from './tillKeys';
 import { PaymentDialog } from './PaymentDialog';
 import { ProductGrid } from './ProductGrid';
+import { useTillKeys } from './tillKeys';
 
 export function BillingPage() {
   const { settings, gstEnabled } = useAppSettings();
