@@ -14,6 +14,7 @@ export const ENGINE: Engine = process.env.E2E_ENGINE === 'webkit' ? 'webkit' : '
 /** What an engine must do; everything else in `Keys` is built on it. */
 interface EngineSession {
   goto(url: string): Promise<void>;
+  reload(): Promise<void>;
   /** Runs a function's source in the page with JSON arguments; answers its (awaited) result. */
   run<T>(source: string, args: unknown[]): Promise<T>;
   type(text: string): Promise<void>;
@@ -27,6 +28,7 @@ async function chromiumSession(app: App): Promise<EngineSession> {
   const page: Page = await openPage(browser, app);
   return {
     goto: async (url) => void (await page.goto(url)),
+    reload: async () => void (await page.reload()),
     // As an expression, so the page's own rules on eval do not apply.
     run: (source, args) => page.evaluate(`(${source}).apply(null, ${JSON.stringify(args)})`),
     type: (text) => page.keyboard.type(text),
@@ -42,6 +44,7 @@ async function webkitSession(app: App): Promise<EngineSession> {
     session.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   const engine: EngineSession = {
     goto: async (url) => void (await session.call('POST', '/url', { url })),
+    reload: async () => void (await session.call('POST', '/refresh')),
     run: (source, args) => session.call('POST', '/execute/sync', { script: `return (${source}).apply(null, arguments)`, args }),
     type: async (text) => void (await perform(textActions(text))),
     press: async (chord) => void (await perform(chordActions(chord))),
@@ -57,6 +60,19 @@ async function webkitSession(app: App): Promise<EngineSession> {
 // open, names are looked up in the topmost one, as the page behind is inert.
 const PAGE_HELPERS = `
   const clean = (text) => (text || '').replace(/\\s+/g, ' ').replace(/\\s*\\*$/, '').trim();
+  // The text a reader hears: without aria-hidden parts (a key cap), blocks set apart by a space,
+  // and not as CSS transforms it (innerText shows "CASH" for "Cash").
+  const textOf = (el) => {
+    let text = '';
+    for (const node of el.childNodes) {
+      if (node.nodeType === Node.TEXT_NODE) text += node.data;
+      if (node.nodeType !== Node.ELEMENT_NODE || node.getAttribute('aria-hidden') === 'true') continue;
+      const display = getComputedStyle(node).display;
+      if (display === 'none') continue;
+      text += display.startsWith('inline') ? textOf(node) : ' ' + textOf(node) + ' ';
+    }
+    return text;
+  };
   const scope = () => [...document.querySelectorAll('[role="dialog"]')].pop() || document;
   const nameOf = (el) => {
     if (!el || el === document.body) return '';
@@ -68,12 +84,13 @@ const PAGE_HELPERS = `
       if (clean(text)) return clean(text);
     }
     if (el.getAttribute('placeholder')) return clean(el.getAttribute('placeholder'));
-    return clean(el.textContent);
+    return clean(textOf(el));
   };
+  const named = (el, name) => nameOf(el) === name || nameOf(el).startsWith(name + ' ');
   const controls = () => [...scope().querySelectorAll('input, textarea, select, button, a[href], [role="button"], [role="combobox"], [tabindex]')];
   const control = (name) => {
     const all = controls();
-    return all.find((el) => nameOf(el) === name) || all.find((el) => nameOf(el).startsWith(name + ' '));
+    return all.find((el) => nameOf(el) === name) || all.find((el) => named(el, name));
   };
 `;
 
@@ -83,16 +100,35 @@ export interface Keys {
   readonly engine: Engine;
   /** Shows a hash route of the app, e.g. '/billing'. */
   open(route: string): Promise<void>;
+  /** Loads the page again, as the window's reload does (the session stays in the page's storage). */
+  reload(): Promise<void>;
   /** Types text key by key into whatever has the focus. */
   type(text: string): Promise<void>;
   /** Presses a key or a chord, as Playwright names them: 'Enter', 'F9', 'Shift+Tab'. */
   press(chord: string): Promise<void>;
-  /** Gives the focus to the control of that name (to start from it; a cashier's keys do the rest). */
+  /**
+   * Gives the focus to the control of that name, once it is shown (to start
+   * from it; a cashier's keys do the rest). A name matches a control's whole
+   * name, or its start before a space ("Cheran order" for a held bill's row).
+   */
   focus(name: string): Promise<void>;
   /** The name of the control that has the focus ('' for none). */
   focused(): Promise<string>;
   /** Waits until the control of that name has the focus. */
   waitForFocus(name: string): Promise<void>;
+  /** Waits until a control other than the one of that name has the focus (not the page's body); answers its name. */
+  waitForFocusAway(name: string): Promise<string>;
+  /** An attribute of the control of that name (null when it has none), e.g. 'aria-expanded'. */
+  attribute(name: string, attribute: string): Promise<string | null>;
+  /** The names of the open list box's options ([] while none is open). */
+  options(): Promise<string[]>;
+  /** The name of the option that the focused combobox's aria-activedescendant points at, as a screen reader hears it. */
+  activeOption(): Promise<string | null>;
+  /**
+   * Counts the pointer's presses from now on and answers their reader. A key's
+   * own click (Enter on a button) has no press count and is not one of them.
+   */
+  countPointerPresses(): Promise<() => Promise<number>>;
   /** The value of the field of that name. */
   value(name: string): Promise<string>;
   /** The text of the element with that data-testid, '' while there is none. */
@@ -132,22 +168,64 @@ export async function openKeys(app: App, engine: Engine = ENGINE): Promise<Keys>
   const keys: Keys = {
     engine,
     open: (route) => session.goto(`${app.url}#${route}`),
+    reload: () => session.reload(),
     type: (text) => session.type(text),
     press: (chord) => session.press(chord),
     async focus(name) {
-      const found = await session.run<boolean>(
+      await poll(
         helper('(name) => { const el = control(name); if (el) el.focus(); return Boolean(el) && document.activeElement === el; }'),
         [name],
+        `a control named "${name}" that takes the focus`,
       );
-      if (!found) throw new Error(`${engine}: no control named "${name}" takes the focus`);
     },
     focused: () => session.run(helper('() => nameOf(document.activeElement)'), []),
     async waitForFocus(name) {
-      await poll(helper('(name) => nameOf(document.activeElement) === name'), [name], `the focus on "${name}"`).catch(
+      await poll(helper('(name) => named(document.activeElement, name)'), [name], `the focus on "${name}"`).catch(
         async (e) => {
           throw new Error(`${(e as Error).message}; it is on "${await keys.focused()}"`);
         },
       );
+    },
+    waitForFocusAway: (name) =>
+      poll(
+        helper('(name) => { const el = document.activeElement; return el && el !== document.body && !named(el, name) && nameOf(el); }'),
+        [name],
+        `the focus away from "${name}"`,
+      ),
+    async attribute(name, attribute) {
+      const found = await session.run<{ value: string | null } | null>(
+        helper('(name, attribute) => { const el = control(name); return el ? { value: el.getAttribute(attribute) } : null; }'),
+        [name, attribute],
+      );
+      if (found === null) throw new Error(`${engine}: no control named "${name}"`);
+      return found.value;
+    },
+    options: () =>
+      session.run(helper(`() => [...document.querySelectorAll('[role="listbox"] [role="option"]')].map((el) => clean(textOf(el)))`), []),
+    activeOption: () =>
+      session.run(
+        helper(`() => {
+          const id = document.activeElement?.getAttribute('aria-activedescendant');
+          const option = id ? document.getElementById(id) : null;
+          return option ? clean(textOf(option)) : null;
+        }`),
+        [],
+      ),
+    async countPointerPresses() {
+      await session.run(
+        `() => {
+          const seen = { presses: 0 };
+          window.__pointerPresses = seen;
+          const count = (event) => {
+            if (!event.isTrusted) return;
+            if (event.type === 'click' && event.detail === 0) return;
+            seen.presses += 1;
+          };
+          for (const type of ['pointerdown', 'mousedown', 'click']) window.addEventListener(type, count, true);
+        }`,
+        [],
+      );
+      return () => session.run<number>(`() => window.__pointerPresses.presses`, []);
     },
     async value(name) {
       const value = await session.run<string | null>(helper('(name) => { const el = control(name); return el ? el.value : null; }'), [name]);

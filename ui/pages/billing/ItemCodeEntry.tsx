@@ -86,6 +86,8 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
 
   const codeKey = (event: KeyboardEvent) => {
     if (event.key !== 'Enter' && event.key !== 'Tab') return;
+    // Tab leaves an empty field and Shift+Tab always goes back, as in any other field.
+    if (event.key === 'Tab' && (code === '' || event.shiftKey)) return;
     event.preventDefault();
     const known = chosen ?? codeIndex?.get(code);
     if (known) {
