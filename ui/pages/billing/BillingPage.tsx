@@ -101,6 +101,18 @@ export function BillingPage() {
     if (getCart().items.length > 0) setHoldOpen(true);
   }, [getCart]);
 
+  // The code field has the focus as soon as the Hold dialog has closed, not
+  // once its fade has ended: a scan typed during the fade would otherwise have
+  // the focus taken back from its quantity field by that late focus.
+  const holdWasOpen = useRef(false);
+  useEffect(() => {
+    if (holdOpen) holdWasOpen.current = true;
+    else if (holdWasOpen.current) {
+      holdWasOpen.current = false;
+      codeField.current?.focus();
+    }
+  }, [holdOpen]);
+
   const customerPicker = useRef<PartyPickerHandle>(null);
   const discountField = useRef<HTMLInputElement>(null);
   const withLines = (action: () => void) => () => {
@@ -221,7 +233,6 @@ export function BillingPage() {
           defaultLabel={`Bill #${heldBills.length + 1}`}
           onClose={() => setHoldOpen(false)}
           onHold={(label) => void hold(label)}
-          onExited={focusEntry}
         />
         <HeldBillsDialog
           open={heldListOpen}
