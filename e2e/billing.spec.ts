@@ -137,7 +137,7 @@ test('holds the bill and resumes it over a new one, which is held automatically'
 
 test('a customer from another state turns the tax into IGST', async () => {
   await page.getByPlaceholder('Customer name or phone...').fill('Meen');
-  await page.getByRole('button', { name: /Meena Traders/ }).click();
+  await page.getByRole('option', { name: /Meena Traders/ }).click();
   await page.getByText('GSTIN: 29ABCDE1234F1Z5').waitFor();
   const totals = page.getByTestId('cart-totals');
   await totals.getByText('IGST').waitFor();

@@ -1,7 +1,7 @@
 // A restaurant's floor and till in Chromium against the real back end: each
 // table keeps its own bill through leaving, paying and a reload; an empty
-// table is freed; a whole sale runs from the keyboard; and a form dialog keeps
-// its typing over a click outside it.
+// table is freed; and a form dialog keeps its typing over a click outside it.
+// The keyboard sale is in restaurant_keys.spec.ts, which runs in WebKitGTK too.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openPage, provision, screenshot, signInPage, startApp, type App } from './harness';
@@ -55,8 +55,7 @@ afterAll(async () => {
   await app?.stop();
 });
 
-const { codeField, qtyField, cartLines, scan } = till(() => page);
-const codeFocused = () => codeField().evaluate((el) => el === document.activeElement);
+const { cartLines, scan } = till(() => page);
 
 const statuses = async () =>
   Object.fromEntries((await app.invoke<Table[]>('tables_get_all')).map((t) => [t.name, t.status]));
@@ -136,48 +135,6 @@ test('a table opened and left empty is vacant again', async () => {
   // The tables page reads the tables after the one just left is freed.
   await page.getByText('3 Available').waitFor();
   expect(await statuses()).toMatchObject({ T3: 'vacant' });
-});
-
-test('a whole sale from the keyboard alone: scan, quantity, payment, tender, receipt', async () => {
-  await page.goto(`${app.url}#/billing`);
-  await page.getByText('Cart is empty. Enter item code or select products.').waitFor();
-  await expect.poll(codeFocused).toBe(true);
-  const keys = page.keyboard;
-
-  await keys.type('nope');
-  await keys.press('Enter');
-  await page.getByText('No product found for NOPE').waitFor();
-  // The unknown code is selected, so the next scan replaces it.
-  await keys.type('paneer');
-  await expect.poll(() => codeField().inputValue()).toBe('PANEER');
-  await keys.press('Enter');
-  await expect.poll(() => qtyField().evaluate((el) => el === document.activeElement)).toBe(true);
-  await keys.type('3');
-  await keys.press('Enter');
-  await expect.poll(cartLines).toEqual(['Paneer Tikka x3']);
-  await expect.poll(codeFocused).toBe(true);
-
-  expect(await page.getByRole('button', { name: /^Charge/ }).innerText()).toContain('F9');
-  await keys.press('F9');
-  const dialog = page.getByRole('dialog');
-  await dialog.getByRole('heading', { name: 'Payment', exact: true }).waitFor();
-  await expect.poll(() => dialog.getByLabel('Amount Tendered').evaluate((el) => el === document.activeElement)).toBe(
-    true,
-  );
-  await keys.type('600');
-  await keys.press('Enter');
-
-  const receipt = page.getByTestId('receipt-preview');
-  await receipt.waitFor();
-  const text = await receipt.innerText();
-  for (const part of ['Paneer Tikka', 'Tendered', '₹600.00', '₹60.00', 'Payment: CASH']) expect(text).toContain(part);
-  const paid = await newestSale();
-  expect([paid.sale.table_id, paid.sale.total, paid.items]).toEqual([null, 540, ['Paneer Tikka x3']]);
-  await screenshot(page, 'restaurant-keyboard-receipt');
-
-  await keys.press('Escape');
-  await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
-  await expect.poll(codeFocused).toBe(true);
 });
 
 test('a click outside a half-filled form keeps the form and its text', async () => {

@@ -1,10 +1,11 @@
 // A session ended elsewhere, in Chromium against the real back end: the same
 // user signs in at another computer while the page is open; the page's next
 // call leads to the sign-in page with the reason, and signing in again brings
-// the page and the counter bill back. Another user gets neither.
+// the page and the counter bill back. Another user gets neither. A scan under
+// way when the session ends types nothing into the sign-in page.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, provision, screenshot, signInPage, startApp, type App } from './harness';
+import { launchBrowser, openPage, provision, screenshot, signInPage, startApp, submitSignIn, type App } from './harness';
 import { shelfProduct, till } from './till';
 
 const ENDED = 'Your session has ended. Please sign in again.';
@@ -69,4 +70,39 @@ test('another user signing in after the ended session gets the dashboard and an 
   await page.goto(`${app.url}#/billing`);
   await page.getByText('Cart is empty. Enter item code or select products.').waitFor();
   expect(await cartLines()).toEqual([]);
+});
+
+test('a scan that meets the ended session leaves the message, tries no sign-in, and logs no error', async () => {
+  const errors: string[] = [];
+  let signIns = 0;
+  page.on('pageerror', (error) => errors.push(error.message));
+  // The browser reports each refused call's HTTP status on the console too; that is no error of the page.
+  page.on('console', (line) => {
+    if (line.type() === 'error' && !line.text().startsWith('Failed to load resource')) errors.push(line.text());
+  });
+  page.on('request', (request) => {
+    if (new URL(request.url()).pathname === '/invoke/auth_login') signIns += 1;
+  });
+  await page.goto(`${app.url}#/billing`);
+  await codeField().focus();
+  expect((await app.invoke<{ success: boolean }>('auth_login', MANOJ)).success).toBe(true);
+
+  // A scanner's burst: eight characters and Enter within 50 ms.
+  await page.keyboard.type('C1234567', { delay: 5 });
+  await page.keyboard.press('Enter');
+  await page.getByRole('alert').getByText(ENDED).waitFor();
+  expect(await page.getByLabel('Username').inputValue()).toBe('');
+  expect(await page.getByRole('alert').allInnerTexts()).toEqual([ENDED]);
+  await screenshot(page, 'session-ended-after-scan');
+
+  // The message stays until the user signs in.
+  await submitSignIn(page, MANOJ.username, '');
+  await page.getByText('Please enter both username and password').waitFor();
+  expect(await page.getByRole('alert').allInnerTexts()).toEqual([ENDED, 'Please enter both username and password']);
+  await screenshot(page, 'session-ended-and-refused');
+  expect(signIns).toBe(0);
+  await signInPage(page, MANOJ.username, MANOJ.password);
+  expect(signIns).toBe(1);
+  expect(await page.getByText(ENDED).count()).toBe(0);
+  expect(errors).toEqual([]);
 });

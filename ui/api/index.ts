@@ -4,7 +4,7 @@
 import { invoke } from './invoke';
 import type * as T from './types';
 
-export { invoke } from './invoke';
+export { ignoreSessionEnd, invoke } from './invoke';
 export type { InvokeArgs, InvokeOptions } from './invoke';
 export * from './types';
 

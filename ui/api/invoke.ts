@@ -150,6 +150,15 @@ export function onSessionRefused(listener: RefusalListener): () => void {
   return () => refusalListeners.delete(listener);
 }
 
+/**
+ * A rejection handler for a call whose failure the caller has nothing to show
+ * for: a refusal for an ended session is the sign-in page's to tell, any other
+ * failure is thrown on for the error recorder.
+ */
+export function ignoreSessionEnd(failure: unknown): void {
+  if (failure !== NOT_SIGNED_IN) throw failure;
+}
+
 export async function invoke<T = unknown>(cmd: string, args: InvokeArgs = {}, options?: InvokeOptions): Promise<T> {
   initBridge();
   const session = sessionToken();

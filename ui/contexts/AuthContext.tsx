@@ -1,6 +1,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { api, type LoginResponse, type SessionUser } from '../api';
 import { NOT_SIGNED_IN, onSessionRefused, SESSION_TOKEN_KEY } from '../api/invoke';
+import { holdKeys } from '../lib/quietKeys';
 import { keepForReturn, takeOnReturn } from './sessionReturn';
 
 export { NOT_SIGNED_IN };
@@ -106,6 +107,8 @@ export function AuthProvider({ children, restored }: AuthProviderProps) {
       onSessionRefused((refused) => {
         const ended = session.current;
         if (!ended || ended.token !== refused) return;
+        // The rest of a scan under way belongs to no page: the sign-in page lets keys in once they are quiet.
+        holdKeys();
         for (const listener of [...endListeners.current]) listener(ended.user);
         keepForReturn(ended.user.id, 'route', routeShown());
         storeToken(null);

@@ -1,4 +1,5 @@
 import { createTheme, type Theme, type ThemeOptions } from '@mui/material/styles';
+import { wrapShiftTab } from '../widgets/dialogKeys';
 
 /** The width of a sample of text set in a CSS font. */
 export type Measure = (font: string) => number;
@@ -87,6 +88,8 @@ const base: ThemeOptions = {
       styleOverrides: { root: { borderRadius: 8 } },
     },
     MuiDialog: {
+      // On the container, the focus trap's root: Shift+Tab wraps in every dialog, whatever engine names the key.
+      defaultProps: { slotProps: { container: { onKeyDown: wrapShiftTab } } },
       styleOverrides: { paper: { borderRadius: 16 } },
     },
     MuiChip: {

@@ -20,3 +20,36 @@ describe('form dialog', () => {
     expect(onClose).toHaveBeenCalledTimes(2);
   });
 });
+
+describe('Enter in a form dialog that submits on Enter', () => {
+  function mount(submitDisabled: boolean) {
+    const onSubmit = vi.fn();
+    render(
+      <FormDialog
+        open
+        title="New Customer"
+        maxWidth="xs"
+        submitLabel="Create & Select"
+        submitDisabled={submitDisabled}
+        enterSubmits
+        onSubmit={onSubmit}
+        onClose={() => {}}
+      >
+        <input aria-label="Name" />
+        <textarea aria-label="Address" />
+      </FormDialog>,
+    );
+    return onSubmit;
+  }
+
+  it.each([
+    { what: 'Enter in a one-line field', field: 'Name', keys: {}, disabled: false, submits: true },
+    { what: 'Enter while the main button is disabled', field: 'Name', keys: {}, disabled: true, submits: false },
+    { what: 'Shift+Enter', field: 'Name', keys: { shiftKey: true }, disabled: false, submits: false },
+    { what: 'Enter in a text area', field: 'Address', keys: {}, disabled: false, submits: false },
+  ])('$what submits: $submits', ({ field, keys, disabled, submits }) => {
+    const onSubmit = mount(disabled);
+    fireEvent.keyDown(screen.getByLabelText(field), { key: 'Enter', ...keys });
+    expect(onSubmit).toHaveBeenCalledTimes(submits ? 1 : 0);
+  });
+});

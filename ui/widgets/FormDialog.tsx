@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import type { KeyboardEvent, ReactNode } from 'react';
 import Button from '@mui/material/Button';
 import Dialog, { type DialogProps } from '@mui/material/Dialog';
 import DialogActions from '@mui/material/DialogActions';
@@ -22,6 +22,8 @@ export interface FormDialogProps {
    * would come later and win, and the opener may be gone or disabled by then.
    */
   onExited?: () => void;
+  /** Enter in a one-line field submits, as the main button would (a text area keeps its new lines). */
+  enterSubmits?: boolean;
   children: ReactNode;
 }
 
@@ -33,6 +35,13 @@ export function closeOnEscapeOnly(onClose: () => void) {
   return (_event: object, reason: 'backdropClick' | 'escapeKeyDown') => {
     if (reason !== 'backdropClick') onClose();
   };
+}
+
+/** Whether a key is a plain Enter in a one-line field, not one that ends an input method's composition. */
+function enterInField(event: KeyboardEvent<HTMLElement>): boolean {
+  if (event.key !== 'Enter' || event.nativeEvent.isComposing) return false;
+  if (event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return false;
+  return event.target instanceof HTMLInputElement;
 }
 
 /** A dialog that edits something: title, fields, then Cancel and one main button. */
@@ -47,8 +56,14 @@ export function FormDialog({
   onSubmit,
   onClose,
   onExited,
+  enterSubmits = false,
   children,
 }: FormDialogProps) {
+  const submitOnEnter = (event: KeyboardEvent<HTMLElement>) => {
+    if (!enterInField(event)) return;
+    event.preventDefault();
+    if (!submitDisabled) onSubmit();
+  };
   return (
     <Dialog
       open={open}
@@ -59,7 +74,7 @@ export function FormDialog({
       slotProps={{ transition: { onExited } }}
     >
       <DialogTitle>{title}</DialogTitle>
-      <DialogContent>{children}</DialogContent>
+      <DialogContent onKeyDown={enterSubmits ? submitOnEnter : undefined}>{children}</DialogContent>
       <DialogActions sx={{ px: 3, pb: 2 }}>
         <Button onClick={onClose}>{cancelLabel}</Button>
         <Button variant="contained" startIcon={submitIcon} disabled={submitDisabled} onClick={onSubmit}>

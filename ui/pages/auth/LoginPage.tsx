@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from 'react';
+import { useEffect, useState, type FormEvent } from 'react';
 import Alert from '@mui/material/Alert';
 import Avatar from '@mui/material/Avatar';
 import Box from '@mui/material/Box';
@@ -14,6 +14,7 @@ import PointOfSaleIcon from '@mui/icons-material/PointOfSale';
 import Visibility from '@mui/icons-material/Visibility';
 import VisibilityOff from '@mui/icons-material/VisibilityOff';
 import { SESSION_ENDED_MESSAGE, useAuth } from '../../contexts/AuthContext';
+import { dropKeysUntilQuiet } from '../../lib/quietKeys';
 import { brandBackground } from './brandBackground';
 import { usernameInputProps } from '../../lib/username';
 
@@ -24,6 +25,9 @@ export function LoginPage() {
   const [showPassword, setShowPassword] = useState(false);
   const [message, setMessage] = useState('');
   const [busy, setBusy] = useState(false);
+
+  // Keys held since a session ended come in again once the keyboard has been quiet here.
+  useEffect(() => dropKeysUntilQuiet(), []);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
@@ -70,16 +74,15 @@ export function LoginPage() {
             </Typography>
           </Box>
 
-          {message ? (
+          {sessionEnded && (
+            <Alert severity="warning" sx={{ mb: 2 }}>
+              {SESSION_ENDED_MESSAGE}
+            </Alert>
+          )}
+          {message && (
             <Alert severity="error" sx={{ mb: 2 }}>
               {message}
             </Alert>
-          ) : (
-            sessionEnded && (
-              <Alert severity="warning" sx={{ mb: 2 }}>
-                {SESSION_ENDED_MESSAGE}
-              </Alert>
-            )
           )}
 
           <TextField

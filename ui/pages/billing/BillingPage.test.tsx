@@ -123,6 +123,44 @@ describe('the till from the keyboard', { timeout: 20_000 }, () => {
   });
 });
 
+describe('the till keys', { timeout: 20_000 }, () => {
+  const press = (key: string) => fireEvent.keyDown(window, { key });
+
+  it('each reaches its control, and none acts while a dialog is open', async () => {
+    const cart = mountPage([heldBill(1, 'Sugar bill', savedSugar)]);
+    await screen.findByText('Sugar bill');
+    const search = screen.getByPlaceholderText('Customer name or phone...');
+    expect(search.getAttribute('aria-keyshortcuts')).toBe('F2');
+    press('F2');
+    expect(document.activeElement).toBe(search);
+
+    act(() => cart.current.addItem(tea, 2));
+    press('F8');
+    expect(document.activeElement).toBe(screen.getByLabelText('Discount'));
+
+    press('F6');
+    await screen.findByLabelText('Bill Label');
+    // Behind the dialog the keys do nothing, and never reach the browser.
+    expect(press('F4')).toBe(false);
+    expect(cart.current.items).toHaveLength(1);
+    fireEvent.keyDown(screen.getByLabelText('Bill Label'), { key: 'Escape' });
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+
+    press('F7');
+    await screen.findByText('Held Bills (1)');
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+
+    press('F4');
+    expect(cart.current.items).toEqual([]);
+    await waitFor(() => expect(document.activeElement).toBe(codeFieldOf()));
+    // With a modifier the key is the browser's.
+    expect(fireEvent.keyDown(window, { key: 'F4', altKey: true })).toBe(true);
+  });
+});
+
+const codeFieldOf = () => screen.getByLabelText('Item Code / Barcode');
+
 describe("a table's kept bill in the held-bill lists", { timeout: 20_000 }, () => {
   it('is listed under the table name and taken up at its table, leaving the counter bill alone', async () => {
     const kept = { ...heldBill(7, 'T4', savedSugar), table_id: 4 };

@@ -20,12 +20,14 @@ import {
   lineRefusal,
   type SaleCompletion,
 } from './billing';
-import { CartPanel, CHARGE_KEY } from './CartPanel';
+import { CartPanel } from './CartPanel';
 import { HeldBillsDialog, HeldBillsStrip, HoldBillDialog, useHeldBillDelete } from './HeldBills';
 import { buildCodeIndex, type CodeIndex } from './codeIndex';
 import { ItemCodeEntry } from './ItemCodeEntry';
+import type { PartyPickerHandle } from './PartyPicker';
 import { PaymentDialog } from './PaymentDialog';
 import { ProductGrid } from './ProductGrid';
+import { useTillKeys } from './tillKeys';
 
 export function BillingPage() {
   const { settings, gstEnabled } = useAppSettings();
@@ -107,20 +109,37 @@ export function BillingPage() {
     if (getCart().items.length > 0) setHoldOpen(true);
   }, [getCart]);
 
-  const dialogOpen = holdOpen || heldListOpen || paymentOpen || receiptOpen || invoiceOpen;
-  const keyOpensPayment = useRef(() => {});
-  keyOpensPayment.current = () => {
-    if (!dialogOpen && getCart().items.length > 0) checkout();
-  };
+  // The code field has the focus as soon as the Hold dialog has closed, not
+  // once its fade has ended: a scan typed during the fade would otherwise have
+  // the focus taken back from its quantity field by that late focus.
+  const holdWasOpen = useRef(false);
   useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== CHARGE_KEY) return;
-      event.preventDefault();
-      keyOpensPayment.current();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, []);
+    if (holdOpen) holdWasOpen.current = true;
+    else if (holdWasOpen.current) {
+      holdWasOpen.current = false;
+      codeField.current?.focus();
+    }
+  }, [holdOpen]);
+
+  const customerPicker = useRef<PartyPickerHandle>(null);
+  const discountField = useRef<HTMLInputElement>(null);
+  const withLines = (action: () => void) => () => {
+    if (getCart().items.length > 0) action();
+  };
+  useTillKeys({
+    customer: () => customerPicker.current?.focus(),
+    clear: withLines(() => {
+      getCart().clearCart();
+      focusEntry();
+    }),
+    hold: askHold,
+    heldBills: () => setHeldListOpen(true),
+    discount: () => {
+      discountField.current?.focus();
+      discountField.current?.select();
+    },
+    charge: withLines(checkout),
+  });
 
 
   // One hold at a time, and only of a bill with lines: a second Enter while the
@@ -186,7 +205,11 @@ export function BillingPage() {
     },
     [loadHeld, getCart],
   );
-  const { askDelete, deleteViews } = useHeldBillDelete(remove);
+  // Confirmed from a chip, the focus goes back to the entry; from the list, it stays in the list.
+  const afterTableDelete = useCallback(() => {
+    if (!heldListOpen) focusEntry();
+  }, [heldListOpen, focusEntry]);
+  const { askDelete, deleteViews } = useHeldBillDelete(remove, afterTableDelete);
 
   const completeSale = useCallback(
     (completion: SaleCompletion) => {
@@ -221,7 +244,6 @@ export function BillingPage() {
           defaultLabel={`Bill #${heldBills.length + 1}`}
           onClose={() => setHoldOpen(false)}
           onHold={(label) => void hold(label)}
-          onExited={focusEntry}
         />
         <HeldBillsDialog
           open={heldListOpen}
@@ -295,7 +317,15 @@ export function BillingPage() {
         {restShown && <ProductGrid onProductSelect={addOne} onWholeCatalogue={indexCatalogue} />}
       </Stack>
       <Paper variant="outlined" sx={{ width: { xs: 340, lg: 400 }, flexShrink: 0, p: 2, display: 'flex' }}>
-        {restShown && <CartPanel onCheckout={checkout} onHoldBill={askHold} onDone={focusEntry} />}
+        {restShown && (
+          <CartPanel
+            onCheckout={checkout}
+            onHoldBill={askHold}
+            onDone={focusEntry}
+            customerRef={customerPicker}
+            discountRef={discountField}
+          />
+        )}
       </Paper>
 
       {restShown && dialogs}

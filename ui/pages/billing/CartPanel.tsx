@@ -1,10 +1,11 @@
-import { memo, useCallback } from 'react';
+import { memo, useCallback, type RefObject } from 'react';
 import {
   Box,
   Button,
   Chip,
   Divider,
   IconButton,
+  InputAdornment,
   MenuItem,
   Paper,
   Stack,
@@ -22,16 +23,18 @@ import { useCart, type CartLine, type DiscountType } from '../../contexts/CartCo
 import { quantityText } from '../../lib/quantity';
 import { lineWithinBounds } from '../../lib/quantityRules';
 import { amountText, deductedMoney, money, signedMoney } from '../../lib/money';
-import { PartyPicker } from './PartyPicker';
-
-/** The key that opens the payment dialog from anywhere on the billing screen. */
-export const CHARGE_KEY = 'F9';
+import { PartyPicker, type PartyPickerHandle } from './PartyPicker';
+import { KeyCap, TILL_KEYS } from './tillKeys';
 
 export interface CartPanelProps {
   onCheckout: () => void;
   onHoldBill: () => void;
   /** Called after Clear and after a customer is chosen, so the till is ready for the next scan. */
   onDone?: () => void;
+  /** The customer picker, for the customer key. */
+  customerRef?: RefObject<PartyPickerHandle | null>;
+  /** The bill discount's amount field, for its key. */
+  discountRef?: RefObject<HTMLInputElement | null>;
 }
 
 // The totals and lines below are drawn once per scan: plain text under one
@@ -152,10 +155,23 @@ interface DiscountFieldsProps {
   type: DiscountType;
   currency: string;
   onChange: (amount: number, type: DiscountType) => void;
+  amountRef?: RefObject<HTMLInputElement | null>;
 }
 
+const DISCOUNT_KEY_CAP = (
+  <InputAdornment position="end">
+    <KeyCap action="discount" />
+  </InputAdornment>
+);
+
 // Its select carries a closed menu; kept out of the render of each new line.
-const DiscountFields = memo(function DiscountFields({ amount, type, currency, onChange }: DiscountFieldsProps) {
+const DiscountFields = memo(function DiscountFields({
+  amount,
+  type,
+  currency,
+  onChange,
+  amountRef,
+}: DiscountFieldsProps) {
   return (
     <Stack direction="row" spacing={1}>
       <TextField
@@ -163,12 +179,16 @@ const DiscountFields = memo(function DiscountFields({ amount, type, currency, on
         type="number"
         size="small"
         fullWidth
+        inputRef={amountRef}
         value={amount === 0 ? '' : amount}
         onChange={(e) => {
           const value = Number(e.target.value);
           onChange(Number.isNaN(value) ? 0 : value, type);
         }}
-        slotProps={{ htmlInput: { min: 0, max: type === 'percent' ? 100 : undefined } }}
+        slotProps={{
+          input: { endAdornment: DISCOUNT_KEY_CAP },
+          htmlInput: { min: 0, max: type === 'percent' ? 100 : undefined, 'aria-keyshortcuts': TILL_KEYS.discount },
+        }}
       />
       <TextField
         select
@@ -190,15 +210,34 @@ interface BillButtonsProps {
   onClear: () => void;
 }
 
+// In the narrow panel the keys take the icons' room, so the title stays on one line.
+const BILL_BUTTON_SX = { flexShrink: 0, '& .MuiButton-startIcon': { display: { xs: 'none', lg: 'inherit' } } };
+
 // Hold and Clear stay as they are while lines are added.
 const BillButtons = memo(function BillButtons({ onHold, onClear }: BillButtonsProps) {
   return (
     <>
-      <Button size="small" color="warning" startIcon={<PauseCircleOutlineIcon />} onClick={onHold}>
+      <Button
+        size="small"
+        color="warning"
+        startIcon={<PauseCircleOutlineIcon />}
+        onClick={onHold}
+        aria-keyshortcuts={TILL_KEYS.hold}
+        sx={BILL_BUTTON_SX}
+      >
         Hold
+        <KeyCap action="hold" />
       </Button>
-      <Button size="small" color="error" startIcon={<ClearAllIcon />} onClick={onClear}>
+      <Button
+        size="small"
+        color="error"
+        startIcon={<ClearAllIcon />}
+        onClick={onClear}
+        aria-keyshortcuts={TILL_KEYS.clear}
+        sx={BILL_BUTTON_SX}
+      >
         Clear
+        <KeyCap action="clear" />
       </Button>
     </>
   );
@@ -218,16 +257,9 @@ const TOTAL_LABEL = (
     Total
   </Typography>
 );
-const CHARGE_KEY_CAP = (
-  <Box
-    component="kbd"
-    sx={{ ml: 1.5, px: 0.75, border: 1, borderRadius: 0.5, fontFamily: 'monospace', fontSize: '0.75rem', opacity: 0.8 }}
-  >
-    {CHARGE_KEY}
-  </Box>
-);
+const CHARGE_KEY_CAP = <KeyCap action="charge" />;
 
-export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
+export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discountRef }: CartPanelProps) {
   const { settings, gstEnabled } = useAppSettings();
   const cart = useCart();
   const { clearCart } = cart;
@@ -242,7 +274,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
     <Stack spacing={1.5} sx={{ height: '100%', minHeight: 0, width: '100%' }}>
       <Stack direction="row" alignItems="center" spacing={1}>
         {CART_ICON}
-        <Typography variant="h6" fontWeight={700}>
+        <Typography variant="h6" fontWeight={700} sx={{ whiteSpace: 'nowrap' }}>
           Cart ({cart.itemCount})
         </Typography>
         {gstEnabled && cart.isInterstate && <Chip size="small" color="info" label="IGST" />}
@@ -250,7 +282,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
         {hasLines && <BillButtons onHold={onHoldBill} onClear={clear} />}
       </Stack>
 
-      <PartyPicker filterType="customer" onPicked={onDone} />
+      <PartyPicker filterType="customer" onPicked={onDone} keyTarget={customerRef} />
 
       {/* Contained: a change of the page outside never lays the lines out again, nor they the page. */}
       <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120, contain: 'strict' }} data-testid="cart-lines">
@@ -278,6 +310,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
           type={cart.discountType}
           currency={currency}
           onChange={cart.setDiscount}
+          amountRef={discountRef}
         />
       )}
 
@@ -319,7 +352,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone }: CartPanelProps) {
         fullWidth
         disabled={!hasLines}
         onClick={onCheckout}
-        aria-keyshortcuts={CHARGE_KEY}
+        aria-keyshortcuts={TILL_KEYS.charge}
         sx={{ fontWeight: 700, py: 1.5 }}
       >
         Charge {money(currency, cart.grandTotal)}

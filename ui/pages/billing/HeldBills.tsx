@@ -25,6 +25,7 @@ import { localMinute } from '../../lib/localTime';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { ErrorSnackbar } from '../../widgets/ErrorSnackbar';
 import { FormDialog } from '../../widgets/FormDialog';
+import { KeyCap, TILL_KEYS } from './tillKeys';
 
 /** Lines in a held bill's text; a text that cannot be read counts none. */
 export function heldLineCount(itemsJson: string): number {
@@ -51,6 +52,8 @@ export function tableOrderQuestion(bill: HeldBill): string | null {
 export function useHeldBillDelete(
   /** Deletes the bill; rejects with the failure. */
   remove: (bill: HeldBill) => Promise<void>,
+  /** Runs when a table's deletion is confirmed, to place the focus; after Cancel it stays where it was. */
+  afterConfirm?: () => void,
 ): { askDelete: (bill: HeldBill) => void; deleteViews: ReactNode } {
   // The bill asked about stays after the answer, so the closing dialog keeps its text.
   const [asked, setAsked] = useState<HeldBill | null>(null);
@@ -102,12 +105,13 @@ export function useHeldBillDelete(
           onConfirm={() => {
             setAsking(false);
             if (asked) void deleteOrder(asked);
+            afterConfirm?.();
           }}
         />
         <ErrorSnackbar message={failure} onClose={() => setFailure(null)} />
       </>
     ),
-    [asking, asked, failure, deleteOrder],
+    [asking, asked, failure, deleteOrder, afterConfirm],
   );
   return { askDelete, deleteViews };
 }
@@ -125,8 +129,16 @@ export function HeldBillsStrip({ bills, onOpenList, onResume, onDelete }: HeldBi
   return (
     <Stack direction="row" spacing={1} alignItems="center" sx={{ flexWrap: 'wrap', rowGap: 1 }}>
       <Badge badgeContent={bills.length} color="warning">
-        <Button size="small" variant="outlined" color="warning" startIcon={<ReceiptLongIcon />} onClick={onOpenList}>
+        <Button
+          size="small"
+          variant="outlined"
+          color="warning"
+          startIcon={<ReceiptLongIcon />}
+          onClick={onOpenList}
+          aria-keyshortcuts={TILL_KEYS.heldBills}
+        >
           Held Bills
+          <KeyCap action="heldBills" />
         </Button>
       </Badge>
       {bills.slice(0, 3).map((bill) => (
@@ -170,6 +182,7 @@ export function HoldBillDialog({ open, defaultLabel, onClose, onHold, onExited }
       onSubmit={() => onHold(label)}
       onClose={onClose}
       onExited={onExited}
+      enterSubmits
     >
       <TextField
         label="Bill Label"
@@ -180,11 +193,6 @@ export function HoldBillDialog({ open, defaultLabel, onClose, onHold, onExited }
         value={label}
         onChange={(e) => setLabel(e.target.value)}
         onFocus={(e) => e.target.select()}
-        onKeyDown={(e) => {
-          if (e.key !== 'Enter') return;
-          e.preventDefault();
-          onHold(label);
-        }}
         sx={{ mt: 1 }}
       />
     </FormDialog>
@@ -210,7 +218,7 @@ export function HeldBillsDialog({ open, bills, onClose, onResume, onDelete }: He
           </Typography>
         ) : (
           <List dense>
-            {bills.map((bill) => (
+            {bills.map((bill, i) => (
               <ListItem
                 key={bill.id}
                 disablePadding
@@ -220,7 +228,8 @@ export function HeldBillsDialog({ open, bills, onClose, onResume, onDelete }: He
                   </IconButton>
                 }
               >
-                <ListItemButton onClick={() => onResume(bill)}>
+                {/* The newest has the focus when the list opens: Enter takes it up, Tab reaches the others. */}
+                <ListItemButton autoFocus={i === 0} onClick={() => onResume(bill)}>
                   <ListItemText
                     primary={bill.label}
                     secondary={`${heldLineCount(bill.items_json)} items — ${localMinute(bill.created_at)}`}

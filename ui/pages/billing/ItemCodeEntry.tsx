@@ -1,6 +1,6 @@
 import { memo, useCallback, useRef, useState, type ChangeEvent, type KeyboardEvent, type RefObject } from 'react';
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
-import { api, type Product } from '../../api';
+import { api, ignoreSessionEnd, type Product } from '../../api';
 import { readQuantity } from '../../lib/quantityRules';
 import { money } from '../../lib/money';
 import type { CodeIndex } from './codeIndex';
@@ -81,7 +81,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
       setSuggestions(rows);
       const exact = rows.find((row) => exactMatch(row, text));
       if (exact) setChosen(exact);
-    });
+    }, ignoreSessionEnd);
   };
 
   const pick = (product: Product) => {
@@ -94,6 +94,8 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
 
   const codeKey = (event: KeyboardEvent) => {
     if (event.key !== 'Enter' && event.key !== 'Tab') return;
+    // Tab leaves an empty field and Shift+Tab always goes back, as in any other field.
+    if (event.key === 'Tab' && (code === '' || event.shiftKey)) return;
     event.preventDefault();
     const known = chosen ?? codeIndex?.get(code);
     if (known) {
@@ -114,7 +116,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
         }
         setChosen(product);
         toQuantity();
-      });
+      }, ignoreSessionEnd);
     }
   };
 

@@ -1,18 +1,17 @@
-import { memo, useRef, useState } from 'react';
+import { memo, useEffect, useImperativeHandle, useRef, useState, type HTMLAttributes, type Key, type Ref } from 'react';
 import {
+  Autocomplete,
   Box,
-  Button,
   Card,
   Chip,
   IconButton,
   InputAdornment,
-  List,
-  ListItemButton,
+  ListSubheader,
   MenuItem,
-  Paper,
   Stack,
   TextField,
   Typography,
+  type AutocompleteRenderGroupParams,
 } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
 import CloseIcon from '@mui/icons-material/Close';
@@ -25,13 +24,68 @@ import { FormDialog } from '../../widgets/FormDialog';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { validateGstin } from '../../tax';
 import { customerFromParty, customerIsInterstate } from './billing';
+import { KeyCap, TILL_KEYS } from './tillKeys';
 
 type PartyKind = 'customer' | 'vendor';
+
+/** What the screen may ask of the picker from its keys. */
+export interface PartyPickerHandle {
+  /** Focuses the search, or the chosen customer's remove button. */
+  focus: () => void;
+}
 
 export interface PartyPickerProps {
   filterType?: PartyKind;
   /** Called once a customer is chosen. */
   onPicked?: () => void;
+  keyTarget?: Ref<PartyPickerHandle>;
+}
+
+// The row that offers to create the party searched for, when none matched.
+const CREATE_ROW = { create: true } as const;
+type Row = Party | typeof CREATE_ROW;
+const isCreateRow = (row: Row): row is typeof CREATE_ROW => row === CREATE_ROW;
+
+const LISTBOX_PROPS = { sx: { maxHeight: 200 } };
+const PAPER_PROPS = { elevation: 6 };
+const SEARCH_ICON = (
+  <InputAdornment position="start">
+    <SearchIcon fontSize="small" />
+  </InputAdornment>
+);
+const SEARCH_KEY_CAP = (
+  <InputAdornment position="end">
+    <KeyCap action="customer" />
+  </InputAdornment>
+);
+const CREATE_SX = {
+  flex: 1,
+  display: 'flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+  gap: 0.5,
+  py: 0.5,
+  border: 1,
+  borderColor: 'primary.main',
+  borderRadius: 1,
+  color: 'primary.main',
+  typography: 'button',
+  textTransform: 'none',
+} as const;
+
+// Parties come ungrouped; the create row comes under the line that says nothing was found.
+function renderGroup({ key, group, children }: AutocompleteRenderGroupParams) {
+  if (!group) return children;
+  return (
+    <li key={key}>
+      <ListSubheader component="div" sx={{ lineHeight: 2.5, typography: 'body2', color: 'text.secondary' }}>
+        {group}
+      </ListSubheader>
+      <Box component="ul" sx={{ p: 0 }}>
+        {children}
+      </Box>
+    </li>
+  );
 }
 
 interface QuickForm {
@@ -53,7 +107,7 @@ function gstinHint(gstin: string): string {
 }
 
 /** Finds or creates the bill's customer; choosing one also settles IGST or CGST + SGST. */
-function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps) {
+function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: PartyPickerProps) {
   const { settings } = useAppSettings();
   const customer = useCartCustomer();
   const { setCustomer, setIsInterstate } = useCartActions();
@@ -81,8 +135,19 @@ function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps
   };
 
   const searchField = useRef<HTMLInputElement>(null);
+  const removeButton = useRef<HTMLButtonElement>(null);
   // Whether the quick-create dialog closed by choosing the customer it made.
   const createdInDialog = useRef(false);
+  // One creation at a time: a second Enter while the first is on its way makes nothing more.
+  const creating = useRef(false);
+  // After the chosen customer is removed, the search that takes its place gets the focus.
+  const searchNext = useRef(false);
+  useImperativeHandle(keyTarget, () => ({ focus: () => (removeButton.current ?? searchField.current)?.focus() }), []);
+  useEffect(() => {
+    if (customer || !searchNext.current) return;
+    searchNext.current = false;
+    searchField.current?.focus();
+  }, [customer]);
 
   const take = (party: Party) => {
     const chosen = customerFromParty(party);
@@ -107,6 +172,7 @@ function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps
   };
 
   const clear = () => {
+    searchNext.current = true;
     setCustomer(null);
     setIsInterstate(false);
     setSearch('');
@@ -119,6 +185,16 @@ function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps
   };
 
   const create = async () => {
+    if (creating.current || form.name.trim() === '') return;
+    creating.current = true;
+    try {
+      await createAndTake();
+    } finally {
+      creating.current = false;
+    }
+  };
+
+  const createAndTake = async () => {
     const gstin = form.gstin;
     const id = await api.parties.create({
       name: form.name,
@@ -144,69 +220,76 @@ function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps
   };
 
   const typed = search.length >= 2;
-  const finder = (
-    <Box sx={{ position: 'relative' }}>
-      <Stack direction="row" spacing={1}>
-        <TextField
-          size="small"
-          fullWidth
-          inputRef={searchField}
-          placeholder={`${word} name or phone...`}
-          value={search}
-          onChange={(e) => changeSearch(e.target.value)}
-          onFocus={() => typed && setPopupOpen(true)}
-          slotProps={{
-            input: {
-              startAdornment: (
-                <InputAdornment position="start">
-                  <SearchIcon fontSize="small" />
-                </InputAdornment>
-              ),
-            },
-          }}
-        />
-        <IconButton aria-label={`New ${word}`} onClick={() => openCreate(search)} color="primary">
-          <AddIcon />
-        </IconButton>
-      </Stack>
-      {popupOpen && typed && (
-        <Paper
-          elevation={6}
-          sx={{ position: 'absolute', top: '100%', left: 0, right: 0, zIndex: 10, maxHeight: 200, overflow: 'auto', mt: 0.5 }}
-        >
-          {results.length === 0 ? (
-            <Box sx={{ p: 1.5 }}>
-              <Typography variant="body2" color="text.secondary" gutterBottom>
-                No {word.toLowerCase()} found
-              </Typography>
-              <Button fullWidth size="small" variant="outlined" startIcon={<AddIcon />} onClick={() => openCreate(search)}>
-                Create "{search}"
-              </Button>
-            </Box>
-          ) : (
-            <List dense disablePadding>
-              {results.map((party) => (
-                <ListItemButton key={party.id} onClick={() => choose(party)}>
-                  <Box sx={{ flex: 1, minWidth: 0 }}>
-                    <Typography variant="body2" noWrap>
-                      {party.name}
-                    </Typography>
-                    <Typography variant="caption" color="text.secondary">
-                      {party.mobile}
-                    </Typography>
-                  </Box>
-                  {party.gstin && (
-                    <Typography variant="caption" sx={{ fontFamily: 'monospace', ml: 1 }}>
-                      {party.gstin}
-                    </Typography>
-                  )}
-                </ListItemButton>
-              ))}
-            </List>
+  const rows: Row[] = results.length === 0 ? [CREATE_ROW] : results;
+  const createLabel = `Create "${search}"`;
+  const renderRow = ({ key, ...props }: HTMLAttributes<HTMLLIElement> & { key: Key }, row: Row) => (
+    <li key={key} {...props}>
+      {isCreateRow(row) ? (
+        <Box sx={CREATE_SX}>
+          <AddIcon fontSize="small" />
+          {createLabel}
+        </Box>
+      ) : (
+        <>
+          <Box sx={{ flex: 1, minWidth: 0 }}>
+            <Typography variant="body2">{row.name}</Typography>
+            <Typography variant="caption" color="text.secondary">
+              {row.mobile}
+            </Typography>
+          </Box>
+          {row.gstin && (
+            <Typography variant="caption" sx={{ fontFamily: 'monospace', ml: 1 }}>
+              {row.gstin}
+            </Typography>
           )}
-        </Paper>
+        </>
       )}
-    </Box>
+    </li>
+  );
+
+  // A combobox: the arrows move through the rows, Enter takes the highlighted
+  // one (or the only one), Escape and leaving the field close the list.
+  const finder = (
+    <Stack direction="row" spacing={1}>
+      <Autocomplete<Row, false, false, false>
+        fullWidth
+        size="small"
+        options={rows}
+        open={popupOpen && typed}
+        onOpen={() => typed && setPopupOpen(true)}
+        onClose={() => setPopupOpen(false)}
+        openOnFocus
+        inputValue={search}
+        onInputChange={(_event, text, reason) => reason === 'input' && changeSearch(text)}
+        value={null}
+        onChange={(_event, row) => row && (isCreateRow(row) ? openCreate(search) : choose(row))}
+        filterOptions={(all) => all}
+        getOptionLabel={(row) => (isCreateRow(row) ? createLabel : row.name)}
+        getOptionKey={(row) => (isCreateRow(row) ? 'create' : row.id)}
+        groupBy={(row) => (isCreateRow(row) ? `No ${word.toLowerCase()} found` : '')}
+        renderGroup={renderGroup}
+        renderOption={renderRow}
+        autoHighlight={rows.length === 1}
+        clearOnBlur={false}
+        handleHomeEndKeys={false}
+        forcePopupIcon={false}
+        slotProps={{ listbox: LISTBOX_PROPS, paper: PAPER_PROPS }}
+        renderInput={(params) => (
+          <TextField
+            {...params}
+            inputRef={searchField}
+            placeholder={`${word} name or phone...`}
+            slotProps={{
+              input: { ...params.InputProps, startAdornment: SEARCH_ICON, endAdornment: SEARCH_KEY_CAP },
+              htmlInput: { ...params.inputProps, 'aria-keyshortcuts': TILL_KEYS.customer },
+            }}
+          />
+        )}
+      />
+      <IconButton aria-label={`New ${word}`} onClick={() => openCreate(search)} color="primary">
+        <AddIcon />
+      </IconButton>
+    </Stack>
   );
 
   // The dialog stays mounted when its customer is chosen, so it can fade out and place the focus.
@@ -226,7 +309,13 @@ function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps
             )}
           </Box>
           {customer.gstin && <Chip size="small" label={`GSTIN: ${customer.gstin}`} sx={{ fontFamily: 'monospace' }} />}
-          <IconButton size="small" aria-label="Remove customer" onClick={clear}>
+          <IconButton
+            ref={removeButton}
+            size="small"
+            aria-label="Remove customer"
+            aria-keyshortcuts={TILL_KEYS.customer}
+            onClick={clear}
+          >
             <CloseIcon fontSize="small" />
           </IconButton>
         </Card>
@@ -240,6 +329,7 @@ function PartyPickerView({ filterType = 'customer', onPicked }: PartyPickerProps
         submitLabel="Create & Select"
         submitDisabled={form.name.trim() === ''}
         onSubmit={() => void create()}
+        enterSubmits
         onClose={() => setDialogOpen(false)}
         onExited={dialogGone}
       >

@@ -106,6 +106,18 @@ describe('item code entry', { timeout: 20_000 }, () => {
     expect(code.value).toBe('AC1');
   });
 
+  it.each([
+    { keys: 'Tab', text: '', shiftKey: false, taken: false },
+    { keys: 'Tab', text: 'TEA1', shiftKey: false, taken: true },
+    { keys: 'Shift+Tab', text: '', shiftKey: true, taken: false },
+    { keys: 'Shift+Tab', text: 'TEA1', shiftKey: true, taken: false },
+  ])('$keys in the code field holding "$text" is taken from the browser: $taken', ({ text, shiftKey, taken }) => {
+    const { code } = mountEntry([]);
+    if (text) fireEvent.change(code, { target: { value: text } });
+    // fireEvent answers false when a handler prevented the key's default.
+    expect(!fireEvent.keyDown(code, { key: 'Tab', shiftKey })).toBe(taken);
+  });
+
   it('keeps the entry on a negative quantity and clears it on Escape', async () => {
     const tea = product(1, 'TEA1', null);
     const { select, code, qty } = mountEntry([tea]);
@@ -168,7 +180,7 @@ describe('customer picker', { timeout: 20_000 }, () => {
     });
     fireEvent.change(field, { target: { value: 'Ravi' } });
     await screen.findByText('No customer found');
-    fireEvent.click(screen.getByRole('button', { name: 'Create "Ravi"' }));
+    fireEvent.click(screen.getByRole('option', { name: 'Create "Ravi"' }));
     const dialog = await screen.findByRole('dialog');
     expect((screen.getByLabelText(/^Name/) as HTMLInputElement).value).toBe('Ravi');
     fireEvent.change(screen.getByLabelText('GSTIN (optional)'), { target: { value: '29ab' } });
@@ -180,5 +192,37 @@ describe('customer picker', { timeout: 20_000 }, () => {
       shipping_address: '', state_code: '29', opening_balance: 0, notes: '',
     });
     expect(cart.current.isInterstate).toBe(true);
+  });
+
+  it('is a combobox: the arrows move through the rows, Enter takes the highlighted one or the only one', async () => {
+    const rows = [party(8, 'Meena', '', '27'), party(9, 'Meera', '', '27')];
+    const { cart, field } = mountPicker({
+      parties_get_all: ({ search }) => (search === 'Mee' ? rows : rows.slice(0, 1)),
+    });
+    const highlighted = () => document.getElementById(field.getAttribute('aria-activedescendant') ?? '')?.textContent;
+    fireEvent.change(field, { target: { value: 'Mee' } });
+    await waitFor(() => expect(screen.getAllByRole('option')).toHaveLength(2));
+    expect(field.getAttribute('role')).toBe('combobox');
+    expect(field.getAttribute('aria-controls')).toBe(screen.getByRole('listbox').id);
+    // Two rows and none highlighted: Enter takes nothing.
+    expect(field.getAttribute('aria-activedescendant')).toBeNull();
+    fireEvent.keyDown(field, { key: 'Enter' });
+    expect(cart.current.customer).toBeNull();
+    fireEvent.keyDown(field, { key: 'Escape' });
+    expect(field.getAttribute('aria-expanded')).toBe('false');
+    fireEvent.keyDown(field, { key: 'ArrowDown' });
+    expect(field.getAttribute('aria-expanded')).toBe('true');
+    const moves = [['ArrowDown', 'Meena'], ['ArrowDown', 'Meera'], ['ArrowUp', 'Meena'], ['ArrowDown', 'Meera']];
+    for (const [key, row] of moves) {
+      fireEvent.keyDown(field, { key });
+      expect(highlighted()).toContain(row);
+    }
+
+    // One row listed: it is highlighted, so Enter alone takes it.
+    fireEvent.change(field, { target: { value: 'Me' } });
+    await waitFor(() => expect(screen.getAllByRole('option')).toHaveLength(1));
+    await waitFor(() => expect(highlighted()).toContain('Meena'));
+    fireEvent.keyDown(field, { key: 'Enter' });
+    await waitFor(() => expect(cart.current.customer?.id).toBe(8));
   });
 });

@@ -1,0 +1,77 @@
+// A restaurant's whole sale from the keyboard alone, in Chromium and in
+// WebKitGTK: an unknown code, a scan with its quantity, payment by F9, the
+// cash tendered, the receipt, and the focus back in the code field.
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import { provision, startApp, type App } from './harness';
+import { openKeys, type Keys } from './keys';
+
+let app: App;
+let keys: Keys;
+
+beforeAll(async () => {
+  app = await startApp();
+  await provision(
+    app,
+    { business_name: 'Udupi Corner', business_mode: 'restaurant', business_state_code: '29' },
+    { username: 'chef', password: 'masala-dosa', full_name: 'Kamala Shet' },
+  );
+  await app.invoke('products_create', {
+    data: {
+      item_code: 'PANEER', name: 'Paneer Tikka', price: 180, gst_rate: 0, cess_rate: 0, unit: 'pcs',
+      track_inventory: false, stock_quantity: 0, low_stock_threshold: 0,
+    },
+  });
+  keys = await openKeys(app);
+  await keys.signIn('chef', 'masala-dosa');
+});
+
+afterAll(async () => {
+  await keys?.close();
+  await app?.stop();
+});
+
+const CODE = 'Item Code / Barcode';
+
+test('a whole sale from the keyboard alone: scan, quantity, payment, tender, receipt', async () => {
+  await keys.open('/billing');
+  await keys.waitForText('Cart is empty. Enter item code or select products.');
+  await keys.waitForFocus(CODE);
+
+  await keys.type('nope');
+  await keys.press('Enter');
+  await keys.waitForText('No product found for NOPE');
+  // The unknown code is selected, so the next scan replaces it.
+  await keys.type('paneer');
+  expect(await keys.value(CODE)).toBe('PANEER');
+  await keys.press('Enter');
+  await keys.waitForFocus('Qty');
+  await keys.type('3');
+  await keys.press('Enter');
+  await keys.waitForFocus(CODE);
+  expect(await keys.textOf('line-quantity')).toBe('3');
+
+  const charge = await keys.run(() =>
+    [...document.querySelectorAll('button')].map((b) => b.textContent ?? '').find((t) => t.startsWith('Charge')),
+  );
+  expect(charge).toContain('F9');
+  await keys.press('F9');
+  await keys.waitForFocus('Amount Tendered');
+  await keys.type('600');
+  await keys.press('Enter');
+
+  await keys.until(() => document.querySelector('[data-testid="receipt-preview"]') !== null);
+  const receipt = await keys.textOf('receipt-preview');
+  for (const part of ['Paneer Tikka', 'Tendered', '₹600.00', '₹60.00', 'Payment: CASH']) expect(receipt).toContain(part);
+  const [sale] = await app.invoke<{ id: number; table_id: number | null; total: number }[]>('sales_get_all', {});
+  const detail = await app.invoke<{ items: { product_name: string; quantity: number }[] }>('sales_get_by_id', {
+    id: sale.id,
+  });
+  expect([sale.table_id, sale.total, detail.items.map((i) => `${i.product_name} x${i.quantity}`)]).toEqual([
+    null, 540, ['Paneer Tikka x3'],
+  ]);
+  await keys.screenshot('restaurant-keyboard-receipt');
+
+  await keys.press('Escape');
+  await keys.waitForNoDialog();
+  await keys.waitForFocus(CODE);
+});
