@@ -104,7 +104,7 @@ test('an inter-state sale prints its place of supply, buyer, units and round-off
   await scan('TEA', '1');
   await scan('TIFFIN', '1');
   await page.getByPlaceholder('Customer name or phone...').fill('Chol');
-  await page.getByRole('button', { name: /Chola Stores/ }).click();
+  await page.getByRole('option', { name: /Chola Stores/ }).click();
   await page.getByTestId('cart-totals').getByText('IGST').waitFor();
   await page.getByRole('button', { name: /^Charge/ }).click();
   await page.getByRole('dialog').getByRole('button', { name: 'Card' }).click();
