@@ -11,10 +11,10 @@
 // the benchmark runs in the page while a scan is being timed.
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { provision, repoRoot, startApp, xdgFolders } from '../e2e/harness';
+import { freePort } from '../e2e/webdriver';
 import {
   barcode, installScanMarks, scanPainted, scannedProduct, scanTimes, stockCatalogue, summary,
   type ScanMarks, type ScanTimes,
@@ -32,16 +32,6 @@ const TIMELINE = process.env.BENCH_TIMELINE;
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address() as { port: number };
-      server.close(() => resolve(port));
-    });
-  });
-}
 
 function xdotool(...args: string[]): string {
   return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();

@@ -5,7 +5,7 @@
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openPage, provision, screenshot, signInPage, startApp, type App } from './harness';
-import { till } from './till';
+import { menuDish, till } from './till';
 
 interface Table {
   id: number;
@@ -28,11 +28,6 @@ let browser: Browser;
 let page: Page;
 const ids: Record<string, number> = {};
 
-const product = (item_code: string, name: string, price: number) => ({
-  item_code, name, price, gst_rate: 0, cess_rate: 0, unit: 'pcs', track_inventory: false, stock_quantity: 0,
-  low_stock_threshold: 0,
-});
-
 beforeAll(async () => {
   app = await startApp();
   browser = await launchBrowser();
@@ -41,8 +36,8 @@ beforeAll(async () => {
     { business_name: 'Udupi Corner', business_mode: 'restaurant', business_state_code: '29' },
     { username: 'chef', password: 'masala-dosa', full_name: 'Kamala Shet' },
   );
-  await app.invoke('products_create', { data: product('PANEER', 'Paneer Tikka', 180) });
-  await app.invoke('products_create', { data: product('LASSI', 'Sweet Lassi', 60) });
+  await app.invoke('products_create', { data: menuDish('PANEER', 'Paneer Tikka', 180) });
+  await app.invoke('products_create', { data: menuDish('LASSI', 'Sweet Lassi', 60) });
   for (const name of ['T1', 'T2', 'T3']) {
     ids[name] = await app.invoke<number>('tables_create', { data: { name, capacity: 4 } });
   }

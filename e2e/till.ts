@@ -8,6 +8,12 @@ export const shelfProduct = (item_code: string, name: string, price: number, hsn
   stock_quantity: 50, low_stock_threshold: 2,
 });
 
+/** A kitchen's dish: untracked and without GST, as the restaurant specs set their menu. */
+export const menuDish = (item_code: string, name: string, price: number) => ({
+  item_code, name, price, gst_rate: 0, cess_rate: 0, unit: 'pcs', track_inventory: false, stock_quantity: 0,
+  low_stock_threshold: 0,
+});
+
 /** Helpers on the page that `current` returns when they run (specs open it in beforeAll). */
 export function till(current: () => Page) {
   const codeField = () => current().getByLabel('Item Code / Barcode');

@@ -6,7 +6,7 @@
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchBrowser, openPage, provision, screenshot, signInPage, startApp, type App } from './harness';
-import { till } from './till';
+import { menuDish, till } from './till';
 
 interface Table {
   name: string;
@@ -28,11 +28,6 @@ let browser: Browser;
 let page: Page;
 const ids: Record<string, number> = {};
 
-const product = (item_code: string, name: string, price: number) => ({
-  item_code, name, price, gst_rate: 0, cess_rate: 0, unit: 'pcs', track_inventory: false, stock_quantity: 0,
-  low_stock_threshold: 0,
-});
-
 beforeAll(async () => {
   app = await startApp();
   browser = await launchBrowser();
@@ -41,10 +36,10 @@ beforeAll(async () => {
     { business_name: 'Mylari Tiffin Room', business_mode: 'restaurant', business_state_code: '29' },
     { username: 'manju', password: 'benne-dosa', full_name: 'Manjunath Rao' },
   );
-  await app.invoke('products_create', { data: product('IDLI', 'Parcel Idli', 40) });
-  await app.invoke('products_create', { data: product('DOSA', 'Masala Dosa', 70) });
-  await app.invoke('products_create', { data: product('COFFEE', 'Filter Coffee', 25) });
-  await app.invoke('products_create', { data: product('LASSI', 'Sweet Lassi', 60) });
+  await app.invoke('products_create', { data: menuDish('IDLI', 'Parcel Idli', 40) });
+  await app.invoke('products_create', { data: menuDish('DOSA', 'Masala Dosa', 70) });
+  await app.invoke('products_create', { data: menuDish('COFFEE', 'Filter Coffee', 25) });
+  await app.invoke('products_create', { data: menuDish('LASSI', 'Sweet Lassi', 60) });
   for (const name of ['G1', 'G2']) ids[name] = await app.invoke<number>('tables_create', { data: { name, capacity: 4 } });
   page = await openPage(browser, app, { route: '/login' });
   await signInPage(page, 'manju', 'benne-dosa');

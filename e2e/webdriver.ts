@@ -37,7 +37,8 @@ export function textActions(text: string): KeyAction[] {
   return [...text].flatMap((value) => [{ type: 'keyDown' as const, value }, { type: 'keyUp' as const, value }]);
 }
 
-function freePort(): Promise<number> {
+/** A port on the loopback that nothing listens on right now. */
+export function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.once('error', reject);
