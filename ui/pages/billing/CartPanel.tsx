@@ -284,8 +284,10 @@ export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discoun
 
       <PartyPicker filterType="customer" onPicked={onDone} keyTarget={customerRef} />
 
-      {/* Contained: a change of the page outside never lays the lines out again, nor they the page. */}
-      <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120, contain: 'strict' }} data-testid="cart-lines">
+      {/* Contained: a change of the page outside never lays the lines out again, nor they the page.
+          Its size comes from the column, not from size containment: WebKit drawing without
+          compositing repaints a size-contained scroll box at every layout of the page, a typed key's too. */}
+      <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120, contain: 'content' }} data-testid="cart-lines">
         {!hasLines ? (
           EMPTY_CART
         ) : (

@@ -25,6 +25,11 @@ const Field = memo(TextField);
 const CODE_SLOTS = { htmlInput: { style: { fontFamily: 'monospace', fontWeight: 700 } } };
 const QUANTITY_SLOTS = { htmlInput: { style: { textAlign: 'center' as const } } };
 const QUANTITY_SX = { width: 80 };
+// A typed key lays out the code field alone: sized and contained, the box is
+// where WebKit stops its layout, which would otherwise run over the whole page
+// and, drawing without compositing, repaint the cart and the window's foot at
+// every key. 40 px is a small field's height; the suggestions hang below it.
+const CODE_BOX_SX = { position: 'relative', flex: 1, height: 40, contain: 'size layout style', zIndex: 1 } as const;
 
 /** Code or barcode, then quantity, all from the keyboard: Enter moves on, Enter adds. */
 function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntryProps) {
@@ -161,7 +166,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
 
   return (
     <Stack direction="row" spacing={1.5} alignItems="center">
-      <Box sx={{ position: 'relative', flex: 1 }}>
+      <Box sx={CODE_BOX_SX}>
         <Field
           inputRef={codeInput}
           label="Item Code / Barcode"

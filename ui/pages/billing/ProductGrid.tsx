@@ -85,8 +85,10 @@ function ProductGridView({ onProductSelect, onWholeCatalogue }: ProductGridProps
     <Stack spacing={1} sx={{ flex: 1, minHeight: 0 }}>
       <SearchField value={search} onChange={setSearch} placeholder="Search or scan barcode..." />
       {tabs}
-      {/* Contained: a scan's changes elsewhere never lay the cards out again. */}
-      <Box sx={{ flex: 1, overflow: 'auto', pr: 0.5, contain: 'strict' }}>
+      {/* Contained: a scan's changes elsewhere never lay the cards out again. Its size
+          comes from the column (flex, no minimum), not from size containment, which made
+          WebKit drawing without compositing repaint it, scroll bar and all, at every key. */}
+      <Box sx={{ flex: 1, minHeight: 0, overflow: 'auto', pr: 0.5, contain: 'content' }}>
         {products.length === 0 ? (
           <Typography color="text.secondary" textAlign="center" sx={{ py: 6 }}>
             No products found
