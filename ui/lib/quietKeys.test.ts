@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { dropKeysUntilQuiet, holdKeys, keysHeld, QUIET_MS } from './quietKeys';
+import { dropKeysUntilQuiet, holdKeys, keysHeld, QUIET_MS, releaseKeys } from './quietKeys';
 
 // Keys as the page's own handlers see them: those that reach the field.
 const seen: string[] = [];
@@ -56,5 +56,14 @@ describe('keys after a session ends', () => {
     dropKeysUntilQuiet();
     press('a');
     expect(seen).toEqual(['a']);
+  });
+
+  it('come in at once when the sign-in page goes inside its quiet time', () => {
+    holdKeys();
+    dropKeysUntilQuiet();
+    vi.advanceTimersByTime(QUIET_MS / 5);
+    releaseKeys();
+    press('C');
+    expect([seen, keysHeld()]).toEqual([['C'], false]);
   });
 });

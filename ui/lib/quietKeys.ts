@@ -42,6 +42,11 @@ export function dropKeysUntilQuiet(): void {
   if (target) restartQuietTime();
 }
 
+/** Lets keys through at once: the sign-in page has gone, so a signed-in till owns them again. */
+export function releaseKeys(): void {
+  stopDropping();
+}
+
 /** True while keys are being dropped. */
 export function keysHeld(): boolean {
   return target !== null;

@@ -14,7 +14,7 @@ import PointOfSaleIcon from '@mui/icons-material/PointOfSale';
 import Visibility from '@mui/icons-material/Visibility';
 import VisibilityOff from '@mui/icons-material/VisibilityOff';
 import { SESSION_ENDED_MESSAGE, useAuth } from '../../contexts/AuthContext';
-import { dropKeysUntilQuiet } from '../../lib/quietKeys';
+import { dropKeysUntilQuiet, releaseKeys } from '../../lib/quietKeys';
 import { brandBackground } from './brandBackground';
 import { usernameInputProps } from '../../lib/username';
 
@@ -26,8 +26,12 @@ export function LoginPage() {
   const [message, setMessage] = useState('');
   const [busy, setBusy] = useState(false);
 
-  // Keys held since a session ended come in again once the keyboard has been quiet here.
-  useEffect(() => dropKeysUntilQuiet(), []);
+  // Keys held since a session ended come in again once the keyboard has been quiet here,
+  // or at once when the page goes: a cashier who signs in fast may scan straight away.
+  useEffect(() => {
+    dropKeysUntilQuiet();
+    return releaseKeys;
+  }, []);
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
