@@ -307,16 +307,19 @@ export function BillingPage() {
     ],
   );
 
+  // Each column takes its size from this row and is a layout and paint boundary
+  // (`contain: strict`): a scan's change inside a column lays out and repaints
+  // that column, not the whole window.
   return (
     <Box sx={{ display: 'flex', gap: 2, height: 'calc(100vh - 112px)', minHeight: 480 }}>
-      <Stack spacing={1.5} sx={{ flex: 1, minWidth: 0 }}>
+      <Stack spacing={1.5} sx={{ flex: 1, minWidth: 0, contain: 'strict' }}>
         <Paper variant="outlined" sx={{ p: 1.5 }}>
           <ItemCodeEntry onProductSelect={addProductToBill} codeRef={codeField} codeIndex={codeIndex} />
         </Paper>
         {heldStrip}
         {restShown && <ProductGrid onProductSelect={addOne} onWholeCatalogue={indexCatalogue} />}
       </Stack>
-      <Paper variant="outlined" sx={{ width: { xs: 340, lg: 400 }, flexShrink: 0, p: 2, display: 'flex' }}>
+      <Paper variant="outlined" sx={{ width: { xs: 340, lg: 400 }, flexShrink: 0, p: 2, display: 'flex', contain: 'strict' }}>
         {restShown && (
           <CartPanel
             onCheckout={checkout}
