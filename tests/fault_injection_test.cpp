@@ -44,7 +44,12 @@ std::map<std::string, std::string> dump(sqlite3* db) {
 std::map<std::string, std::string> timeless(std::map<std::string, std::string> d) {
     static const std::regex stamp(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
     static const std::regex hash(R"(\$2[aby]\$\d\d\$[./A-Za-z0-9]{53})");
-    for (auto& [table, text] : d) text = std::regex_replace(std::regex_replace(text, stamp, "<time>"), hash, "<hash>");
+    // A document number carries its day: a run that crosses midnight numbers on the next one.
+    static const std::regex numbered_day(R"(([A-Z]+-)\d{8}(-\d+))");
+    for (auto& [table, text] : d) {
+        text = std::regex_replace(std::regex_replace(text, stamp, "<time>"), hash, "<hash>");
+        text = std::regex_replace(text, numbered_day, "$1<day>$2");
+    }
     return d;
 }
 
