@@ -108,6 +108,9 @@ test('scans by barcode and by code prefix, and refuses a product out of stock', 
   await expect.poll(() => codeField().evaluate((el) => el === document.activeElement)).toBe(true);
   // 4 x 100 at 18 % and 45 at 5 % within the state
   await expect.poll(() => page.getByTestId('grand-total').innerText()).toBe('₹519.00');
+  // The clock's time has a box of a set width: the whole time shows in it.
+  const time = page.getByText(/^\d\d:\d\d:\d\d [AP]M$/);
+  expect(await time.evaluate((el) => [el.scrollWidth <= el.clientWidth, el.clientWidth > 0])).toEqual([true, true]);
   await shot('screen-light');
 });
 

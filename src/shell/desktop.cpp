@@ -685,6 +685,10 @@ int Desktop::run() {
 
 int run_desktop(const AppContext& context, const std::function<void()>& setup_hook, const CommandHandler& handler) {
     g_set_application_name(context.config.identity.product_name.c_str());
+    // Classic scroll bars unless the user asks otherwise: WebKit's overlay
+    // scroll bars repaint themselves every frame while the pointer is away
+    // from them, which keeps the CPU busy and adds to every frame's damage.
+    g_setenv("GTK_OVERLAY_SCROLLING", "0", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) setup_failed("cannot open the display");
     if (context.config.windows.empty()) setup_failed("the configuration has no window");
     static Desktop* desktop = nullptr;  // lives until the process ends

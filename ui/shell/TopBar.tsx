@@ -27,6 +27,11 @@ export function nextThemeMode(current: string | undefined): string {
   return current === 'light' ? 'dark' : 'light';
 }
 
+// The time changes every second: in a box of its own size that WebKit lays out
+// alone, its tick repaints the time, not the window. Eleven monospace characters,
+// and a little room for the letter spacing.
+const TIME_SX = { fontFamily: "'Roboto Mono', monospace", width: '11.5ch', height: 20, contain: 'strict' } as const;
+
 function Clock() {
   const [now, setNow] = useState(() => new Date());
   useEffect(() => {
@@ -37,7 +42,7 @@ function Clock() {
     <>
       <Box sx={{ display: 'flex', alignItems: 'center', gap: 0.5 }}>
         <AccessTimeIcon fontSize="small" color="action" />
-        <Typography variant="body2" color="text.secondary" sx={{ fontFamily: "'Roboto Mono', monospace" }}>
+        <Typography variant="body2" color="text.secondary" sx={TIME_SX}>
           {formatClockTime(now)}
         </Typography>
       </Box>

@@ -74,8 +74,11 @@ const base: ThemeOptions = {
       },
     },
     MuiCard: {
+      // A hard-edged lift rather than a blurred one: the desktop window draws on the
+      // CPU, where blurring the shadows of a screenful of product cards made each
+      // repaint of the billing screen some 60 ms slower.
       styleOverrides: {
-        root: { borderRadius: 12, boxShadow: '0 1px 3px rgba(0,0,0,0.08), 0 1px 2px rgba(0,0,0,0.06)' },
+        root: { borderRadius: 12, boxShadow: '0 1px 0 rgba(0,0,0,0.08), 0 2px 0 rgba(0,0,0,0.03)' },
       },
     },
     MuiPaper: {

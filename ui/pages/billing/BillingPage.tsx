@@ -307,19 +307,21 @@ export function BillingPage() {
     ],
   );
 
-  // Each column takes its size from this row and is a layout and paint boundary
-  // (`contain: strict`): a scan's change inside a column lays out and repaints
-  // that column, not the whole window.
+  // The row is a layout and paint boundary (`contain: strict`), and so are the
+  // code field, the product grid and the cart inside it: a scan lays out this
+  // row at most and repaints what changed. The columns are not boundaries of
+  // their own: a scan changes both, and WebKit lays out the whole window when
+  // two boundaries that do not contain one another need layout at once.
   return (
-    <Box sx={{ display: 'flex', gap: 2, height: 'calc(100vh - 112px)', minHeight: 480 }}>
-      <Stack spacing={1.5} sx={{ flex: 1, minWidth: 0, contain: 'strict' }}>
+    <Box sx={{ display: 'flex', gap: 2, height: 'calc(100vh - 112px)', minHeight: 480, contain: 'strict' }}>
+      <Stack spacing={1.5} sx={{ flex: 1, minWidth: 0 }}>
         <Paper variant="outlined" sx={{ p: 1.5 }}>
           <ItemCodeEntry onProductSelect={addProductToBill} codeRef={codeField} codeIndex={codeIndex} />
         </Paper>
         {heldStrip}
         {restShown && <ProductGrid onProductSelect={addOne} onWholeCatalogue={indexCatalogue} />}
       </Stack>
-      <Paper variant="outlined" sx={{ width: { xs: 340, lg: 400 }, flexShrink: 0, p: 2, display: 'flex', contain: 'strict' }}>
+      <Paper variant="outlined" sx={{ width: { xs: 340, lg: 400 }, flexShrink: 0, p: 2, display: 'flex' }}>
         {restShown && (
           <CartPanel
             onCheckout={checkout}

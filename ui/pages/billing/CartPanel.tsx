@@ -243,6 +243,12 @@ const BillButtons = memo(function BillButtons({ onHold, onClear }: BillButtonsPr
   );
 });
 
+// The panel fills its box by flex, and is a layout and paint boundary of its
+// own (`contain: strict`): a new line, a count or a total lays out and repaints
+// what changed. Drawing without compositing, WebKit repainted the whole panel
+// at each scan while the panel took its size from the box around it.
+const PANEL_SX = { flex: 1, minWidth: 0, minHeight: 0, contain: 'strict' } as const;
+
 // Parts that never change, made once so a new line does not draw them again.
 const CART_ICON = <ShoppingCartIcon color="primary" />;
 const SPACER = <Box sx={{ flex: 1 }} />;
@@ -271,7 +277,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discoun
   }, [clearCart, onDone]);
 
   return (
-    <Stack spacing={1.5} sx={{ height: '100%', minHeight: 0, width: '100%' }}>
+    <Stack spacing={1.5} sx={PANEL_SX}>
       <Stack direction="row" alignItems="center" spacing={1}>
         {CART_ICON}
         <Typography variant="h6" fontWeight={700} sx={{ whiteSpace: 'nowrap' }}>
@@ -284,10 +290,8 @@ export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discoun
 
       <PartyPicker filterType="customer" onPicked={onDone} keyTarget={customerRef} />
 
-      {/* Contained: a change of the page outside never lays the lines out again, nor they the page.
-          Its size comes from the column, not from size containment: WebKit drawing without
-          compositing repaints a size-contained scroll box at every layout of the page, a typed key's too. */}
-      <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120, contain: 'content' }} data-testid="cart-lines">
+      {/* A boundary of its own: a new line lays out and repaints the list, not the panel. */}
+      <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120, contain: 'strict' }} data-testid="cart-lines">
         {!hasLines ? (
           EMPTY_CART
         ) : (

@@ -1,4 +1,5 @@
 import { memo, useCallback, useRef, useState, type ChangeEvent, type KeyboardEvent, type RefObject } from 'react';
+import { flushSync } from 'react-dom';
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
 import { api, ignoreSessionEnd, type Product } from '../../api';
 import { readQuantity } from '../../lib/quantityRules';
@@ -52,14 +53,20 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
     quantityInput.current?.select();
   };
 
+  // The fields are emptied while neither has the focus, and only then does the
+  // code field take it: WebKit lays out and repaints the whole window when the
+  // text of the focused field is replaced under its caret.
   const reset = () => {
     currentCode.current = '';
-    setCode('');
-    setQuantity('1');
-    setChosen(null);
-    setSuggestions([]);
-    setNotFound(null);
-    setRefusal(null);
+    quantityInput.current?.blur();
+    flushSync(() => {
+      setCode('');
+      setQuantity('1');
+      setChosen(null);
+      setSuggestions([]);
+      setNotFound(null);
+      setRefusal(null);
+    });
     codeInput.current?.focus();
   };
 

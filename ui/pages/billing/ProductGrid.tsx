@@ -20,6 +20,16 @@ function stockColour(product: Product): 'error' | 'warning' | 'default' {
   return 'default';
 }
 
+// The cards fill their row by flex, not by a percentage height: WebKit lays out
+// again every box that holds a percentage height whenever the column around it
+// is laid out, and so repainted the whole grid at each scan.
+const CELL_SX = { display: 'flex' } as const;
+// A layout and paint boundary: a scan's change beside the grid never lays it out again.
+const GRID_COLUMN_SX = { flex: 1, minHeight: 0, contain: 'strict' } as const;
+const CARD_SX = { flex: 1, minWidth: 0, display: 'flex' } as const;
+const OUT_CARD_SX = { ...CARD_SX, opacity: 0.5 } as const;
+const CARD_AREA_SX = { p: 1.5, flex: 1, minWidth: 0 } as const;
+
 // A large catalogue is drawn a page at a time as the grid scrolls, so a
 // hundred thousand products do not become a hundred thousand cards at once.
 const PAGE = 120;
@@ -82,7 +92,7 @@ function ProductGridView({ onProductSelect, onWholeCatalogue }: ProductGridProps
   );
 
   return (
-    <Stack spacing={1} sx={{ flex: 1, minHeight: 0 }}>
+    <Stack spacing={1} sx={GRID_COLUMN_SX}>
       <SearchField value={search} onChange={setSearch} placeholder="Search or scan barcode..." />
       {tabs}
       {/* Contained: a scan's changes elsewhere never lay the cards out again. Its size
@@ -98,9 +108,9 @@ function ProductGridView({ onProductSelect, onWholeCatalogue }: ProductGridProps
             {products.slice(0, shown).map((product) => {
               const out = product.track_inventory && product.stock_quantity <= 0;
               return (
-                <Grid key={product.id} size={{ xs: 6, sm: 4, md: 3 }}>
-                  <Card variant="outlined" sx={{ opacity: out ? 0.5 : 1, height: '100%' }}>
-                    <CardActionArea onClick={() => onProductSelect(product)} sx={{ p: 1.5, height: '100%' }}>
+                <Grid key={product.id} size={{ xs: 6, sm: 4, md: 3 }} sx={CELL_SX}>
+                  <Card variant="outlined" sx={out ? OUT_CARD_SX : CARD_SX}>
+                    <CardActionArea onClick={() => onProductSelect(product)} sx={CARD_AREA_SX}>
                       <Typography variant="body2" fontWeight={600} noWrap title={product.name}>
                         {product.name}
                       </Typography>

@@ -47,6 +47,27 @@ describe('item code entry', { timeout: 20_000 }, () => {
     expect([code.value, qty.value, document.activeElement]).toEqual(['', '1', code]);
   });
 
+  // WebKit lays out and repaints the whole window when the text of the focused
+  // field is replaced, so the fields change while neither holds the focus.
+  it.each([
+    ['Enter adds', 'Enter', 1],
+    ['Escape drops', 'Escape', 0],
+  ])('%s, and the fields are emptied before the code field takes the focus back', async (_name, key, added) => {
+    const tea = product(1, 'TEA1', '890');
+    const { select, code, qty } = mountEntry([tea]);
+    fireEvent.change(code, { target: { value: 'tea1' } });
+    await screen.findByText('Item TEA1 — ₹25.00');
+    fireEvent.keyDown(code, { key: 'Enter' });
+    fireEvent.change(qty, { target: { value: '3' } });
+    const seen: string[][] = [];
+    qty.addEventListener('blur', () => seen.push(['qty left', qty.value]));
+    code.addEventListener('focus', () => seen.push(['code focused', code.value, qty.value]));
+    fireEvent.keyDown(qty, { key });
+    expect(select).toHaveBeenCalledTimes(added);
+    expect(seen).toEqual([['qty left', '3'], ['code focused', '', '1']]);
+    expect(document.activeElement).toBe(code);
+  });
+
   it('falls back to the barcode lookup when several suggestions match none exactly', async () => {
     const found = product(3, 'RICE1', '8901');
     const { code, qty } = mountEntry([product(4, 'RICE10', null), product(5, 'RICE11', null)], found);
