@@ -629,12 +629,12 @@ void Desktop::create_window(const WindowConfig& config) {
     g_object_unref(content);
     if (!view_) setup_failed("the web view could not be created");
     // Drawn without GPU compositing. Measured under Xvfb with no GPU
-    // (bench/README.md): compositing cost about 110 MiB more over all
-    // processes, 1.4 times a bare WebKit window, and on the shared build
-    // machine painted a scan no sooner (a quiet machine: 23 ms against
-    // 110 ms). Without it every change is painted on the CPU, so the cost
-    // follows the area the page repaints. It also keeps the window clear of
-    // GPU drivers that draw composited pages blank.
+    // (bench/README.md): compositing cost about 115 MiB more over all
+    // processes, 1.4 times a bare WebKit window, and painted a scan no
+    // sooner (50 / 176 ms median / p95 against 44 / 60 ms). Without it every
+    // change is painted on the CPU, so the cost follows the area the page
+    // repaints, and the billing screen is built to repaint little. It also
+    // keeps the window clear of GPU drivers that draw composited pages blank.
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // WebKit's pop-up blocker lets a script open a window only shortly after
