@@ -4,8 +4,8 @@
 // The keyboard sale is in restaurant_keys.spec.ts, which runs in WebKitGTK too.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, provision, screenshot, signInPage, startApp, type App } from './harness';
-import { menuDish, till } from './till';
+import { launchBrowser, openPage, screenshot, signInPage, startApp, type App } from './harness';
+import { openRestaurant, till } from './till';
 
 interface Table {
   id: number;
@@ -26,21 +26,18 @@ interface HeldBill {
 let app: App;
 let browser: Browser;
 let page: Page;
-const ids: Record<string, number> = {};
+let ids: Record<string, number> = {};
 
 beforeAll(async () => {
   app = await startApp();
   browser = await launchBrowser();
-  await provision(
+  ids = await openRestaurant(
     app,
-    { business_name: 'Udupi Corner', business_mode: 'restaurant', business_state_code: '29' },
+    'Udupi Corner',
     { username: 'chef', password: 'masala-dosa', full_name: 'Kamala Shet' },
+    [['PANEER', 'Paneer Tikka', 180], ['LASSI', 'Sweet Lassi', 60]],
+    ['T1', 'T2', 'T3'],
   );
-  await app.invoke('products_create', { data: menuDish('PANEER', 'Paneer Tikka', 180) });
-  await app.invoke('products_create', { data: menuDish('LASSI', 'Sweet Lassi', 60) });
-  for (const name of ['T1', 'T2', 'T3']) {
-    ids[name] = await app.invoke<number>('tables_create', { data: { name, capacity: 4 } });
-  }
   page = await openPage(browser, app, { route: '/login' });
   await signInPage(page, 'chef', 'masala-dosa');
 });

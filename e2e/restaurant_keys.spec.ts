@@ -2,25 +2,18 @@
 // WebKitGTK: an unknown code, a scan with its quantity, payment by F9, the
 // cash tendered, the receipt, and the focus back in the code field.
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import { provision, startApp, type App } from './harness';
+import { startApp, type App } from './harness';
 import { openKeys, type Keys } from './keys';
+import { openRestaurant } from './till';
 
 let app: App;
 let keys: Keys;
 
 beforeAll(async () => {
   app = await startApp();
-  await provision(
-    app,
-    { business_name: 'Udupi Corner', business_mode: 'restaurant', business_state_code: '29' },
-    { username: 'chef', password: 'masala-dosa', full_name: 'Kamala Shet' },
-  );
-  await app.invoke('products_create', {
-    data: {
-      item_code: 'PANEER', name: 'Paneer Tikka', price: 180, gst_rate: 0, cess_rate: 0, unit: 'pcs',
-      track_inventory: false, stock_quantity: 0, low_stock_threshold: 0,
-    },
-  });
+  await openRestaurant(app, 'Udupi Corner', { username: 'chef', password: 'masala-dosa', full_name: 'Kamala Shet' }, [
+    ['PANEER', 'Paneer Tikka', 180],
+  ]);
   keys = await openKeys(app);
   await keys.signIn('chef', 'masala-dosa');
 });

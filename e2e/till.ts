@@ -1,6 +1,7 @@
 // The billing screen's entry and cart as the browser specs drive them.
 import { expect } from 'vitest';
 import type { Page } from 'playwright-core';
+import { provision, type App } from './harness';
 
 /** A tracked counter product with 50 in stock at 5 % GST, as the till specs stock their shelves. */
 export const shelfProduct = (item_code: string, name: string, price: number, hsn_code = '1006') => ({
@@ -13,6 +14,24 @@ export const menuDish = (item_code: string, name: string, price: number) => ({
   item_code, name, price, gst_rate: 0, cess_rate: 0, unit: 'pcs', track_inventory: false, stock_quantity: 0,
   low_stock_threshold: 0,
 });
+
+/**
+ * A restaurant in Karnataka set up through the back end: its administrator, its menu
+ * (code, name, price) and its tables; answers each table's id by name.
+ */
+export async function openRestaurant(
+  app: App,
+  business_name: string,
+  admin: { username: string; password: string; full_name: string },
+  dishes: [string, string, number][],
+  tables: string[] = [],
+): Promise<Record<string, number>> {
+  await provision(app, { business_name, business_mode: 'restaurant', business_state_code: '29' }, admin);
+  for (const [code, name, price] of dishes) await app.invoke('products_create', { data: menuDish(code, name, price) });
+  const ids: Record<string, number> = {};
+  for (const name of tables) ids[name] = await app.invoke<number>('tables_create', { data: { name, capacity: 4 } });
+  return ids;
+}
 
 /** Helpers on the page that `current` returns when they run (specs open it in beforeAll). */
 export function till(current: () => Page) {

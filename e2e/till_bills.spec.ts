@@ -5,8 +5,8 @@
 // nothing lost, nothing charged twice.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, provision, screenshot, signInPage, startApp, type App } from './harness';
-import { menuDish, till } from './till';
+import { launchBrowser, openPage, screenshot, signInPage, startApp, type App } from './harness';
+import { openRestaurant, till } from './till';
 
 interface Table {
   name: string;
@@ -26,21 +26,18 @@ interface HeldBill {
 let app: App;
 let browser: Browser;
 let page: Page;
-const ids: Record<string, number> = {};
+let ids: Record<string, number> = {};
 
 beforeAll(async () => {
   app = await startApp();
   browser = await launchBrowser();
-  await provision(
+  ids = await openRestaurant(
     app,
-    { business_name: 'Mylari Tiffin Room', business_mode: 'restaurant', business_state_code: '29' },
+    'Mylari Tiffin Room',
     { username: 'manju', password: 'benne-dosa', full_name: 'Manjunath Rao' },
+    [['IDLI', 'Parcel Idli', 40], ['DOSA', 'Masala Dosa', 70], ['COFFEE', 'Filter Coffee', 25], ['LASSI', 'Sweet Lassi', 60]],
+    ['G1', 'G2'],
   );
-  await app.invoke('products_create', { data: menuDish('IDLI', 'Parcel Idli', 40) });
-  await app.invoke('products_create', { data: menuDish('DOSA', 'Masala Dosa', 70) });
-  await app.invoke('products_create', { data: menuDish('COFFEE', 'Filter Coffee', 25) });
-  await app.invoke('products_create', { data: menuDish('LASSI', 'Sweet Lassi', 60) });
-  for (const name of ['G1', 'G2']) ids[name] = await app.invoke<number>('tables_create', { data: { name, capacity: 4 } });
   page = await openPage(browser, app, { route: '/login' });
   await signInPage(page, 'manju', 'benne-dosa');
 });

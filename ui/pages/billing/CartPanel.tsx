@@ -1,4 +1,4 @@
-import { memo, useCallback, type RefObject } from 'react';
+import { memo, useCallback, type ReactNode, type RefObject } from 'react';
 import {
   Box,
   Button,
@@ -213,32 +213,36 @@ interface BillButtonsProps {
 // In the narrow panel the keys take the icons' room, so the title stays on one line.
 const BILL_BUTTON_SX = { flexShrink: 0, '& .MuiButton-startIcon': { display: { xs: 'none', lg: 'inherit' } } };
 
+interface BillButtonProps {
+  action: 'hold' | 'clear';
+  label: string;
+  color: 'warning' | 'error';
+  icon: ReactNode;
+  onClick: () => void;
+}
+
+function BillButton({ action, label, color, icon, onClick }: BillButtonProps) {
+  return (
+    <Button
+      size="small"
+      color={color}
+      startIcon={icon}
+      onClick={onClick}
+      aria-keyshortcuts={TILL_KEYS[action]}
+      sx={BILL_BUTTON_SX}
+    >
+      {label}
+      <KeyCap action={action} />
+    </Button>
+  );
+}
+
 // Hold and Clear stay as they are while lines are added.
 const BillButtons = memo(function BillButtons({ onHold, onClear }: BillButtonsProps) {
   return (
     <>
-      <Button
-        size="small"
-        color="warning"
-        startIcon={<PauseCircleOutlineIcon />}
-        onClick={onHold}
-        aria-keyshortcuts={TILL_KEYS.hold}
-        sx={BILL_BUTTON_SX}
-      >
-        Hold
-        <KeyCap action="hold" />
-      </Button>
-      <Button
-        size="small"
-        color="error"
-        startIcon={<ClearAllIcon />}
-        onClick={onClear}
-        aria-keyshortcuts={TILL_KEYS.clear}
-        sx={BILL_BUTTON_SX}
-      >
-        Clear
-        <KeyCap action="clear" />
-      </Button>
+      <BillButton action="hold" label="Hold" color="warning" icon={<PauseCircleOutlineIcon />} onClick={onHold} />
+      <BillButton action="clear" label="Clear" color="error" icon={<ClearAllIcon />} onClick={onClear} />
     </>
   );
 });
