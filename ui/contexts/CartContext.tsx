@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, use, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { Customer } from '../api';
 import { roundQuantity } from '../lib/quantity';
 import { useAppSettings } from './AppSettingsContext';
@@ -85,6 +85,23 @@ const CartActionsContext = createContext<CartActions | null>(null);
 const CartCustomerContext = createContext<CartCustomer | null>(null);
 // The open table alone, for the billing screen's list of held bills.
 const CartTableContext = createContext<number | null>(null);
+
+/** The totals with the one flag of the bill they show beside them. */
+export interface CartSummary extends CartTotals {
+  isInterstate: boolean;
+}
+
+export interface CartDiscount {
+  amount: number;
+  type: DiscountType;
+}
+
+// The parts a scan changes, each alone, so the cart panel draws again only the
+// part that changed: the lines, the totals, the discount, and whether there are lines.
+const CartItemsContext = createContext<CartLine[]>([]);
+const CartSummaryContext = createContext<CartSummary | null>(null);
+const CartDiscountContext = createContext<CartDiscount | null>(null);
+const CartHasLinesContext = createContext(false);
 
 function changeLine(items: CartLine[], productId: number, change: (line: CartLine) => CartLine | null): CartLine[] {
   const index = items.findIndex((line) => line.product_id === productId);
@@ -275,6 +292,12 @@ export function CartProvider({ children }: { children: ReactNode }) {
     ],
   );
 
+  const summary = useMemo<CartSummary>(() => ({ ...totals, isInterstate: bill.isInterstate }), [totals, bill.isInterstate]);
+  const discount = useMemo<CartDiscount>(
+    () => ({ amount: bill.discountAmount, type: bill.discountType }),
+    [bill.discountAmount, bill.discountType],
+  );
+
   const latest = useRef(value);
   latest.current = value;
   const getCart = useCallback(() => latest.current, []);
@@ -298,7 +321,15 @@ export function CartProvider({ children }: { children: ReactNode }) {
     <CartActionsContext.Provider value={actions}>
       <CartCustomerContext.Provider value={bill.customer}>
         <CartTableContext.Provider value={bill.tableId}>
-          <CartContext.Provider value={value}>{children}</CartContext.Provider>
+          <CartItemsContext.Provider value={bill.items}>
+            <CartSummaryContext.Provider value={summary}>
+              <CartDiscountContext.Provider value={discount}>
+                <CartHasLinesContext.Provider value={bill.items.length > 0}>
+                  <CartContext.Provider value={value}>{children}</CartContext.Provider>
+                </CartHasLinesContext.Provider>
+              </CartDiscountContext.Provider>
+            </CartSummaryContext.Provider>
+          </CartItemsContext.Provider>
         </CartTableContext.Provider>
       </CartCustomerContext.Provider>
     </CartActionsContext.Provider>
@@ -307,6 +338,19 @@ export function CartProvider({ children }: { children: ReactNode }) {
 
 export function useCart(): CartContextValue {
   const context = useContext(CartContext);
+  if (!context) throw new Error('useCart must be used within a CartProvider');
+  return context;
+}
+
+/**
+ * The whole cart while `follow` is true, drawn again on each of its changes;
+ * otherwise the cart as it is now, without drawing again when it changes (a
+ * closed dialog has nothing of the cart to show).
+ */
+export function useCartWhile(follow: boolean): CartContextValue {
+  const { getCart } = useCartActions();
+  if (!follow) return getCart();
+  const context = use(CartContext);
   if (!context) throw new Error('useCart must be used within a CartProvider');
   return context;
 }
@@ -325,4 +369,28 @@ export function useCartCustomer(): CartCustomer | null {
 export function useCartTableId(): number | null {
   useCartActions(); // the same error outside a provider, where no table would look like none open
   return useContext(CartTableContext);
+}
+
+/** The shown bill's lines alone. */
+export function useCartItems(): CartLine[] {
+  useCartActions();
+  return useContext(CartItemsContext);
+}
+
+/** The shown bill's totals alone. */
+export function useCartSummary(): CartSummary {
+  useCartActions();
+  return useContext(CartSummaryContext)!;
+}
+
+/** The shown bill's discount as typed. */
+export function useCartDiscount(): CartDiscount {
+  useCartActions();
+  return useContext(CartDiscountContext)!;
+}
+
+/** Whether the shown bill has lines: changes with the first line and after the last. */
+export function useCartHasLines(): boolean {
+  useCartActions();
+  return useContext(CartHasLinesContext);
 }

@@ -22,7 +22,7 @@ import QrCode2Icon from '@mui/icons-material/QrCode2';
 import { api } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
-import { useCart } from '../../contexts/CartContext';
+import { useCartWhile } from '../../contexts/CartContext';
 import { money, wholeMoney } from '../../lib/money';
 import {
   buildCreateSale,
@@ -49,7 +49,8 @@ export function failureText(failure: unknown): string {
 export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps) {
   const { settings, gstEnabled } = useAppSettings();
   const { user } = useAuth();
-  const cart = useCart();
+  // Closed, it is not drawn again for each scan.
+  const cart = useCartWhile(open);
   const currency = settings.currency_symbol ?? '';
   const [method, setMethod] = useState<PaymentMethod>('cash');
   const [tendered, setTendered] = useState('');
