@@ -62,10 +62,15 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
   // the fields as it wants them.
   const reset = () => {
     currentCode.current = '';
-    quantityInput.current?.blur();
-    if (codeInput.current) codeInput.current.value = '';
-    if (quantityInput.current) quantityInput.current.value = '1';
-    codeInput.current?.focus();
+    const quantityField = quantityInput.current;
+    const codeField = codeInput.current;
+    // The usual quantity, 1, is already there: then the focus just moves on.
+    if (quantityField && quantityField.value !== '1') {
+      quantityField.blur();
+      quantityField.value = '1';
+    }
+    if (codeField) codeField.value = '';
+    codeField?.focus();
     setCode('');
     setQuantity('1');
     setChosen(null);
