@@ -335,6 +335,7 @@ export function CartPanel({ onCheckout, onHoldBill, onClearBill, onDone, custome
 
       {hasLines && (
         <DiscountFields
+          key={cart.billKey}
           amount={cart.discountAmount}
           type={cart.discountType}
           currency={currency}
