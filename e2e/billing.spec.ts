@@ -307,7 +307,10 @@ test('a discount above the bill is refused; one left above it by a removed line 
   await dialog.getByRole('button', { name: 'Card' }).click();
   await dialog.getByRole('button', { name: 'Complete Sale' }).click();
   await page.getByTestId('receipt-preview').waitFor();
-  const [sale] = await call<(Sale & { discount_amount: number; discount_type: string })[]>('sales_get_all', {});
+  const [newest] = await call<Sale[]>('sales_get_all', {});
+  const sale = await call<{ discount_amount: number; discount_type: string; total: number }>('sales_get_by_id', {
+    id: newest.id,
+  });
   expect([sale.discount_amount, sale.discount_type, sale.total]).toEqual([40, 'flat', 7]);
   expect(await call<Sale[]>('sales_get_all', {})).toHaveLength(3);
 });
