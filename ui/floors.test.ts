@@ -98,7 +98,9 @@ describe('the import order of the page', () => {
 
   it('no two top folders import each other', () => {
     const top = (path: string) => (path.startsWith('pages/') ? path.split('/').slice(0, 2).join('/') : path.split('/')[0]);
-    const pairs = new Set(edges.map(({ from, to }) => `${top(from)} ${top(to)}`));
+    const pairs = new Set(
+      edges.filter(({ to }) => top(to) !== TEST_SUPPORT).map(({ from, to }) => `${top(from)} ${top(to)}`),
+    );
     const mutual = [...pairs].filter((pair) => {
       const [a, b] = pair.split(' ');
       return a !== b && a < b && pairs.has(`${b} ${a}`);

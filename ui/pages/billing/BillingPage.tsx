@@ -10,7 +10,7 @@ import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
 import { InvoiceDialog } from '../../printing/InvoiceDialog';
 import { ReceiptDialog } from '../../printing/ReceiptDialog';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
-import { COUNTER_ADDRESS, orderAddress } from '../tables/tables';
+import { COUNTER_ADDRESS, orderAddress } from '../../lib/orderAddress';
 import {
   buildReceiptData,
   buildSalesInvoiceData,

@@ -6,6 +6,7 @@ import { localDate as localDayOf, localMinute } from '../../lib/localTime';
 import { roundQuantity } from '../../lib/quantity';
 import { AMOUNT_OUT_OF_RANGE, lineWithinBounds } from '../../lib/quantityRules';
 import {
+  businessState,
   buyerStateCode,
   hsnSummaryOfLines,
   placeOfSupply,
@@ -52,11 +53,6 @@ export function lineRefusal(items: readonly CartLine[], product: Product, quanti
   const line = items.find((item) => item.product_id === product.id);
   const total = roundQuantity((line?.quantity ?? 0) + quantity);
   return lineWithinBounds(total, line?.unit_price ?? product.price) ? null : AMOUNT_OUT_OF_RANGE;
-}
-
-/** The business's state: its state code, else the start of its GSTIN. */
-export function businessState(settings: SettingsMap): string {
-  return settings.business_state_code || stateFromGstin(settings.business_gstin);
 }
 
 export function customerIsInterstate(customer: CartCustomer | null, settings: SettingsMap): boolean {
