@@ -11,7 +11,7 @@ import { InvoiceDialog } from '../../printing/InvoiceDialog';
 import { ReceiptDialog } from '../../printing/ReceiptDialog';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
-import { COUNTER_ADDRESS, orderAddress } from '../tables/tables';
+import { COUNTER_ADDRESS, orderAddress } from '../../lib/orderAddress';
 import {
   buildReceiptData,
   buildSalesInvoiceData,
