@@ -27,7 +27,10 @@ interface EngineSession {
 
 async function chromiumSession(app: App): Promise<EngineSession> {
   const browser: Browser = await launchBrowser();
-  const page: Page = await openPage(browser, app);
+  const page: Page = await openPage(browser, app).catch(async (e) => {
+    await browser.close();
+    throw e;
+  });
   return {
     goto: async (url) => void (await page.goto(url)),
     reload: async () => void (await page.reload()),
@@ -61,7 +64,14 @@ async function webkitSession(app: App): Promise<EngineSession> {
     },
     close: () => session.close(),
   };
-  await engine.goto(app.url);
+  try {
+    await engine.goto(app.url);
+  } catch (e) {
+    await session.close().catch((closing: Error) => {
+      (e as Error).message += `; and closing the session: ${closing.message}`;
+    });
+    throw e;
+  }
   return engine;
 }
 

@@ -6,6 +6,7 @@ import {
   boundedDiscount,
   cartStateText,
   computeTotals,
+  discountExceedsBill,
   parseCartState,
   type CartLine,
   type CartTotals,
@@ -54,6 +55,8 @@ export interface CartContextValue extends Bill, CartTotals {
   endSession: () => void;
   /** Changes whenever a bill ends or another bill is shown. */
   billKey: string;
+  /** The name the shown table's order is kept under; null at the counter. */
+  tableLabel: string | null;
   /** False while an opened table's kept bill is being read. */
   tableBillLoaded: boolean;
   /** Resolves once every change of a table's bill is written. */
@@ -94,6 +97,10 @@ export interface CartSummary extends CartTotals {
 export interface CartDiscount {
   amount: number;
   type: DiscountType;
+  /** The bill it belongs to (`billKey`). */
+  billKey: string;
+  /** The kept discount is more than the bill, as after lines were taken off. */
+  overBill: boolean;
 }
 
 // The parts a scan changes, each alone, so the cart panel draws again only the
@@ -102,6 +109,7 @@ const CartItemsContext = createContext<CartLine[]>([]);
 const CartSummaryContext = createContext<CartSummary | null>(null);
 const CartDiscountContext = createContext<CartDiscount | null>(null);
 const CartHasLinesContext = createContext(false);
+const CartOverBillContext = createContext(false);
 
 function changeLine(items: CartLine[], productId: number, change: (line: CartLine) => CartLine | null): CartLine[] {
   const index = items.findIndex((line) => line.product_id === productId);
@@ -121,6 +129,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const { till, move, tableBillSaved, tillNow } = useTillBill();
   const bill = shownBill(till);
   const billKey = shownBillKey(till);
+  const tableLabel = till.table?.table.label ?? null;
   const tableBillLoaded = till.table ? till.table.loaded : true;
 
   const update = useCallback((change: (bill: Bill) => Bill) => move({ type: 'edit', change }), [move]);
@@ -258,6 +267,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       returnCounterBill,
       endSession,
       billKey,
+      tableLabel,
       tableBillLoaded,
       tableBillSaved,
       getCounterBill,
@@ -286,6 +296,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       returnCounterBill,
       endSession,
       billKey,
+      tableLabel,
       tableBillLoaded,
       tableBillSaved,
       getCounterBill,
@@ -293,9 +304,12 @@ export function CartProvider({ children }: { children: ReactNode }) {
   );
 
   const summary = useMemo<CartSummary>(() => ({ ...totals, isInterstate: bill.isInterstate }), [totals, bill.isInterstate]);
+  const overBill =
+    bill.items.length > 0 &&
+    discountExceedsBill({ ...totals, discountAmount: bill.discountAmount, discountType: bill.discountType });
   const discount = useMemo<CartDiscount>(
-    () => ({ amount: bill.discountAmount, type: bill.discountType }),
-    [bill.discountAmount, bill.discountType],
+    () => ({ amount: bill.discountAmount, type: bill.discountType, billKey, overBill }),
+    [bill.discountAmount, bill.discountType, billKey, overBill],
   );
 
   const latest = useRef(value);
@@ -325,7 +339,9 @@ export function CartProvider({ children }: { children: ReactNode }) {
             <CartSummaryContext.Provider value={summary}>
               <CartDiscountContext.Provider value={discount}>
                 <CartHasLinesContext.Provider value={bill.items.length > 0}>
-                  <CartContext.Provider value={value}>{children}</CartContext.Provider>
+                  <CartOverBillContext.Provider value={overBill}>
+                    <CartContext.Provider value={value}>{children}</CartContext.Provider>
+                  </CartOverBillContext.Provider>
                 </CartHasLinesContext.Provider>
               </CartDiscountContext.Provider>
             </CartSummaryContext.Provider>
@@ -393,4 +409,10 @@ export function useCartDiscount(): CartDiscount {
 export function useCartHasLines(): boolean {
   useCartActions();
   return useContext(CartHasLinesContext);
+}
+
+/** Whether the shown bill's kept discount is more than the bill. */
+export function useCartOverBill(): boolean {
+  useCartActions();
+  return useContext(CartOverBillContext);
 }

@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useRef, type ReactNode, type RefObject } from 'react';
+import { memo, useCallback, useEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import {
   Box,
   Button,
@@ -25,10 +25,12 @@ import {
   useCartDiscount,
   useCartHasLines,
   useCartItems,
+  useCartOverBill,
   useCartSummary,
   type CartLine,
   type DiscountType,
 } from '../../contexts/CartContext';
+import { billBeforeDiscount, discountRefusal, DISCOUNT_OVER_BILL } from '../../contexts/cartTotals';
 import { quantityText } from '../../lib/quantity';
 import { lineWithinBounds } from '../../lib/quantityRules';
 import { amountText, deductedMoney, money, signedMoney } from '../../lib/money';
@@ -39,7 +41,9 @@ import { KeyCap, TILL_KEYS } from './tillKeys';
 export interface CartPanelProps {
   onCheckout: () => void;
   onHoldBill: () => void;
-  /** Called after Clear and after a customer is chosen, so the till is ready for the next scan. */
+  /** Asks before the bill is emptied. */
+  onClearBill: () => void;
+  /** Called after a customer is chosen, so the till is ready for the next scan. */
   onDone?: () => void;
   /** The customer picker, for the customer key. */
   customerRef?: RefObject<PartyPickerHandle | null>;
@@ -191,7 +195,10 @@ interface DiscountFieldsProps {
   amount: number;
   type: DiscountType;
   currency: string;
-  onChange: (amount: number, type: DiscountType) => void;
+  /** Sets the discount, or answers why it was refused and leaves it as it was. */
+  onChange: (amount: number, type: DiscountType) => string | null;
+  /** The kept discount is more than the bill, as after lines were taken off. */
+  overBill: boolean;
   amountRef?: RefObject<HTMLInputElement | null>;
 }
 
@@ -207,10 +214,15 @@ const DiscountFields = memo(function DiscountFields({
   type,
   currency,
   onChange,
+  overBill,
   amountRef,
 }: DiscountFieldsProps) {
+  // A refused entry is named until the next one is taken; the field shows the kept discount.
+  const [refused, setRefused] = useState<string | null>(null);
+  const enter = (next: number, nextType: DiscountType) => setRefused(onChange(next, nextType));
+  const message = refused ?? (overBill ? DISCOUNT_OVER_BILL : null);
   return (
-    <Stack direction="row" spacing={1}>
+    <Stack direction="row" spacing={1} alignItems="flex-start">
       <TextField
         label="Discount"
         type="number"
@@ -218,9 +230,11 @@ const DiscountFields = memo(function DiscountFields({
         fullWidth
         inputRef={amountRef}
         value={amount === 0 ? '' : amount}
+        error={message !== null}
+        helperText={message}
         onChange={(e) => {
           const value = Number(e.target.value);
-          onChange(Number.isNaN(value) ? 0 : value, type);
+          enter(Number.isNaN(value) ? 0 : value, type);
         }}
         slotProps={{
           input: { endAdornment: DISCOUNT_KEY_CAP },
@@ -231,7 +245,7 @@ const DiscountFields = memo(function DiscountFields({
         select
         size="small"
         value={type}
-        onChange={(e) => onChange(amount, e.target.value as DiscountType)}
+        onChange={(e) => enter(amount, e.target.value as DiscountType)}
         sx={{ width: 80 }}
         slotProps={{ htmlInput: { 'aria-label': 'Discount type' } }}
       >
@@ -380,9 +394,28 @@ function CartLines({ currency, gstEnabled }: { currency: string; gstEnabled: boo
 }
 
 function CartDiscount({ currency, amountRef }: { currency: string; amountRef?: RefObject<HTMLInputElement | null> }) {
-  const { amount, type } = useCartDiscount();
-  const { setDiscount } = useCartActions();
-  return <DiscountFields amount={amount} type={type} currency={currency} onChange={setDiscount} amountRef={amountRef} />;
+  const { amount, type, billKey, overBill } = useCartDiscount();
+  const { getCart, setDiscount } = useCartActions();
+  // Read from the bill as it is at entry, so the field is not drawn again for each new line.
+  const enterDiscount = useCallback(
+    (next: number, nextType: DiscountType) => {
+      const refusal = discountRefusal(next, nextType, billBeforeDiscount(getCart()));
+      if (refusal === null) setDiscount(next, nextType);
+      return refusal;
+    },
+    [getCart, setDiscount],
+  );
+  return (
+    <DiscountFields
+      key={billKey}
+      amount={amount}
+      type={type}
+      currency={currency}
+      onChange={enterDiscount}
+      overBill={overBill}
+      amountRef={amountRef}
+    />
+  );
 }
 
 function TotalRows({ currency, gstEnabled }: { currency: string; gstEnabled: boolean }) {
@@ -427,15 +460,11 @@ function ChargeAmount({ currency }: { currency: string }) {
   return <>{money(currency, useCartSummary().grandTotal)}</>;
 }
 
-export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discountRef }: CartPanelProps) {
+export function CartPanel({ onCheckout, onHoldBill, onClearBill, onDone, customerRef, discountRef }: CartPanelProps) {
   const { settings, gstEnabled } = useAppSettings();
-  const { getCart } = useCartActions();
   const currency = settings.currency_symbol ?? '';
   const hasLines = useCartHasLines();
-  const clear = useCallback(() => {
-    getCart().clearCart();
-    onDone?.();
-  }, [getCart, onDone]);
+  const overBill = useCartOverBill();
 
   return (
     <Stack spacing={1} sx={PANEL_SX}>
@@ -446,7 +475,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discoun
         </Typography>
         <InterstateChip gstEnabled={gstEnabled} />
         {SPACER}
-        {hasLines && <BillButtons onHold={onHoldBill} onClear={clear} />}
+        {hasLines && <BillButtons onHold={onHoldBill} onClear={onClearBill} />}
       </Stack>
 
       <PartyPicker filterType="customer" onPicked={onDone} keyTarget={customerRef} />
@@ -462,7 +491,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discoun
         color="secondary"
         size="large"
         fullWidth
-        disabled={!hasLines}
+        disabled={!hasLines || overBill}
         onClick={onCheckout}
         aria-keyshortcuts={TILL_KEYS.charge}
         sx={{ fontWeight: 700, py: 1 }}
