@@ -132,6 +132,7 @@ export const api = {
     create: (data: T.CreateHeldBill) => invoke<number>('held_bills_create', { data }),
     delete: (id: Id) => invoke<null>('held_bills_delete', { id }),
     keepForTable: (data: T.KeepTableBill) => invoke<number | null>('held_bills_keep_for_table', { data }),
+    take: (id: Id) => invoke<T.HeldBill>('held_bills_take', { id }),
   },
 
   suppliers: {

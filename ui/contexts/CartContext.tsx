@@ -11,11 +11,20 @@ import {
   type CartTotals,
   type DiscountType,
 } from './cartTotals';
-import { useTillBill } from './tableBills';
-import { shownBill, shownBillKey, type Bill, type CounterBill, type OpenTable } from './tillBill';
+import { useTillBill } from './tillMoves';
+import {
+  shownBill,
+  shownBillKey,
+  tableRevision,
+  type Bill,
+  type BillChange,
+  type CounterBill,
+  type OpenTable,
+  type TableNotice,
+} from './tillBill';
 
 export type { CartLine, CartState, CartTotals, DiscountType } from './cartTotals';
-export type { CounterBill, OpenTable } from './tillBill';
+export type { CounterBill, OpenTable, TableNotice } from './tillBill';
 
 /** The bill's customer, as the customer picker makes it from a party: a customer record. */
 export type CartCustomer = Customer;
@@ -33,8 +42,11 @@ export interface CartContextValue extends Bill, CartTotals {
   removeItem: (productId: number) => void;
   /** Empties the shown bill after Clear; `held` and `charged` empty it the same way after a hold or a sale. */
   clearCart: () => void;
+  /** Empties the counter's bill after a hold; a table's order is never held. */
   billHeld: () => void;
   billCharged: () => void;
+  /** The counter's bill was held at sign-out: it empties, also while a table is shown. */
+  counterBillHeld: () => void;
   setCustomer: (customer: CartCustomer | null) => void;
   setDiscount: (amount: number, type: DiscountType) => void;
   setNotes: (notes: string) => void;
@@ -56,6 +68,10 @@ export interface CartContextValue extends Bill, CartTotals {
   billKey: string;
   /** False while an opened table's kept bill is being read. */
   tableBillLoaded: boolean;
+  /** The revision of the shown table's kept order, which its sale names; null at the counter or with none kept. */
+  tableRevision: number | null;
+  /** The table's sale was refused because another till changed or charged its order: it is read again. */
+  tableSaleRefused: () => void;
   /** Resolves once every change of a table's bill is written. */
   tableBillSaved: () => Promise<void>;
   /** The counter's bill as it is now, also while a table's bill is open. */
@@ -86,6 +102,16 @@ const CartCustomerContext = createContext<CartCustomer | null>(null);
 // The open table alone, for the billing screen's list of held bills.
 const CartTableContext = createContext<number | null>(null);
 
+/** What the shown table's screen has to tell: a read that failed, an order changed at another till. */
+export interface TableMessages {
+  failure: string | null;
+  notice: TableNotice | null;
+  readAgain: () => void;
+  noticeSeen: () => void;
+}
+const NO_TABLE_MESSAGES: TableMessages = { failure: null, notice: null, readAgain: () => {}, noticeSeen: () => {} };
+const TableMessagesContext = createContext<TableMessages>(NO_TABLE_MESSAGES);
+
 function changeLine(items: CartLine[], productId: number, change: (line: CartLine) => CartLine | null): CartLine[] {
   const index = items.findIndex((line) => line.product_id === productId);
   if (index < 0) return items;
@@ -105,8 +131,9 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const bill = shownBill(till);
   const billKey = shownBillKey(till);
   const tableBillLoaded = till.table ? till.table.loaded : true;
+  const revision = tableRevision(till);
 
-  const update = useCallback((change: (bill: Bill) => Bill) => move({ type: 'edit', change }), [move]);
+  const update = useCallback((change: BillChange) => move({ type: 'edit', change }), [move]);
 
   const addItem = useCallback(
     (line: NewCartLine, quantity = 1) =>
@@ -170,6 +197,22 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const clearCart = useCallback(() => move({ type: 'cleared' }), [move]);
   const billHeld = useCallback(() => move({ type: 'held' }), [move]);
   const billCharged = useCallback(() => move({ type: 'charged' }), [move]);
+  const counterBillHeld = useCallback(() => move({ type: 'counterHeld' }), [move]);
+  const tableSaleRefused = useCallback(() => {
+    const shown = tillNow().table;
+    if (shown) move({ type: 'saleRefused', tableId: shown.table.tableId });
+  }, [move, tillNow]);
+  const failure = till.table?.failure ?? null;
+  const notice = till.table?.notice ?? null;
+  const tableMessages = useMemo<TableMessages>(
+    () => ({
+      failure,
+      notice,
+      readAgain: () => move({ type: 'readAgain' }),
+      noticeSeen: () => move({ type: 'noticeSeen' }),
+    }),
+    [failure, notice, move],
+  );
   const setCustomer = useCallback((customer: CartCustomer | null) => update((b) => ({ ...b, customer })), [update]);
   const setDiscount = useCallback(
     (amount: number, type: DiscountType) =>
@@ -228,6 +271,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       clearCart,
       billHeld,
       billCharged,
+      counterBillHeld,
       setCustomer,
       setDiscount,
       setNotes,
@@ -242,6 +286,8 @@ export function CartProvider({ children }: { children: ReactNode }) {
       endSession,
       billKey,
       tableBillLoaded,
+      tableRevision: revision,
+      tableSaleRefused,
       tableBillSaved,
       getCounterBill,
     }),
@@ -258,6 +304,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       clearCart,
       billHeld,
       billCharged,
+      counterBillHeld,
       setCustomer,
       setDiscount,
       setNotes,
@@ -270,6 +317,8 @@ export function CartProvider({ children }: { children: ReactNode }) {
       endSession,
       billKey,
       tableBillLoaded,
+      revision,
+      tableSaleRefused,
       tableBillSaved,
       getCounterBill,
     ],
@@ -298,7 +347,9 @@ export function CartProvider({ children }: { children: ReactNode }) {
     <CartActionsContext.Provider value={actions}>
       <CartCustomerContext.Provider value={bill.customer}>
         <CartTableContext.Provider value={bill.tableId}>
-          <CartContext.Provider value={value}>{children}</CartContext.Provider>
+          <TableMessagesContext.Provider value={tableMessages}>
+            <CartContext.Provider value={value}>{children}</CartContext.Provider>
+          </TableMessagesContext.Provider>
         </CartTableContext.Provider>
       </CartCustomerContext.Provider>
     </CartActionsContext.Provider>
@@ -325,4 +376,9 @@ export function useCartCustomer(): CartCustomer | null {
 export function useCartTableId(): number | null {
   useCartActions(); // the same error outside a provider, where no table would look like none open
   return useContext(CartTableContext);
+}
+
+/** The shown table's failed read and notice; outside a provider, none. */
+export function useTableMessages(): TableMessages {
+  return useContext(TableMessagesContext);
 }

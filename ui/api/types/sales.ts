@@ -39,6 +39,8 @@ export interface CreateSale {
   payment_status?: string | null;
   status?: string | null;
   notes?: string | null;
+  /** On a table's screen: the revision of the kept order charged (absent when none is kept). */
+  table_revision?: number | null;
   items: SaleItem[];
 }
 

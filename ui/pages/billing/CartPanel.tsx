@@ -28,7 +28,8 @@ import { KeyCap, TILL_KEYS } from './tillKeys';
 
 export interface CartPanelProps {
   onCheckout: () => void;
-  onHoldBill: () => void;
+  /** Left out where a bill is not held (a table's order stays on its table): no Hold is shown. */
+  onHoldBill?: () => void;
   /** Called after Clear and after a customer is chosen, so the till is ready for the next scan. */
   onDone?: () => void;
   /** The customer picker, for the customer key. */
@@ -206,7 +207,7 @@ const DiscountFields = memo(function DiscountFields({
 });
 
 interface BillButtonsProps {
-  onHold: () => void;
+  onHold?: () => void;
   onClear: () => void;
 }
 
@@ -241,7 +242,9 @@ function BillButton({ action, label, color, icon, onClick }: BillButtonProps) {
 const BillButtons = memo(function BillButtons({ onHold, onClear }: BillButtonsProps) {
   return (
     <>
-      <BillButton action="hold" label="Hold" color="warning" icon={<PauseCircleOutlineIcon />} onClick={onHold} />
+      {onHold && (
+        <BillButton action="hold" label="Hold" color="warning" icon={<PauseCircleOutlineIcon />} onClick={onHold} />
+      )}
       <BillButton action="clear" label="Clear" color="error" icon={<ClearAllIcon />} onClick={onClear} />
     </>
   );

@@ -23,6 +23,7 @@ import { api } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { useCart } from '../../contexts/CartContext';
+import { CHANGED_ELSEWHERE, CHARGED_ELSEWHERE } from '../../contexts/tillBill';
 import { money, wholeMoney } from '../../lib/money';
 import {
   buildCreateSale,
@@ -93,7 +94,10 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
       const created = await api.sales.create(buildCreateSale(cart, user.id, method, gstEnabled));
       onComplete(completionOf(created, method, tendered, total));
     } catch (failure) {
-      setError(failureText(failure));
+      const text = failureText(failure);
+      setError(text);
+      // Another till got to this table's order first: show the order as it now stands.
+      if (text === CHANGED_ELSEWHERE || text === CHARGED_ELSEWHERE) cart.tableSaleRefused();
     } finally {
       setSubmitting(false);
     }

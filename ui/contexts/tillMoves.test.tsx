@@ -4,7 +4,7 @@ import type { HeldBill } from '../api';
 import { installFakeBackend, type FakeBackend } from '../testing/fakeBackend';
 import { AppSettingsProvider, defaultSettings } from './AppSettingsContext';
 import { CartProvider, useCart, type CartContextValue, type NewCartLine } from './CartContext';
-import { keepRequest } from './tableBills';
+import { keepRequest } from './tillMoves';
 
 const tea: NewCartLine = {
   product_id: 1, item_code: 'TEA', product_name: 'Tea', hsn_code: '', unit_price: 20, gst_rate: 0, cess_rate: 0,
