@@ -140,7 +140,7 @@ describe('api arguments', () => {
     expect(Object.keys(posted[0].args as object)).not.toContain('from');
   });
 
-  it('has one method for each of the 95 commands, each calling its own command', async () => {
+  it('has one method for each of the 96 commands, each calling its own command', async () => {
     const seen = new Set<string>();
     for (const group of Object.values(api)) {
       for (const method of Object.values(group) as ((...a: unknown[]) => Promise<unknown>)[]) {
@@ -151,8 +151,8 @@ describe('api arguments', () => {
     }
     const methods = Object.values(api).reduce((n, group) => n + Object.keys(group).length, 0);
     expect(Object.keys(api)).toHaveLength(25);
-    expect(methods).toBe(96);
-    expect(seen.size).toBe(96);
+    expect(methods).toBe(97);
+    expect(seen.size).toBe(97);
   });
 });
 
