@@ -68,3 +68,24 @@ test('a whole sale from the keyboard alone: scan, quantity, payment, tender, rec
   await keys.waitForNoDialog();
   await keys.waitForFocus(CODE);
 });
+
+test("F6 at a table holds nothing and says why: a table's order stays on its table", async () => {
+  const tableId = await app.invoke<number>('tables_create', { data: { name: 'K1', capacity: 4 } });
+  await keys.open('/tables');
+  await keys.focus('K1');
+  await keys.press('Enter');
+  await keys.waitForText('Table K1');
+  await keys.waitForFocus(CODE);
+  await keys.type('paneer');
+  await keys.press('Enter');
+  await keys.waitForFocus('Qty');
+  await keys.press('Enter');
+  await keys.waitForFocus(CODE);
+  await keys.press('F6');
+  await keys.waitForText("A table's order stays on its table: Hold is for counter bills");
+  await keys.waitForNoDialog();
+  expect(await keys.textOf('line-quantity')).toBe('1');
+  const held = await app.invoke<{ table_id: number | null }[]>('held_bills_get_all');
+  expect(held.map((bill) => bill.table_id)).toEqual([tableId]);
+  await keys.waitForFocus(CODE);
+});

@@ -104,12 +104,14 @@ const CartTableContext = createContext<number | null>(null);
 
 /** What the shown table's screen has to tell: a read that failed, an order changed at another till. */
 export interface TableMessages {
+  /** The shown table's kept order is being read. */
+  reading: boolean;
   failure: string | null;
   notice: TableNotice | null;
   readAgain: () => void;
   noticeSeen: () => void;
 }
-const NO_TABLE_MESSAGES: TableMessages = { failure: null, notice: null, readAgain: () => {}, noticeSeen: () => {} };
+const NO_TABLE_MESSAGES: TableMessages = { reading: false, failure: null, notice: null, readAgain: () => {}, noticeSeen: () => {} };
 const TableMessagesContext = createContext<TableMessages>(NO_TABLE_MESSAGES);
 
 function changeLine(items: CartLine[], productId: number, change: (line: CartLine) => CartLine | null): CartLine[] {
@@ -204,14 +206,16 @@ export function CartProvider({ children }: { children: ReactNode }) {
   }, [move, tillNow]);
   const failure = till.table?.failure ?? null;
   const notice = till.table?.notice ?? null;
+  const reading = till.table !== null && !till.table.loaded && failure === null;
   const tableMessages = useMemo<TableMessages>(
     () => ({
+      reading,
       failure,
       notice,
       readAgain: () => move({ type: 'readAgain' }),
       noticeSeen: () => move({ type: 'noticeSeen' }),
     }),
-    [failure, notice, move],
+    [reading, failure, notice, move],
   );
   const setCustomer = useCallback((customer: CartCustomer | null) => update((b) => ({ ...b, customer })), [update]);
   const setDiscount = useCallback(

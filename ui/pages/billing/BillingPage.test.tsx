@@ -101,10 +101,10 @@ describe('held bills on the billing screen', { timeout: 20_000 }, () => {
   it('a bill another till resumed first: says so, reloads the list and leaves the counter as it was', async () => {
     const cart = mountPage([heldBill(1, 'Sugar bill', savedSugar), heldBill(2, 'Parcel Suresh', savedSugar)]);
     act(() => cart.current.addItem(tea, 2));
-    fireEvent.click(await screen.findByText('Parcel Suresh'));
+    const chip = await screen.findByText('Parcel Suresh');
     // The other till takes it meanwhile.
     cart.store.held = cart.store.held.filter((b) => b.id !== 2);
-    fireEvent.click(await screen.findByText('Parcel Suresh'));
+    fireEvent.click(chip);
     await screen.findByText('This bill was already resumed at another till');
     await waitFor(() => expect(screen.queryByText('Parcel Suresh')).toBeNull());
     expect(cart.current.items.map((l) => [l.product_name, l.quantity])).toEqual([['Tea', 2]]);

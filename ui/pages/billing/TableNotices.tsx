@@ -1,4 +1,4 @@
-import { Alert, Button } from '@mui/material';
+import { Alert, Button, LinearProgress } from '@mui/material';
 import { useTableMessages } from '../../contexts/CartContext';
 import type { CartLine } from '../../contexts/cartTotals';
 import { quantityText } from '../../lib/quantity';
@@ -9,14 +9,16 @@ export function linesText(lines: readonly CartLine[]): string {
 }
 
 /**
- * What the shown table's screen must say: its order could not be read (and
+ * What the shown table's screen must say: its order is being read (what is
+ * scanned meanwhile is added to it once it is), it could not be read (and
  * may be read again), or another till changed it, naming what this till had
  * that the order now lacks, so nothing typed goes without a word.
  */
 export function TableNotices() {
-  const { failure, notice, readAgain, noticeSeen } = useTableMessages();
+  const { reading, failure, notice, readAgain, noticeSeen } = useTableMessages();
   return (
     <>
+      {reading && <LinearProgress aria-label="Reading the table's order" />}
       {failure !== null && (
         <Alert
           severity="error"
