@@ -231,9 +231,8 @@ TEST_F(SalesTest, OutOfRangeAmountsAreRefused) {
     }
 }
 
-// A discount takes off at most the bill the customer saw: the subtotal plus
-// tax, or with prices that include GST the lines' value, which the rounded
-// taxable value and tax can fall a paisa short of.
+// A discount takes off at most the bill: its subtotal plus tax, with half a
+// paisa for the till's rounding.
 TEST_F(SalesTest, DiscountIsBoundByTheBill) {
     const auto rice = product("Rice", 100);
     struct Case {
@@ -249,8 +248,6 @@ TEST_F(SalesTest, DiscountIsBoundByTheBill) {
         {"the whole of a taxed bill", 100, 100, 18, 118, nullptr},
         {"within half a paisa of it", 100, 100, 18, 118.004, nullptr},
         {"a paisa above a taxed bill", 100, 100, 18, 118.01, kAbove},
-        {"the whole of a GST-inclusive bill its rounded figures fall short of", 10, 8.47, 1.52, 10, nullptr},
-        {"above a GST-inclusive bill", 10, 8.47, 1.52, 10.01, kAbove},
         {"a negative discount", 100, 100, 0, -1, "Discount cannot be negative"},
     };
     double sold = 0;

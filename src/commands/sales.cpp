@@ -10,7 +10,6 @@
 #include "commands/table_orders.hpp"
 #include "dispatch/registry.hpp"
 
-#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -65,9 +64,9 @@ struct CreateSale {
     std::optional<std::string> notes;
     std::vector<SaleItem> items;
 };
-FIELDS(CreateSale, order_type, table_id, table_revision, customer_id, customer_gstin, customer_state_code, is_interstate, user_id,
-       shift_id, subtotal, tax_amount, cgst_amount, sgst_amount, igst_amount, cess_amount, discount_amount,
-       discount_type, total, payment_method, payment_status, status, notes, items)
+FIELDS(CreateSale, order_type, table_id, table_revision, customer_id, customer_gstin, customer_state_code,
+       is_interstate, user_id, shift_id, subtotal, tax_amount, cgst_amount, sgst_amount, igst_amount, cess_amount,
+       discount_amount, discount_type, total, payment_method, payment_status, status, notes, items)
 
 struct SaleCreated {
     std::int64_t id = 0;
@@ -176,23 +175,16 @@ double taxable_amount(const SaleItem& line) {
     return line.taxable_amount.value_or(line.unit_price * line.quantity - line.discount);
 }
 
-// The bill a discount may take at most: its subtotal plus tax, or, with
-// prices that include GST, the lines' own value, which the taxable values
-// and taxes rounded apart can fall short of by a paisa a line.
-double discountable(const CreateSale& s) {
-    double lines = 0;
-    for (const auto& line : s.items) lines += line.unit_price * line.quantity - line.discount;
-    return std::max(s.subtotal + s.tax_amount, lines);
-}
-
 // Half a paisa, for figures the page rounded apart.
 constexpr double kRoundingSlack = 0.005;
 
-// A discount takes off at most the whole bill, and adds nothing to it.
+// A discount takes off at most the whole bill (its subtotal plus tax, as the
+// till bounds it), and adds nothing to it.
 std::optional<std::string> discount_refusal(const CreateSale& s) {
     const double discount = s.discount_amount.value_or(0.0);
     if (discount < 0) return "Discount cannot be negative";
-    if (discount > 0 && discount > discountable(s) + kRoundingSlack) return "Discount cannot exceed the bill";
+    if (discount > 0 && discount > s.subtotal + s.tax_amount + kRoundingSlack)
+        return "Discount cannot exceed the bill";
     return std::nullopt;
 }
 
