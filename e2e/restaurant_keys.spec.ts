@@ -1,6 +1,8 @@
 // A restaurant's whole sale from the keyboard alone, in Chromium and in
 // WebKitGTK: an unknown code, a scan with its quantity, payment by F9, the
-// cash tendered, the receipt, and the focus back in the code field.
+// cash tendered, the receipt, and the focus back in the code field; Clear at
+// a table, which asks before the table's order goes; and F6 at a table, which
+// holds nothing.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { startApp, type App } from './harness';
 import { openKeys, type Keys } from './keys';
@@ -8,12 +10,17 @@ import { openRestaurant } from './till';
 
 let app: App;
 let keys: Keys;
+let tableIds: Record<string, number> = {};
 
 beforeAll(async () => {
   app = await startApp();
-  await openRestaurant(app, 'Udupi Corner', { username: 'chef', password: 'masala-dosa', full_name: 'Kamala Shet' }, [
-    ['PANEER', 'Paneer Tikka', 180],
-  ]);
+  tableIds = await openRestaurant(
+    app,
+    'Udupi Corner',
+    { username: 'chef', password: 'masala-dosa', full_name: 'Kamala Shet' },
+    [['PANEER', 'Paneer Tikka', 180], ['LASSI', 'Sweet Lassi', 60]],
+    ['G1', 'G2'],
+  );
   keys = await openKeys(app);
   await keys.signIn('chef', 'masala-dosa');
 });
@@ -69,23 +76,64 @@ test('a whole sale from the keyboard alone: scan, quantity, payment, tender, rec
   await keys.waitForFocus(CODE);
 });
 
-test("F6 at a table holds nothing and says why: a table's order stays on its table", async () => {
-  const tableId = await app.invoke<number>('tables_create', { data: { name: 'K1', capacity: 4 } });
-  await keys.open('/tables');
-  await keys.focus('K1');
-  await keys.press('Enter');
-  await keys.waitForText('Table K1');
-  await keys.waitForFocus(CODE);
-  await keys.type('paneer');
+/** A scan as a scanner types it: the code and Enter, then Enter for one. */
+async function scan(code: string) {
+  await keys.focus(CODE);
+  await keys.type(code);
   await keys.press('Enter');
   await keys.waitForFocus('Qty');
   await keys.press('Enter');
   await keys.waitForFocus(CODE);
+  await keys.until(() => (document.activeElement as HTMLInputElement).value === '');
+}
+
+test("F4 at a table names it: Escape keeps the table's order, Enter clears it and its kept order goes", async () => {
+  const keptLines = async () => {
+    const held = await app.invoke<{ table_id: number | null; items_json: string }[]>('held_bills_get_all');
+    return held.filter((bill) => bill.table_id === tableIds.G1).map((bill) => JSON.parse(bill.items_json).items.length);
+  };
+  await keys.open('/tables');
+  await keys.focus('G1');
+  await keys.press('Enter');
+  await keys.waitForText('Order for Table G1');
+  await keys.waitForFocus(CODE);
+  await scan('PANEER');
+  await scan('LASSI');
+  await expect.poll(keptLines, { timeout: 30_000 }).toEqual([2]);
+
+  await keys.press('F4');
+  await keys.waitForText('Clear the 2 items of table G1?');
+  await keys.screenshot('restaurant-keys-clear-question');
+  await keys.press('Escape');
+  await keys.waitForNoDialog();
+  await keys.waitForFocus(CODE);
+  expect(await keys.run(() => document.querySelectorAll('[data-testid="cart-line"]').length)).toBe(2);
+  expect(await keptLines()).toEqual([2]);
+
+  await keys.press('F4');
+  await keys.waitForText('Clear the 2 items of table G1?');
+  await keys.waitForFocus('Clear');
+  await keys.press('Enter');
+  await keys.waitForNoDialog();
+  await keys.waitForText('Cart is empty. Enter item code or select products.');
+  await keys.waitForFocus(CODE);
+  await expect.poll(keptLines, { timeout: 30_000 }).toEqual([]);
+});
+
+test("F6 at a table holds nothing and says why: a table's order stays on its table", async () => {
+  await keys.open('/tables');
+  await keys.focus('G2');
+  await keys.press('Enter');
+  await keys.waitForText('Order for Table G2');
+  await keys.waitForFocus(CODE);
+  await scan('PANEER');
+  const kept = async () =>
+    (await app.invoke<{ table_id: number | null }[]>('held_bills_get_all')).map((bill) => bill.table_id);
+  await expect.poll(kept, { timeout: 30_000 }).toEqual([tableIds.G2]);
   await keys.press('F6');
   await keys.waitForText("A table's order stays on its table: Hold is for counter bills");
   await keys.waitForNoDialog();
-  expect(await keys.textOf('line-quantity')).toBe('1');
-  const held = await app.invoke<{ table_id: number | null }[]>('held_bills_get_all');
-  expect(held.map((bill) => bill.table_id)).toEqual([tableId]);
   await keys.waitForFocus(CODE);
+  expect(await keys.textOf('line-quantity')).toBe('1');
+  expect(await kept()).toEqual([tableIds.G2]);
 });

@@ -70,9 +70,9 @@ const cases: Case[] = [
   ['sales.getById', () => api.sales.getById(12), 'sales_get_by_id', { id: 12 }],
   ['heldBills.create', () => api.heldBills.create(held), 'held_bills_create', { data: held }],
   ['heldBills.delete', () => api.heldBills.delete(6), 'held_bills_delete', { id: 6 }],
-  ['heldBills.keepForTable', () => api.heldBills.keepForTable({ table_id: 3, label: 'T3', user_id: 2, revision: 8 }),
-    'held_bills_keep_for_table', { data: { table_id: 3, label: 'T3', user_id: 2, revision: 8 } }],
   ['heldBills.take', () => api.heldBills.take(6), 'held_bills_take', { id: 6 }],
+  ['heldBills.keepForTable', () => api.heldBills.keepForTable({ table_id: 3, label: 'T3', user_id: 2 }),
+    'held_bills_keep_for_table', { data: { table_id: 3, label: 'T3', user_id: 2 } }],
   ['tables.getAll', () => api.tables.getAll(), 'tables_get_all', {}],
   ['tables.create', () => api.tables.create(table), 'tables_create', { data: table }],
   ['tables.updateStatus', () => api.tables.updateStatus(2, 'occupied'), 'tables_update_status', { id: 2, status: 'occupied' }],
@@ -140,7 +140,7 @@ describe('api arguments', () => {
     expect(Object.keys(posted[0].args as object)).not.toContain('from');
   });
 
-  it('has one method for each of the 96 commands, each calling its own command', async () => {
+  it('has one method for each of the 97 commands, each calling its own command', async () => {
     const seen = new Set<string>();
     for (const group of Object.values(api)) {
       for (const method of Object.values(group) as ((...a: unknown[]) => Promise<unknown>)[]) {

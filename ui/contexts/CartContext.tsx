@@ -66,6 +66,8 @@ export interface CartContextValue extends Bill, CartTotals {
   endSession: () => void;
   /** Changes whenever a bill ends or another bill is shown. */
   billKey: string;
+  /** The name the shown table's order is kept under; null at the counter. */
+  tableLabel: string | null;
   /** False while an opened table's kept bill is being read. */
   tableBillLoaded: boolean;
   /** The revision of the shown table's kept order, which its sale names; null at the counter or with none kept. */
@@ -132,6 +134,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const { till, move, tableBillSaved, tillNow } = useTillBill();
   const bill = shownBill(till);
   const billKey = shownBillKey(till);
+  const tableLabel = till.table?.table.label ?? null;
   const tableBillLoaded = till.table ? till.table.loaded : true;
   const revision = tableRevision(till);
 
@@ -289,6 +292,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       returnCounterBill,
       endSession,
       billKey,
+      tableLabel,
       tableBillLoaded,
       tableRevision: revision,
       tableSaleRefused,
@@ -320,6 +324,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       returnCounterBill,
       endSession,
       billKey,
+      tableLabel,
       tableBillLoaded,
       revision,
       tableSaleRefused,

@@ -20,6 +20,8 @@ export interface SaleItem {
 export interface CreateSale {
   order_type?: string | null;
   table_id?: number | null;
+  /** The id of the table's kept order this sale charges. */
+  table_revision?: number | null;
   customer_id?: number | null;
   customer_gstin?: string | null;
   customer_state_code?: string | null;
@@ -39,8 +41,6 @@ export interface CreateSale {
   payment_status?: string | null;
   status?: string | null;
   notes?: string | null;
-  /** On a table's screen: the revision of the kept order charged (absent when none is kept). */
-  table_revision?: number | null;
   items: SaleItem[];
 }
 
