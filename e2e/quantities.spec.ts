@@ -100,8 +100,8 @@ test('weighed sales read to three decimals in Top Products and on the stock log 
   await payCashExact();
   await scan('SUG01', '2');
   await scan('SOAP01', '2');
-  // A weighed line is one item, the soaps two.
-  await expect.poll(cartTitle).toBe('Cart (3)');
+  // The title counts lines: the sugar and the soaps.
+  await expect.poll(cartTitle).toBe('Cart (2)');
   await payCashExact();
 
   const sales = await app.invoke<SaleRow[]>('sales_get_all', {});
