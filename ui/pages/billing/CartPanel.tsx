@@ -29,7 +29,7 @@ import { KeyCap, TILL_KEYS } from './tillKeys';
 export interface CartPanelProps {
   onCheckout: () => void;
   onHoldBill: () => void;
-  /** Called after Clear and after a customer is chosen, so the till is ready for the next scan. */
+  /** Called after Clear and after a customer is chosen or the picker is left, so the till is ready for the next scan. */
   onDone?: () => void;
   /** The customer picker, for the customer key. */
   customerRef?: RefObject<PartyPickerHandle | null>;
@@ -292,7 +292,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discoun
         {hasLines && <BillButtons onHold={onHoldBill} onClear={clear} />}
       </Stack>
 
-      <PartyPicker filterType="customer" onPicked={onDone} keyTarget={customerRef} />
+      <PartyPicker filterType="customer" onPicked={onDone} onLeave={onDone} keyTarget={customerRef} />
 
       {/* A boundary of its own: a new line lays out and repaints the list, not the panel. */}
       <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120, contain: 'strict' }} data-testid="cart-lines">

@@ -1,4 +1,14 @@
-import { memo, useEffect, useImperativeHandle, useRef, useState, type HTMLAttributes, type Key, type Ref } from 'react';
+import {
+  memo,
+  useEffect,
+  useImperativeHandle,
+  useRef,
+  useState,
+  type HTMLAttributes,
+  type Key,
+  type KeyboardEvent,
+  type Ref,
+} from 'react';
 import {
   Autocomplete,
   Box,
@@ -38,6 +48,12 @@ export interface PartyPickerProps {
   filterType?: PartyKind;
   /** Called once a customer is chosen. */
   onPicked?: () => void;
+  /**
+   * Called when the cashier leaves the picker without choosing: Escape in the
+   * search, or New Customer closed without creating. The screen gives the
+   * focus back to where the next scan goes.
+   */
+  onLeave?: () => void;
   keyTarget?: Ref<PartyPickerHandle>;
 }
 
@@ -107,7 +123,7 @@ function gstinHint(gstin: string): string {
 }
 
 /** Finds or creates the bill's customer; choosing one also settles IGST or CGST + SGST. */
-function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: PartyPickerProps) {
+function PartyPickerView({ filterType = 'customer', onPicked, onLeave, keyTarget }: PartyPickerProps) {
   const { settings } = useAppSettings();
   const customer = useCartCustomer();
   const { setCustomer, setIsInterstate } = useCartActions();
@@ -163,12 +179,37 @@ function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: Party
     onPicked?.();
   };
 
-  // Once the dialog has gone: on to the bill after a customer was made, else
-  // back to the search, never to "+", where Enter would open the dialog again.
+  // Once the dialog has gone: on to the bill after a customer was made.
   const dialogGone = () => {
     if (createdInDialog.current) onPicked?.();
-    else searchField.current?.focus();
     createdInDialog.current = false;
+  };
+
+  // Leaving without a choice drops what was typed, so the picker is as it was
+  // (empty, as a chosen customer shows as a card), and lets go of the focus
+  // at once: a scan that follows must not type into the search.
+  const leave = () => {
+    newest(Promise.resolve(null), () => {});
+    setSearch('');
+    setResults([]);
+    setPopupOpen(false);
+    searchField.current?.blur();
+    onLeave?.();
+  };
+
+  // Escape leaves the picker whether its list is open or not.
+  const searchKey = (event: KeyboardEvent<HTMLDivElement> & { defaultMuiPrevented?: boolean }) => {
+    if (event.key !== 'Escape' || event.nativeEvent.isComposing) return;
+    event.defaultMuiPrevented = true;
+    event.preventDefault();
+    leave();
+  };
+
+  // Escape or Cancel: the dialog made nobody. The focus moves as it closes,
+  // not once its fade has ended, so no key typed meanwhile lands in it.
+  const closeDialog = () => {
+    setDialogOpen(false);
+    leave();
   };
 
   const clear = () => {
@@ -248,7 +289,8 @@ function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: Party
   );
 
   // A combobox: the arrows move through the rows, Enter takes the highlighted
-  // one (or the only one), Escape and leaving the field close the list.
+  // one (or the only one), leaving the field closes the list, and Escape
+  // leaves the picker.
   const finder = (
     <Stack direction="row" spacing={1}>
       <Autocomplete<Row, false, false, false>
@@ -261,6 +303,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: Party
         openOnFocus
         inputValue={search}
         onInputChange={(_event, text, reason) => reason === 'input' && changeSearch(text)}
+        onKeyDown={searchKey}
         value={null}
         onChange={(_event, row) => row && (isCreateRow(row) ? openCreate(search) : choose(row))}
         filterOptions={(all) => all}
@@ -330,7 +373,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: Party
         submitDisabled={form.name.trim() === ''}
         onSubmit={() => void create()}
         enterSubmits
-        onClose={() => setDialogOpen(false)}
+        onClose={closeDialog}
         onExited={dialogGone}
       >
         <Stack spacing={2} sx={{ pt: 1 }}>
