@@ -154,7 +154,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, onLeave, keyTarget
   const removeButton = useRef<HTMLButtonElement>(null);
   // Whether the quick-create dialog closed by choosing the customer it made.
   const createdInDialog = useRef(false);
-  // One creation at a time: a second Enter while the first is on its way makes nothing more.
+  // One creation per opening of the dialog: a second Enter makes nothing more.
   const creating = useRef(false);
   // After the chosen customer is removed, the search that takes its place gets the focus.
   const searchNext = useRef(false);
@@ -220,18 +220,22 @@ function PartyPickerView({ filterType = 'customer', onPicked, onLeave, keyTarget
   };
 
   const openCreate = (name: string) => {
+    creating.current = false;
     setForm({ ...emptyForm(filterType), name });
     setPopupOpen(false);
     setDialogOpen(true);
   };
 
+  // Once made, the customer stays made until the dialog is opened again: an
+  // Enter that comes before the closed dialog is drawn finds nothing to do.
   const create = async () => {
     if (creating.current || form.name.trim() === '') return;
     creating.current = true;
     try {
       await createAndTake();
-    } finally {
+    } catch (failure) {
       creating.current = false;
+      throw failure;
     }
   };
 
