@@ -3,7 +3,8 @@
 // mouse, Tab out of the empty code field, the customer search as a combobox
 // that Escape leaves for the next scan, after the Hold, New Customer and
 // Delete Table Order dialogs the next keys go where the cashier expects, Enter
-// completes a payment by any method, and Shift+Tab wraps round in every dialog.
+// completes a payment by any method, Shift+Tab wraps round in every dialog,
+// and Clear asks before it empties a bill.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { provision, startApp, type App } from './harness';
 import { openKeys, type Keys } from './keys';
@@ -351,6 +352,29 @@ test('the New Customer dialog: Create & Select goes on to the code field', async
   await keys.waitForNoDialog();
   await nextKeysGoToTheCodeField();
   expect(await keys.run(() => document.body.innerText.split('Walk-in Ravi').length - 1)).toBe(1);
+});
+
+test('F4 asks before it clears: Escape keeps every line, Enter clears; the code field has the focus after both', async () => {
+  await scan('RICE01');
+  await scan('DAL01');
+  const lines = await cartLines();
+  expect(lines).toHaveLength(2);
+
+  await keys.press('F4');
+  await keys.waitForText('Clear the 2 items of this bill?');
+  await keys.screenshot('till-keys-clear-question');
+  await keys.press('Escape');
+  await keys.waitForNoDialog();
+  await keys.waitForFocus(CODE);
+  expect(await cartLines()).toEqual(lines);
+
+  await keys.press('F4');
+  await keys.waitForText('Clear the 2 items of this bill?');
+  await keys.waitForFocus('Clear');
+  await keys.press('Enter');
+  await keys.waitForNoDialog();
+  await cartShows([]);
+  await nextKeysGoToTheCodeField();
 });
 
 test('Delete Table Order: after Cancel the focus stays on the chip, after Delete it is in the code field', async () => {

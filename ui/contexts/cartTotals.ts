@@ -115,6 +115,36 @@ export function boundedDiscount(amount: number, type: DiscountType): number {
   return type === 'percent' ? Math.min(amount, 100) : amount;
 }
 
+/** The refusal of a bill discount larger than the bill, here and in the back end. */
+export const DISCOUNT_OVER_BILL = 'Discount cannot exceed the bill';
+
+/**
+ * What a bill discount may take off at most: the bill before its discount, as
+ * the sale carries it (subtotal plus tax), so the back end's check agrees.
+ */
+export function billBeforeDiscount(totals: Pick<CartTotals, 'subtotal' | 'taxTotal'>): number {
+  return round2(totals.subtotal + totals.taxTotal);
+}
+
+/**
+ * Why a bill discount cannot stand on a bill of `bill` before its discount, or
+ * null when it can: a flat amount above the bill, or a percentage above 100.
+ * The whole bill, or 100 %, is taken. What is not a number or below 0 is left
+ * to `boundedDiscount`, which reads it as no discount.
+ */
+export function discountRefusal(amount: number, type: DiscountType, bill: number): string | null {
+  if (!Number.isFinite(amount) || amount < 0) return null;
+  const over = type === 'percent' ? amount > 100 : round2(amount) > round2(bill);
+  return over ? DISCOUNT_OVER_BILL : null;
+}
+
+/** True when the bill's kept discount is more than the bill, as after lines were taken off it. */
+export function discountExceedsBill(
+  bill: Pick<CartTotals, 'subtotal' | 'taxTotal'> & { discountAmount: number; discountType: DiscountType },
+): boolean {
+  return discountRefusal(bill.discountAmount, bill.discountType, billBeforeDiscount(bill)) !== null;
+}
+
 export interface CartState {
   items: CartLine[];
   discountAmount: number;

@@ -8,8 +8,8 @@ import Box from '@mui/material/Box';
  * keeps for itself: F1 (help), F3 (find), F5 (reload), F10 (menu), F11
  * (full screen) and F12 (developer tools) are left alone. F6 and F7 (pane
  * focus and caret browsing in Chromium) reach the page first, which takes
- * them. Clear, which empties the bill without asking, is kept away from
- * Charge.
+ * them. Clear, which empties the bill once its question is answered, is
+ * kept away from Charge.
  */
 export const TILL_KEYS = {
   customer: 'F2',

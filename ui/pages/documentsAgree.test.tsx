@@ -4,18 +4,18 @@
 // compares them field by field, then as rendered markup.
 import { renderToStaticMarkup } from 'react-dom/server';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { CreateSale, PurchaseReturn, SaleDetail, SalesReturnSummary, SettingsMap } from '../../api';
-import type { CartCustomer } from '../../contexts/CartContext';
-import { computeTotals, type CartLine } from '../../contexts/cartTotals';
-import { CreditNote } from '../../printing/CreditNote';
-import { creditNoteTax } from '../../printing/creditNote';
-import type { ReceiptData } from '../../printing/documents';
-import { Receipt } from '../../printing/Receipt';
-import { SalesInvoice } from '../../printing/SalesInvoice';
-import { buildCreateSale, buildReceiptData, buildSalesInvoiceData, completionOf, type BillSnapshot } from '../billing/billing';
-import { debitNoteData } from '../purchases/documentData';
-import { completionOf as returnCompletionOf, linesFromSale } from './returnLines';
-import { creditNoteFromCompletion, creditNoteFromReturn, invoiceFromSale, receiptFromSale } from './salesHistory';
+import type { CreateSale, PurchaseReturn, SaleDetail, SalesReturnSummary, SettingsMap } from '../api';
+import type { CartCustomer } from '../contexts/CartContext';
+import { computeTotals, type CartLine } from '../contexts/cartTotals';
+import { CreditNote } from '../printing/CreditNote';
+import { creditNoteTax } from '../printing/creditNote';
+import type { ReceiptData } from '../printing/documents';
+import { Receipt } from '../printing/Receipt';
+import { SalesInvoice } from '../printing/SalesInvoice';
+import { buildCreateSale, buildReceiptData, buildSalesInvoiceData, completionOf, type BillSnapshot } from './billing/billing';
+import { debitNoteData } from './purchases/documentData';
+import { completionOf as returnCompletionOf, linesFromSale } from './sales/returnLines';
+import { creditNoteFromCompletion, creditNoteFromReturn, invoiceFromSale, receiptFromSale } from './sales/salesHistory';
 
 beforeEach(() => vi.stubEnv('TZ', 'Asia/Kolkata'));
 afterEach(() => vi.unstubAllEnvs());
