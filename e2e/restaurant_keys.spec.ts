@@ -48,7 +48,8 @@ test('a whole sale from the keyboard alone: scan, quantity, payment, tender, rec
   await keys.type('3');
   await keys.press('Enter');
   await keys.waitForFocus(CODE);
-  expect(await keys.textOf('line-quantity')).toBe('3');
+  // The line is drawn in the render after the focus comes back.
+  await keys.until(() => document.querySelector('[data-testid="line-quantity"]')?.textContent?.trim() === '3');
 
   const charge = await keys.run(() =>
     [...document.querySelectorAll('button')].map((b) => b.textContent ?? '').find((t) => t.startsWith('Charge')),

@@ -302,7 +302,8 @@ describe('a long bill on the billing screen', { timeout: 20_000 }, () => {
     expected[1] = 'Item 3 x5';
     expected[58] = 'Item 60 x3';
     expect(shownLines()).toEqual(expected);
-    expect(screen.getByText('Cart (65)')).toBeTruthy();
+    // The title counts lines, whatever their quantities.
+    expect(screen.getByText('Cart (59)')).toBeTruthy();
   });
 
   it('offers no step up that would take a line past what the back end takes', async () => {
@@ -317,7 +318,45 @@ describe('a long bill on the billing screen', { timeout: 20_000 }, () => {
     fireEvent.click(more[0]);
     expect(cart.current.items[0].quantity).toBe(1e9);
     expect((screen.getAllByRole('button', { name: 'More' })[0] as HTMLButtonElement).disabled).toBe(true);
-    // The weighed line is one item beside a billion nails.
-    expect(screen.getByText('Cart (1000000001)')).toBeTruthy();
+    // Two lines, two items: a billion nails and the rice.
+    expect(screen.getByText('Cart (2)')).toBeTruthy();
+  });
+});
+
+describe('leaving the customer picker', { timeout: 20_000 }, () => {
+  const search = () => screen.getByPlaceholderText('Customer name or phone...') as HTMLInputElement;
+
+  it('by Escape from its list or from New Customer, drops the typed text and gives the focus to the code field', async () => {
+    const cart = mountPage([]);
+    backend.set('parties_get_all', () => []);
+    await screen.findByText(/Cart is empty/);
+    act(() => cart.current.addItem(tea, 1));
+    search().focus();
+    fireEvent.change(search(), { target: { value: 'Suma' } });
+    await screen.findByRole('option', { name: 'Create "Suma"' });
+
+    // Over the open list the till keys do nothing.
+    expect(fireEvent.keyDown(window, { key: 'F9' })).toBe(false);
+    await act(() => cart.current.tableBillSaved());
+    expect(screen.queryByRole('dialog')).toBeNull();
+
+    fireEvent.keyDown(search(), { key: 'Escape' });
+    await waitFor(() => expect(document.activeElement).toBe(codeFieldOf()));
+    expect([search().value, screen.queryByRole('listbox'), cart.current.customer]).toEqual(['', null, null]);
+
+    // Again in the empty picker: back to the code field, nothing else.
+    search().focus();
+    fireEvent.keyDown(search(), { key: 'Escape' });
+    await waitFor(() => expect(document.activeElement).toBe(codeFieldOf()));
+    expect([search().value, cart.current.customer, cart.current.items.length]).toEqual(['', null, 1]);
+
+    search().focus();
+    fireEvent.change(search(), { target: { value: 'Suma' } });
+    fireEvent.click(await screen.findByRole('option', { name: 'Create "Suma"' }));
+    const name = await screen.findByLabelText(/^Name/);
+    fireEvent.keyDown(name, { key: 'Escape' });
+    await waitFor(() => expect(document.activeElement).toBe(codeFieldOf()));
+    expect(search().value).toBe('');
+    expect(backend.callsOf('parties_create')).toEqual([]);
   });
 });

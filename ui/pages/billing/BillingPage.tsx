@@ -13,7 +13,7 @@ import { ReceiptDialog } from '../../printing/ReceiptDialog';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { ErrorSnackbar } from '../../widgets/ErrorSnackbar';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
-import { COUNTER_ADDRESS, orderAddress } from '../tables/tables';
+import { COUNTER_ADDRESS, orderAddress } from '../../lib/orderAddress';
 import {
   buildReceiptData,
   buildSalesInvoiceData,

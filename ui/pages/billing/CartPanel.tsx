@@ -33,7 +33,7 @@ export interface CartPanelProps {
   onHoldBill?: () => void;
   /** Asks before the bill is emptied. */
   onClearBill: () => void;
-  /** Called after a customer is chosen, so the till is ready for the next scan. */
+  /** Called after a customer is chosen or the picker is left, so the till is ready for the next scan. */
   onDone?: () => void;
   /** The customer picker, for the customer key. */
   customerRef?: RefObject<PartyPickerHandle | null>;
@@ -314,7 +314,7 @@ export function CartPanel({ onCheckout, onHoldBill, onClearBill, onDone, custome
         {hasLines && <BillButtons onHold={onHoldBill} onClear={onClearBill} />}
       </Stack>
 
-      <PartyPicker filterType="customer" onPicked={onDone} keyTarget={customerRef} />
+      <PartyPicker filterType="customer" onPicked={onDone} onLeave={onDone} keyTarget={customerRef} />
 
       {/* A boundary of its own: a new line lays out and repaints the list, not the panel. */}
       <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120, contain: 'strict' }} data-testid="cart-lines">

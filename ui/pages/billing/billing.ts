@@ -6,6 +6,7 @@ import { localDate as localDayOf, localMinute } from '../../lib/localTime';
 import { roundQuantity } from '../../lib/quantity';
 import { AMOUNT_OUT_OF_RANGE, lineWithinBounds } from '../../lib/quantityRules';
 import {
+  businessState,
   buyerStateCode,
   hsnSummaryOfLines,
   placeOfSupply,
@@ -63,11 +64,6 @@ export function lineRefusal(items: readonly CartLine[], product: Product, quanti
 export function clearQuestion(lines: number, tableLabel: string | null): string {
   const items = lines === 1 ? '1 item' : `${lines} items`;
   return tableLabel === null ? `Clear the ${items} of this bill?` : `Clear the ${items} of table ${tableLabel}?`;
-}
-
-/** The business's state: its state code, else the start of its GSTIN. */
-export function businessState(settings: SettingsMap): string {
-  return settings.business_state_code || stateFromGstin(settings.business_gstin);
 }
 
 export function customerIsInterstate(customer: CartCustomer | null, settings: SettingsMap): boolean {
