@@ -135,6 +135,6 @@ test("F6 at a table holds nothing and says why: a table's order stays on its tab
   await keys.waitForText("A table's order stays on its table: Hold is for counter bills");
   await keys.waitForNoDialog();
   await keys.waitForFocus(CODE);
-  expect(await keys.textOf('line-quantity')).toBe('1');
+  await keys.until(() => document.querySelector('[data-testid="line-quantity"]')?.textContent?.trim() === '1');
   expect(await kept()).toEqual([tableIds.G2]);
 });
