@@ -12,11 +12,20 @@ import {
   type CartTotals,
   type DiscountType,
 } from './cartTotals';
-import { useTillBill } from './tableBills';
-import { shownBill, shownBillKey, type Bill, type CounterBill, type OpenTable } from './tillBill';
+import { useTillBill } from './tillMoves';
+import {
+  shownBill,
+  shownBillKey,
+  tableRevision,
+  type Bill,
+  type BillChange,
+  type CounterBill,
+  type OpenTable,
+  type TableNotice,
+} from './tillBill';
 
 export type { CartLine, CartState, CartTotals, DiscountType } from './cartTotals';
-export type { CounterBill, OpenTable } from './tillBill';
+export type { CounterBill, OpenTable, TableNotice } from './tillBill';
 
 /** The bill's customer, as the customer picker makes it from a party: a customer record. */
 export type CartCustomer = Customer;
@@ -34,8 +43,11 @@ export interface CartContextValue extends Bill, CartTotals {
   removeItem: (productId: number) => void;
   /** Empties the shown bill after Clear; `held` and `charged` empty it the same way after a hold or a sale. */
   clearCart: () => void;
+  /** Empties the counter's bill after a hold; a table's order is never held. */
   billHeld: () => void;
   billCharged: () => void;
+  /** The counter's bill was held at sign-out: it empties, also while a table is shown. */
+  counterBillHeld: () => void;
   setCustomer: (customer: CartCustomer | null) => void;
   setDiscount: (amount: number, type: DiscountType) => void;
   setNotes: (notes: string) => void;
@@ -59,6 +71,10 @@ export interface CartContextValue extends Bill, CartTotals {
   tableLabel: string | null;
   /** False while an opened table's kept bill is being read. */
   tableBillLoaded: boolean;
+  /** The revision of the shown table's kept order, which its sale names; null at the counter or with none kept. */
+  tableRevision: number | null;
+  /** The table's sale was refused because another till changed or charged its order: it is read again. */
+  tableSaleRefused: () => void;
   /** Resolves once every change of a table's bill is written. */
   tableBillSaved: () => Promise<void>;
   /** The counter's bill as it is now, also while a table's bill is open. */
@@ -111,6 +127,18 @@ const CartDiscountContext = createContext<CartDiscount | null>(null);
 const CartHasLinesContext = createContext(false);
 const CartOverBillContext = createContext(false);
 
+/** What the shown table's screen has to tell: a read that failed, an order changed at another till. */
+export interface TableMessages {
+  /** The shown table's kept order is being read. */
+  reading: boolean;
+  failure: string | null;
+  notice: TableNotice | null;
+  readAgain: () => void;
+  noticeSeen: () => void;
+}
+const NO_TABLE_MESSAGES: TableMessages = { reading: false, failure: null, notice: null, readAgain: () => {}, noticeSeen: () => {} };
+const TableMessagesContext = createContext<TableMessages>(NO_TABLE_MESSAGES);
+
 function changeLine(items: CartLine[], productId: number, change: (line: CartLine) => CartLine | null): CartLine[] {
   const index = items.findIndex((line) => line.product_id === productId);
   if (index < 0) return items;
@@ -131,8 +159,9 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const billKey = shownBillKey(till);
   const tableLabel = till.table?.table.label ?? null;
   const tableBillLoaded = till.table ? till.table.loaded : true;
+  const revision = tableRevision(till);
 
-  const update = useCallback((change: (bill: Bill) => Bill) => move({ type: 'edit', change }), [move]);
+  const update = useCallback((change: BillChange) => move({ type: 'edit', change }), [move]);
 
   const addItem = useCallback(
     (line: NewCartLine, quantity = 1) =>
@@ -196,6 +225,24 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const clearCart = useCallback(() => move({ type: 'cleared' }), [move]);
   const billHeld = useCallback(() => move({ type: 'held' }), [move]);
   const billCharged = useCallback(() => move({ type: 'charged' }), [move]);
+  const counterBillHeld = useCallback(() => move({ type: 'counterHeld' }), [move]);
+  const tableSaleRefused = useCallback(() => {
+    const shown = tillNow().table;
+    if (shown) move({ type: 'saleRefused', tableId: shown.table.tableId });
+  }, [move, tillNow]);
+  const failure = till.table?.failure ?? null;
+  const notice = till.table?.notice ?? null;
+  const reading = till.table !== null && !till.table.loaded && failure === null;
+  const tableMessages = useMemo<TableMessages>(
+    () => ({
+      reading,
+      failure,
+      notice,
+      readAgain: () => move({ type: 'readAgain' }),
+      noticeSeen: () => move({ type: 'noticeSeen' }),
+    }),
+    [reading, failure, notice, move],
+  );
   const setCustomer = useCallback((customer: CartCustomer | null) => update((b) => ({ ...b, customer })), [update]);
   const setDiscount = useCallback(
     (amount: number, type: DiscountType) =>
@@ -254,6 +301,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       clearCart,
       billHeld,
       billCharged,
+      counterBillHeld,
       setCustomer,
       setDiscount,
       setNotes,
@@ -269,6 +317,8 @@ export function CartProvider({ children }: { children: ReactNode }) {
       billKey,
       tableLabel,
       tableBillLoaded,
+      tableRevision: revision,
+      tableSaleRefused,
       tableBillSaved,
       getCounterBill,
     }),
@@ -285,6 +335,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       clearCart,
       billHeld,
       billCharged,
+      counterBillHeld,
       setCustomer,
       setDiscount,
       setNotes,
@@ -298,6 +349,8 @@ export function CartProvider({ children }: { children: ReactNode }) {
       billKey,
       tableLabel,
       tableBillLoaded,
+      revision,
+      tableSaleRefused,
       tableBillSaved,
       getCounterBill,
     ],
@@ -335,17 +388,19 @@ export function CartProvider({ children }: { children: ReactNode }) {
     <CartActionsContext.Provider value={actions}>
       <CartCustomerContext.Provider value={bill.customer}>
         <CartTableContext.Provider value={bill.tableId}>
-          <CartItemsContext.Provider value={bill.items}>
-            <CartSummaryContext.Provider value={summary}>
-              <CartDiscountContext.Provider value={discount}>
-                <CartHasLinesContext.Provider value={bill.items.length > 0}>
-                  <CartOverBillContext.Provider value={overBill}>
-                    <CartContext.Provider value={value}>{children}</CartContext.Provider>
-                  </CartOverBillContext.Provider>
-                </CartHasLinesContext.Provider>
-              </CartDiscountContext.Provider>
-            </CartSummaryContext.Provider>
-          </CartItemsContext.Provider>
+          <TableMessagesContext.Provider value={tableMessages}>
+            <CartItemsContext.Provider value={bill.items}>
+              <CartSummaryContext.Provider value={summary}>
+                <CartDiscountContext.Provider value={discount}>
+                  <CartHasLinesContext.Provider value={bill.items.length > 0}>
+                    <CartOverBillContext.Provider value={overBill}>
+                      <CartContext.Provider value={value}>{children}</CartContext.Provider>
+                    </CartOverBillContext.Provider>
+                  </CartHasLinesContext.Provider>
+                </CartDiscountContext.Provider>
+              </CartSummaryContext.Provider>
+            </CartItemsContext.Provider>
+          </TableMessagesContext.Provider>
         </CartTableContext.Provider>
       </CartCustomerContext.Provider>
     </CartActionsContext.Provider>
@@ -415,4 +470,9 @@ export function useCartHasLines(): boolean {
 export function useCartOverBill(): boolean {
   useCartActions();
   return useContext(CartOverBillContext);
+}
+
+/** The shown table's failed read and notice; outside a provider, none. */
+export function useTableMessages(): TableMessages {
+  return useContext(TableMessagesContext);
 }

@@ -69,8 +69,10 @@ describe('cart totals', () => {
       t.roundOffAmount, t.grandTotal]).toEqual(expected);
   });
 
-  it('counts units, not lines', () => {
-    expect(computeTotals({ ...base, items: [line(1, 10, 2, 0), line(2, 10, 3, 0)] }).itemCount).toBe(5);
+  it('counts lines, whatever their quantities and units', () => {
+    const weighed = line(3, 40, 1.235, 5, { unit: 'kg' });
+    expect(computeTotals({ ...base, items: [line(1, 10, 2, 0), line(2, 10, 3, 0), weighed] }).itemCount).toBe(3);
+    expect(computeTotals({ ...base, items: [] }).itemCount).toBe(0);
   });
 
   it('summarises by HSN with GST on and not at all with GST off', () => {

@@ -1,8 +1,6 @@
 // The figures of a bill, derived from its lines and flags. All tax arithmetic
 // comes from ui/tax; this module only adds the lines up and applies the bill
 // discount and the round-off.
-import { roundQuantity } from '../lib/quantity';
-import { itemsOfLine } from '../lib/quantityRules';
 import { buildHsnSummary, lineFigures, round2, type HsnSummaryRow } from '../tax';
 
 /** One line of the bill; the key order is the order stored in a held bill. */
@@ -48,6 +46,15 @@ export interface CartTotals {
   hsnSummary: HsnSummaryRow[];
 }
 
+/**
+ * How many items a bill has: its lines. The cart's title, the payment dialog
+ * and the held bills all count this way, so one bill reads the same on each
+ * (two packets of tea and 1.235 kg of sugar are two items).
+ */
+export function billItemCount(items: readonly unknown[]): number {
+  return items.length;
+}
+
 export function computeTotals(input: TotalsInput): CartTotals {
   const { items, gstEnabled, isInterstate, priceIncludesGst } = input;
   let subtotal = 0;
@@ -56,10 +63,8 @@ export function computeTotals(input: TotalsInput): CartTotals {
   let sgst = 0;
   let igst = 0;
   let cess = 0;
-  let itemCount = 0;
   for (const line of items) {
     const figures = lineFigures(line, { interstate: isInterstate, pricesIncludeGst: priceIncludesGst, gstEnabled });
-    itemCount += itemsOfLine(line);
     lineValues += figures.lineValue;
     subtotal += figures.taxableValue;
     if (!gstEnabled) continue;
@@ -96,7 +101,7 @@ export function computeTotals(input: TotalsInput): CartTotals {
     discountValue: round2(discountValue),
     roundOffAmount,
     grandTotal,
-    itemCount: roundQuantity(itemCount),
+    itemCount: billItemCount(items),
     hsnSummary: gstEnabled ? buildHsnSummary(items, isInterstate, priceIncludesGst) : [],
   };
 }

@@ -7,6 +7,8 @@ export interface ReceiptItem {
   product_name: string;
   hsn_code?: string | null;
   quantity: number;
+  /** The product's unit (kg, ltr, pcs...); a measured one is printed beside the quantity. */
+  unit?: string | null;
   unit_price: number;
   gst_rate: number;
 }

@@ -6,7 +6,7 @@ import { AppSettingsProvider, defaultSettings } from '../../contexts/AppSettings
 import { AuthProvider } from '../../contexts/AuthContext';
 import { CartProvider, useCart, type CartContextValue } from '../../contexts/CartContext';
 import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
-import { BillingPage } from './BillingPage';
+import { BillingPage, TABLE_HOLD_HINT } from './BillingPage';
 
 let backend: FakeBackend;
 afterEach(() => backend.remove());
@@ -33,6 +33,12 @@ function mountPage(held: HeldBill[]) {
     held_bills_delete: ({ id }) => {
       store.held = store.held.filter((b) => b.id !== id);
     },
+    held_bills_take: ({ id }) => {
+      const taken = store.held.find((b) => b.id === id);
+      if (!taken) throw 'This bill was already resumed at another till';
+      store.held = store.held.filter((b) => b.id !== id);
+      return taken;
+    },
     products_get_all: () => [],
     categories_get_all: () => [],
   });
@@ -54,7 +60,7 @@ function mountPage(held: HeldBill[]) {
       </AuthProvider>
     </AppSettingsProvider>,
   );
-  return cart;
+  return Object.assign(cart, { store });
 }
 
 const heldBill = (id: number, label: string, items_json: string): HeldBill => ({
@@ -81,14 +87,30 @@ describe('held bills on the billing screen', { timeout: 20_000 }, () => {
     expect(cart.current.items).toEqual([]);
   });
 
-  it('resumes onto an empty cart without parking anything, and deletes the bill', async () => {
+  it('resumes onto an empty cart without parking anything, taking the bill in one step', async () => {
     const cart = mountPage([heldBill(1, 'Sugar bill', savedSugar)]);
     fireEvent.click(await screen.findByText('Sugar bill'));
-    await waitFor(() => expect(backend.callsOf('held_bills_delete')).toEqual([{ id: 1 }]));
+    await waitFor(() => expect(backend.callsOf('held_bills_take')).toEqual([{ id: 1 }]));
     expect(backend.callsOf('held_bills_create')).toEqual([]);
-    expect(cart.current.items.map((l) => [l.product_name, l.quantity])).toEqual([['Sugar', 4]]);
+    await waitFor(() => expect(cart.current.items.map((l) => [l.product_name, l.quantity])).toEqual([['Sugar', 4]]));
+    expect(backend.callsOf('held_bills_delete')).toEqual([]);
     expect(cart.current.discountAmount).toBe(5);
     await waitFor(() => expect(screen.queryByText('Sugar bill')).toBeNull());
+  });
+
+  it('a bill another till resumed first: says so, reloads the list and leaves the counter as it was', async () => {
+    const cart = mountPage([heldBill(1, 'Sugar bill', savedSugar), heldBill(2, 'Parcel Suresh', savedSugar)]);
+    act(() => cart.current.addItem(tea, 2));
+    const chip = await screen.findByText('Parcel Suresh');
+    // The other till takes it meanwhile.
+    cart.store.held = cart.store.held.filter((b) => b.id !== 2);
+    fireEvent.click(chip);
+    await screen.findByText('This bill was already resumed at another till');
+    await waitFor(() => expect(screen.queryByText('Parcel Suresh')).toBeNull());
+    expect(cart.current.items.map((l) => [l.product_name, l.quantity])).toEqual([['Tea', 2]]);
+    // The counter's bill parked for the resume is not left behind as a held bill.
+    expect(backend.callsOf('held_bills_create')).toHaveLength(1);
+    expect(cart.store.held.map((b) => b.label)).toEqual(['Sugar bill']);
   });
 
   it('lists every held bill with its line count and time, an unreadable one counting none', async () => {
@@ -102,6 +124,28 @@ describe('held bills on the billing screen', { timeout: 20_000 }, () => {
 
 describe('the till from the keyboard', { timeout: 20_000 }, () => {
   const codeField = () => screen.getByLabelText('Item Code / Barcode');
+
+  it("offers no Hold at a table; F6 there says why and holds nothing", async () => {
+    const cart = mountPage([]);
+    backend.set('held_bills_keep_for_table', () => 60);
+    act(() => cart.current.openTable({ tableId: 4, label: 'G4', userId: 3 }));
+    await waitFor(() => expect(cart.current.tableBillLoaded).toBe(true));
+    act(() => cart.current.addItem(tea));
+    await screen.findByRole('button', { name: 'Clear' });
+    expect(screen.queryByRole('button', { name: 'Hold' })).toBeNull();
+    fireEvent.keyDown(window, { key: 'F6' });
+    await screen.findByText(TABLE_HOLD_HINT);
+    expect(screen.queryByText('Bill Label')).toBeNull();
+    expect(backend.callsOf('held_bills_create')).toEqual([]);
+    expect(cart.current.items.map((l) => l.product_name)).toEqual(['Tea']);
+
+    // Back at the counter, F6 holds as before.
+    act(() => cart.current.leaveTable(4));
+    act(() => cart.current.addItem(tea));
+    await screen.findByRole('button', { name: 'Hold' });
+    fireEvent.keyDown(window, { key: 'F6' });
+    await screen.findByLabelText('Bill Label');
+  });
 
   it('opens the payment by its key only with lines and no dialog open, and Clear asks first', async () => {
     const cart = mountPage([]);
@@ -258,7 +302,8 @@ describe('a long bill on the billing screen', { timeout: 20_000 }, () => {
     expected[1] = 'Item 3 x5';
     expected[58] = 'Item 60 x3';
     expect(shownLines()).toEqual(expected);
-    expect(screen.getByText('Cart (65)')).toBeTruthy();
+    // The title counts lines, whatever their quantities.
+    expect(screen.getByText('Cart (59)')).toBeTruthy();
   });
 
   it('offers no step up that would take a line past what the back end takes', async () => {
@@ -273,7 +318,45 @@ describe('a long bill on the billing screen', { timeout: 20_000 }, () => {
     fireEvent.click(more[0]);
     expect(cart.current.items[0].quantity).toBe(1e9);
     expect((screen.getAllByRole('button', { name: 'More' })[0] as HTMLButtonElement).disabled).toBe(true);
-    // The weighed line is one item beside a billion nails.
-    expect(screen.getByText('Cart (1000000001)')).toBeTruthy();
+    // Two lines, two items: a billion nails and the rice.
+    expect(screen.getByText('Cart (2)')).toBeTruthy();
+  });
+});
+
+describe('leaving the customer picker', { timeout: 20_000 }, () => {
+  const search = () => screen.getByPlaceholderText('Customer name or phone...') as HTMLInputElement;
+
+  it('by Escape from its list or from New Customer, drops the typed text and gives the focus to the code field', async () => {
+    const cart = mountPage([]);
+    backend.set('parties_get_all', () => []);
+    await screen.findByText(/Cart is empty/);
+    act(() => cart.current.addItem(tea, 1));
+    search().focus();
+    fireEvent.change(search(), { target: { value: 'Suma' } });
+    await screen.findByRole('option', { name: 'Create "Suma"' });
+
+    // Over the open list the till keys do nothing.
+    expect(fireEvent.keyDown(window, { key: 'F9' })).toBe(false);
+    await act(() => cart.current.tableBillSaved());
+    expect(screen.queryByRole('dialog')).toBeNull();
+
+    fireEvent.keyDown(search(), { key: 'Escape' });
+    await waitFor(() => expect(document.activeElement).toBe(codeFieldOf()));
+    expect([search().value, screen.queryByRole('listbox'), cart.current.customer]).toEqual(['', null, null]);
+
+    // Again in the empty picker: back to the code field, nothing else.
+    search().focus();
+    fireEvent.keyDown(search(), { key: 'Escape' });
+    await waitFor(() => expect(document.activeElement).toBe(codeFieldOf()));
+    expect([search().value, cart.current.customer, cart.current.items.length]).toEqual(['', null, 1]);
+
+    search().focus();
+    fireEvent.change(search(), { target: { value: 'Suma' } });
+    fireEvent.click(await screen.findByRole('option', { name: 'Create "Suma"' }));
+    const name = await screen.findByLabelText(/^Name/);
+    fireEvent.keyDown(name, { key: 'Escape' });
+    await waitFor(() => expect(document.activeElement).toBe(codeFieldOf()));
+    expect(search().value).toBe('');
+    expect(backend.callsOf('parties_create')).toEqual([]);
   });
 });

@@ -40,10 +40,11 @@ import { KeyCap, TILL_KEYS } from './tillKeys';
 
 export interface CartPanelProps {
   onCheckout: () => void;
-  onHoldBill: () => void;
+  /** Left out where a bill is not held (a table's order stays on its table): no Hold is shown. */
+  onHoldBill?: () => void;
   /** Asks before the bill is emptied. */
   onClearBill: () => void;
-  /** Called after a customer is chosen, so the till is ready for the next scan. */
+  /** Called after a customer is chosen or the picker is left, so the till is ready for the next scan. */
   onDone?: () => void;
   /** The customer picker, for the customer key. */
   customerRef?: RefObject<PartyPickerHandle | null>;
@@ -257,7 +258,7 @@ const DiscountFields = memo(function DiscountFields({
 });
 
 interface BillButtonsProps {
-  onHold: () => void;
+  onHold?: () => void;
   onClear: () => void;
 }
 
@@ -292,7 +293,9 @@ function BillButton({ action, label, color, icon, onClick }: BillButtonProps) {
 const BillButtons = memo(function BillButtons({ onHold, onClear }: BillButtonsProps) {
   return (
     <>
-      <BillButton action="hold" label="Hold" color="warning" icon={<PauseCircleOutlineIcon />} onClick={onHold} />
+      {onHold && (
+        <BillButton action="hold" label="Hold" color="warning" icon={<PauseCircleOutlineIcon />} onClick={onHold} />
+      )}
       <BillButton action="clear" label="Clear" color="error" icon={<ClearAllIcon />} onClick={onClear} />
     </>
   );
@@ -478,7 +481,7 @@ export function CartPanel({ onCheckout, onHoldBill, onClearBill, onDone, custome
         {hasLines && <BillButtons onHold={onHoldBill} onClear={onClearBill} />}
       </Stack>
 
-      <PartyPicker filterType="customer" onPicked={onDone} keyTarget={customerRef} />
+      <PartyPicker filterType="customer" onPicked={onDone} onLeave={onDone} keyTarget={customerRef} />
 
       <CartLines currency={currency} gstEnabled={gstEnabled} />
 

@@ -23,6 +23,7 @@ import { api } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { useCartWhile } from '../../contexts/CartContext';
+import { CHANGED_ELSEWHERE, CHARGED_ELSEWHERE } from '../../contexts/tillBill';
 import { money, wholeMoney } from '../../lib/money';
 import {
   buildCreateSale,
@@ -81,7 +82,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
   };
 
   const total = cart.grandTotal;
-  const lines = cart.items.length;
+  const lines = cart.itemCount;
   const valid = paymentValid(method, tendered, total);
   const tenderedValue = Number(tendered);
   const showChange = method === 'cash' && tendered.trim() !== '' && tenderedValue >= total;
@@ -94,7 +95,10 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
       const created = await api.sales.create(buildCreateSale(cart, user.id, method, gstEnabled));
       onComplete(completionOf(created, method, tendered, total));
     } catch (failure) {
-      setError(failureText(failure));
+      const text = failureText(failure);
+      setError(text);
+      // Another till got to this table's order first: show the order as it now stands.
+      if (text === CHANGED_ELSEWHERE || text === CHARGED_ELSEWHERE) cart.tableSaleRefused();
     } finally {
       setSubmitting(false);
     }

@@ -32,12 +32,14 @@ export function tillActionOf(event: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'alt
   return ACTION_OF_KEY.get(event.key) ?? null;
 }
 
-// A dialog, a menu or a list of a select is in front of the screen.
-const somethingInFront = () => document.querySelector('.MuiModal-root:not(.MuiModal-hidden)') !== null;
+// A dialog, a menu, a list of a select or the customer search's list is in
+// front of the screen: a till key then does nothing, not even over the list.
+const somethingInFront = () =>
+  document.querySelector('.MuiModal-root:not(.MuiModal-hidden), .MuiAutocomplete-popper') !== null;
 
 /**
  * Runs the till's actions on their keys while the screen is shown. A till key
- * never reaches the browser; it does nothing while a dialog or a menu is open.
+ * never reaches the browser; it does nothing while a dialog, a menu or a list is open.
  */
 export function useTillKeys(handlers: Partial<Record<TillAction, () => void>>) {
   const latest = useRef(handlers);

@@ -21,7 +21,7 @@ import { stockStatus } from '../../lib/stockStatus';
 import { EmptyTableRow, HeadCell } from '../../widgets/TableParts';
 import { FigureCards } from '../../widgets/FigureCard';
 import { quantityText } from '../../lib/quantity';
-import { amountText, wholeMoney } from '../../lib/money';
+import { amountText, money } from '../../lib/money';
 import { LevelActionButtons, mono } from './parts';
 import { reorderCost, shortage, type LevelFigures } from './stockFigures';
 
@@ -39,7 +39,7 @@ export function LowStockTab({ figures, rows, currency, onAdjust }: Props) {
     { label: 'Out of Stock', value: figures.out, color: '#C62828', icon: <RemoveShoppingCartOutlinedIcon /> },
     {
       label: 'Est. Reorder Value',
-      value: wholeMoney(currency, reorderValue),
+      value: money(currency, reorderValue),
       color: '#6A1B9A',
       icon: <RequestQuoteOutlinedIcon />,
     },

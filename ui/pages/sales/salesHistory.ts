@@ -78,6 +78,7 @@ export function receiptFromSale(sale: SaleDetail, settings: SettingsMap): Receip
       unit_price: num(line.unit_price),
       gst_rate: num(line.gst_rate),
       cess_rate: num(line.cess_rate),
+      unit: line.unit,
       quantity: num(line.quantity),
       discount: num(line.discount),
       notes: '',
