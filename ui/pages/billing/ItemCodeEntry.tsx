@@ -1,10 +1,11 @@
 import { memo, useCallback, useRef, useState, type ChangeEvent, type KeyboardEvent, type RefObject } from 'react';
-import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
+import { Box, List, ListItemButton, Paper, Stack, Typography } from '@mui/material';
 import { api, ignoreSessionEnd, type Product } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { readQuantity } from '../../lib/quantityRules';
 import { money } from '../../lib/money';
 import type { CodeIndex } from './codeIndex';
+import { EntryField } from './EntryField';
 import { lookup } from './lookupsFirst';
 
 export interface ItemCodeEntryProps {
@@ -21,11 +22,8 @@ export interface ItemCodeEntryProps {
 
 const exactMatch = (product: Product, code: string) => product.item_code === code || product.barcode === code;
 
-// Each scan changes one field at a time; the other keeps its last drawing.
-const Field = memo(TextField);
-const CODE_SLOTS = { htmlInput: { style: { fontFamily: 'monospace', fontWeight: 700 } } };
-const QUANTITY_SLOTS = { htmlInput: { style: { textAlign: 'center' as const } } };
-const QUANTITY_SX = { width: 80 };
+const CODE_STYLE = { fontFamily: 'monospace', fontWeight: 700 };
+const QUANTITY_STYLE = { textAlign: 'center' as const };
 // A typed key lays out the code field alone: sized and contained, the box is
 // where WebKit stops its layout, which would otherwise run over the whole page
 // and, drawing without compositing, repaint the cart and the window's foot at
@@ -185,18 +183,15 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
   return (
     <Stack direction="row" spacing={1.5} alignItems="center">
       <Box sx={CODE_BOX_SX}>
-        <Field
+        <EntryField
           inputRef={codeInput}
           label="Item Code / Barcode"
           placeholder="Type code and press Enter"
-          size="small"
-          fullWidth
           autoFocus
-          autoComplete="off"
           value={code}
           onChange={onCode}
           onKeyDown={onCodeKey}
-          slotProps={CODE_SLOTS}
+          inputStyle={CODE_STYLE}
         />
         {listShown && (
           <Paper
@@ -224,16 +219,15 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
           </Paper>
         )}
       </Box>
-      <Field
+      <EntryField
         inputRef={quantityInput}
         label="Qty"
         type="number"
-        size="small"
         value={quantity}
         onChange={onQuantity}
         onKeyDown={onQuantityKey}
-        sx={QUANTITY_SX}
-        slotProps={QUANTITY_SLOTS}
+        width={80}
+        inputStyle={QUANTITY_STYLE}
       />
       <Box sx={{ minWidth: 200, maxWidth: 280 }} data-testid="entry-hint">
         {notFound !== null ? (
