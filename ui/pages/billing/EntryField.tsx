@@ -28,7 +28,14 @@ const Frame = styled('div')(({ theme }) => {
   };
   return {
     position: 'relative',
-    display: 'inline-flex',
+    display: 'flex',
+    width: '100%',
+    // Sized and contained, the field is where the browser stops the layout
+    // that the focus moving in or out of it needs (its outline, its label):
+    // without it, each move lays out the screen's whole column again. Chromium
+    // never stops at a flex item, so the field sits in a box of its own.
+    height: 40,
+    contain: 'size layout style',
     minWidth: 0,
     verticalAlign: 'top',
     borderRadius: theme.shape.borderRadius,
@@ -117,27 +124,29 @@ const Frame = styled('div')(({ theme }) => {
 function EntryFieldView({ label, value, onChange, onKeyDown, inputRef, placeholder, type, autoFocus, width, inputStyle }: EntryFieldProps) {
   const id = useId();
   return (
-    <Frame style={width === undefined ? FULL_WIDTH : { width }}>
-      <input
-        id={id}
-        ref={inputRef}
-        type={type ?? 'text'}
-        value={value}
-        onChange={onChange}
-        onKeyDown={onKeyDown}
-        // A blank hint where none is given still tells the style whether the field is empty.
-        placeholder={placeholder ?? ' '}
-        autoFocus={autoFocus}
-        autoComplete="off"
-        style={inputStyle}
-      />
-      <label htmlFor={id}>{label}</label>
-      <fieldset aria-hidden>
-        <legend>
-          <span>{label}</span>
-        </legend>
-      </fieldset>
-    </Frame>
+    <div style={width === undefined ? FULL_WIDTH : { width }}>
+      <Frame>
+        <input
+          id={id}
+          ref={inputRef}
+          type={type ?? 'text'}
+          value={value}
+          onChange={onChange}
+          onKeyDown={onKeyDown}
+          // A blank hint where none is given still tells the style whether the field is empty.
+          placeholder={placeholder ?? ' '}
+          autoFocus={autoFocus}
+          autoComplete="off"
+          style={inputStyle}
+        />
+        <label htmlFor={id}>{label}</label>
+        <fieldset aria-hidden>
+          <legend>
+            <span>{label}</span>
+          </legend>
+        </fieldset>
+      </Frame>
+    </div>
   );
 }
 
