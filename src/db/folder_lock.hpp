@@ -17,9 +17,10 @@ inline constexpr int kExitAlreadyRunning = 3;
 
 class FolderLock {
 public:
-    // Takes the lock on `folder`/corvello.lock. Not held() when another
-    // process (or another FolderLock) holds it; throws StartupError when
-    // the file cannot be opened or locked for another reason.
+    // Takes the lock on `folder`/corvello.lock, made when missing; a lock
+    // file the user may only read is locked as well. Not held() when another
+    // process (or another FolderLock) holds it; throws StartupError with the
+    // reason when the file cannot be opened or locked for another one.
     explicit FolderLock(const std::filesystem::path& folder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
