@@ -209,7 +209,7 @@ TEST_F(AuthTest, FailedSignInsKeepAFewBytesPerAccount) {
     EXPECT_GT(per_account, 0.0);
     EXPECT_LE(per_account, 256.0);
     const double per_failure = (static_cast<double>(thrice) - static_cast<double>(once)) / (2.0 * kAccounts);
-    EXPECT_LE(per_failure, 4.0) << "from " << once << " to " << thrice;
+    EXPECT_LE(per_failure, 1.0) << "from " << once << " to " << thrice;
 }
 
 // The window and the pause, on a clock the test sets.

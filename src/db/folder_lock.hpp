@@ -1,8 +1,8 @@
 #pragma once
-// One program per data folder. Each program keeps its sessions, its sign-in
-// throttle and its access re-check in memory, and the re-check sees only
-// what its own connection commits; so a second program on the same folder
-// would let a deactivation made there go unseen here. Start-up takes an
+// One program per data folder. Each program keeps its sessions and its
+// sign-in throttle in memory, so a second program on the same folder would
+// keep pauses of its own: five failures there would not pause the account
+// here. Start-up takes an
 // exclusive lock on a file in the folder and holds it until the process
 // ends; the system releases it then, however the process ends.
 #include <filesystem>
