@@ -1,6 +1,7 @@
 // The counter from scan to print in Chromium against the real back end:
 // scanning, the customer's state, holding and resuming, payment (a failed one
-// first), the receipt and the invoice, and what the sale left in the database.
+// first), the receipt and the invoice, what the sale left in the database,
+// and a bill discount kept within the bill.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import {
@@ -265,4 +266,51 @@ test('the dark theme: screen, payment, receipt and invoice', async () => {
   await dialogSettled(page);
   await shot('invoice-a4-dark');
   expect(await call<Sale[]>('sales_get_all', {})).toHaveLength(2);
+});
+
+test('a discount above the bill is refused; one left above it by a removed line stops the charge', async () => {
+  const invoiceDialog = page.getByRole('dialog').filter({ has: page.getByTestId('invoice-page') });
+  await invoiceDialog.getByRole('button', { name: 'Close', exact: true }).click();
+  await invoiceDialog.waitFor({ state: 'detached' });
+  await scan('SUG01');
+  await scan('TEA01');
+  const discount = page.getByLabel('Discount', { exact: true });
+  const charge = page.getByRole('button', { name: /^Charge/ });
+  const grandTotal = () => page.getByTestId('grand-total').innerText();
+  const refusal = page.getByText('Discount cannot exceed the bill');
+  // 45 at 5 % and 100 at 18 %: 165.25 before the discount.
+  await discount.fill('20');
+  await expect.poll(grandTotal).toBe('₹145.00');
+
+  await discount.fill('99999');
+  await refusal.waitFor();
+  await shot('discount-refused');
+  expect([await discount.inputValue(), await grandTotal(), await charge.textContent()]).toEqual([
+    '20', '₹145.00', 'Charge ₹145.00F9',
+  ]);
+  expect(await charge.isEnabled()).toBe(true);
+
+  // Taken as it stands, then the tea line goes: 100 off a bill of 47.25.
+  await discount.fill('100');
+  await refusal.waitFor({ state: 'detached' });
+  await page.getByTestId('cart-line').filter({ hasText: 'Assam Tea 250g' }).getByRole('button', { name: 'Remove line' }).click();
+  await refusal.waitFor();
+  await expect.poll(() => charge.isDisabled()).toBe(true);
+  await page.keyboard.press('F9');
+  await shot('discount-over-bill');
+  expect(await page.getByRole('dialog').count()).toBe(0);
+
+  await discount.fill('40');
+  await refusal.waitFor({ state: 'detached' });
+  await charge.click();
+  const dialog = page.getByRole('dialog');
+  await dialog.getByRole('button', { name: 'Card' }).click();
+  await dialog.getByRole('button', { name: 'Complete Sale' }).click();
+  await page.getByTestId('receipt-preview').waitFor();
+  const [newest] = await call<Sale[]>('sales_get_all', {});
+  const sale = await call<{ discount_amount: number; discount_type: string; total: number }>('sales_get_by_id', {
+    id: newest.id,
+  });
+  expect([sale.discount_amount, sale.discount_type, sale.total]).toEqual([40, 'flat', 7]);
+  expect(await call<Sale[]>('sales_get_all', {})).toHaveLength(3);
 });

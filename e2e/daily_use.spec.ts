@@ -112,7 +112,7 @@ test('2.5 kg of rice is billed as 2.5 kg: cart, sale, stock, receipt and invoice
   const receiptRow = await receipt.locator('tbody tr').first().evaluate((r) =>
     [...r.querySelectorAll('td')].map((c) => (c.textContent ?? '').trim()),
   );
-  expect(receiptRow.slice(1, 3)).toEqual(['2.5', '40.00']);
+  expect(receiptRow.slice(1, 3)).toEqual(['2.5 kg', '40.00']);
 
   const [sale] = await app.invoke<{ id: number; total: number }[]>('sales_get_all', {});
   const stored = await app.invoke<{ items: { quantity: number; taxable_amount: number }[] }>('sales_get_by_id', {
@@ -194,6 +194,7 @@ test('a converted order names its purchase, a marked one says no stock was added
   await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
 
   await (await detailOf(confirmed)).getByRole('button', { name: 'Convert to Purchase' }).click();
+  await page.getByRole('dialog', { name: 'Convert to Purchase' }).getByRole('button', { name: 'Convert to Purchase' }).click();
   await page.getByRole('row').filter({ hasText: confirmed.po_number }).getByText('RECEIVED').waitFor();
   const converted = (await app.invoke<PurchaseOrder[]>('purchase_orders_get_all', {})).find((o) => o.id === confirmed.id)!;
   expect(converted.converted_purchase_number).toMatch(/^PUR-\d{8}-0001$/);

@@ -25,7 +25,10 @@ interface EngineSession {
 
 async function chromiumSession(app: App): Promise<EngineSession> {
   const browser: Browser = await launchBrowser();
-  const page: Page = await openPage(browser, app);
+  const page: Page = await openPage(browser, app).catch(async (e) => {
+    await browser.close();
+    throw e;
+  });
   return {
     goto: async (url) => void (await page.goto(url)),
     reload: async () => void (await page.reload()),
@@ -51,7 +54,14 @@ async function webkitSession(app: App): Promise<EngineSession> {
     screenshot: async () => Buffer.from(await session.call<string>('GET', '/screenshot'), 'base64'),
     close: () => session.close(),
   };
-  await engine.goto(app.url);
+  try {
+    await engine.goto(app.url);
+  } catch (e) {
+    await session.close().catch((closing: Error) => {
+      (e as Error).message += `; and closing the session: ${closing.message}`;
+    });
+    throw e;
+  }
   return engine;
 }
 

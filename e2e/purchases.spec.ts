@@ -31,6 +31,8 @@ interface PurchaseOrder {
   id: number;
   po_number: string;
   status: string;
+  total: number;
+  converted_purchase_number: string | null;
 }
 
 let app: App;
@@ -232,10 +234,29 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   expect(printed.title).toBe(`Purchase Order - ${order.po_number}`);
   expect(printed.text).toContain('Sugar 1kg');
 
+  // Converting books stock and cost: it asks first, and Cancel books nothing.
   await dialog().getByRole('button', { name: 'Convert to Purchase' }).click();
+  const question = page.getByRole('dialog', { name: 'Convert to Purchase' });
+  await question.getByText(`Convert ${order.po_number} from Shree Suppliers for ₹${order.total.toFixed(2)} into a purchase?`, { exact: false }).waitFor();
+  expect(await question.innerText()).toContain('Its goods are added to stock at the order prices and a purchase is recorded.');
+  await dialogSettled(page);
+  await shot('order-convert-question-light');
+  await question.getByRole('button', { name: 'Cancel' }).click();
+  await question.waitFor({ state: 'detached' });
+  expect(await app.invoke<PurchaseSummary[]>('purchases_get_all', {})).toHaveLength(1);
+  expect((await app.invoke<PurchaseOrder[]>('purchase_orders_get_all', {}))[0].status).toBe('confirmed');
+  expect((await app.invoke<Product>('products_get_by_id', { id: sugarId })).stock_quantity).toBe(20);
+
+  await dialog().getByRole('button', { name: 'Convert to Purchase' }).click();
+  await question.getByRole('button', { name: 'Convert to Purchase' }).click();
   await row.getByText('RECEIVED').waitFor();
   await page.getByRole('tab', { name: 'Purchases (2)' }).waitFor();
   expect((await app.invoke<Product>('products_get_by_id', { id: sugarId })).stock_quantity).toBe(25);
+  const [converted] = await app.invoke<PurchaseOrder[]>('purchase_orders_get_all', {});
+  expect(converted.converted_purchase_number).toMatch(/^PUR-\d{8}-\d{4}$/);
+  const booked = page.getByRole('alert').filter({ hasText: 'recorded' });
+  expect(await booked.innerText()).toBe(`Purchase ${converted.converted_purchase_number} recorded`);
+  await shot('order-converted-light');
   // A received order offers no edit.
   expect(await row.getByRole('button', { name: `Edit ${order.po_number}` }).count()).toBe(0);
 
@@ -255,6 +276,8 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   const behind = await invokeInPage(page, 'purchase_orders_convert_to_purchase', { id: second.id, userId: adminId });
   expect(behind.status).toBe(200);
   await dialog().getByRole('button', { name: 'Convert to Purchase' }).click();
+  await question.getByRole('button', { name: 'Convert to Purchase' }).click();
+  await question.waitFor({ state: 'detached' });
   await dialog().getByRole('alert').getByText('This purchase order has already been received').waitFor();
   await dialog().getByRole('button', { name: 'Convert to Purchase' }).waitFor();
   await dialogSettled(page);

@@ -1,6 +1,7 @@
 // A restaurant's whole sale from the keyboard alone, in Chromium and in
 // WebKitGTK: an unknown code, a scan with its quantity, payment by F9, the
-// cash tendered, the receipt, and the focus back in the code field.
+// cash tendered, the receipt, and the focus back in the code field; and Clear
+// at a table, which asks before the table's order goes.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { startApp, type App } from './harness';
 import { openKeys, type Keys } from './keys';
@@ -8,12 +9,17 @@ import { openRestaurant } from './till';
 
 let app: App;
 let keys: Keys;
+let tableIds: Record<string, number> = {};
 
 beforeAll(async () => {
   app = await startApp();
-  await openRestaurant(app, 'Udupi Corner', { username: 'chef', password: 'masala-dosa', full_name: 'Kamala Shet' }, [
-    ['PANEER', 'Paneer Tikka', 180],
-  ]);
+  tableIds = await openRestaurant(
+    app,
+    'Udupi Corner',
+    { username: 'chef', password: 'masala-dosa', full_name: 'Kamala Shet' },
+    [['PANEER', 'Paneer Tikka', 180], ['LASSI', 'Sweet Lassi', 60]],
+    ['G1'],
+  );
   keys = await openKeys(app);
   await keys.signIn('chef', 'masala-dosa');
 });
@@ -41,7 +47,8 @@ test('a whole sale from the keyboard alone: scan, quantity, payment, tender, rec
   await keys.type('3');
   await keys.press('Enter');
   await keys.waitForFocus(CODE);
-  expect(await keys.textOf('line-quantity')).toBe('3');
+  // The line is drawn in the render after the focus comes back.
+  await keys.until(() => document.querySelector('[data-testid="line-quantity"]')?.textContent?.trim() === '3');
 
   const charge = await keys.run(() =>
     [...document.querySelectorAll('button')].map((b) => b.textContent ?? '').find((t) => t.startsWith('Charge')),
@@ -67,4 +74,48 @@ test('a whole sale from the keyboard alone: scan, quantity, payment, tender, rec
   await keys.press('Escape');
   await keys.waitForNoDialog();
   await keys.waitForFocus(CODE);
+});
+
+/** A scan as a scanner types it: the code and Enter, then Enter for one. */
+async function scan(code: string) {
+  await keys.focus(CODE);
+  await keys.type(code);
+  await keys.press('Enter');
+  await keys.waitForFocus('Qty');
+  await keys.press('Enter');
+  await keys.waitForFocus(CODE);
+  await keys.until(() => (document.activeElement as HTMLInputElement).value === '');
+}
+
+test("F4 at a table names it: Escape keeps the table's order, Enter clears it and its kept order goes", async () => {
+  const keptLines = async () => {
+    const held = await app.invoke<{ table_id: number | null; items_json: string }[]>('held_bills_get_all');
+    return held.filter((bill) => bill.table_id === tableIds.G1).map((bill) => JSON.parse(bill.items_json).items.length);
+  };
+  await keys.open('/tables');
+  await keys.focus('G1');
+  await keys.press('Enter');
+  await keys.waitForText('Order for Table G1');
+  await keys.waitForFocus(CODE);
+  await scan('PANEER');
+  await scan('LASSI');
+  await expect.poll(keptLines, { timeout: 30_000 }).toEqual([2]);
+
+  await keys.press('F4');
+  await keys.waitForText('Clear the 2 items of table G1?');
+  await keys.screenshot('restaurant-keys-clear-question');
+  await keys.press('Escape');
+  await keys.waitForNoDialog();
+  await keys.waitForFocus(CODE);
+  expect(await keys.run(() => document.querySelectorAll('[data-testid="cart-line"]').length)).toBe(2);
+  expect(await keptLines()).toEqual([2]);
+
+  await keys.press('F4');
+  await keys.waitForText('Clear the 2 items of table G1?');
+  await keys.waitForFocus('Clear');
+  await keys.press('Enter');
+  await keys.waitForNoDialog();
+  await keys.waitForText('Cart is empty. Enter item code or select products.');
+  await keys.waitForFocus(CODE);
+  await expect.poll(keptLines, { timeout: 30_000 }).toEqual([]);
 });

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The key specs (e2e/*_keys.spec.ts) in WebKitGTK, the engine of the
 # application's window: Debian's WebKitWebDriver drives its MiniBrowser under
-# Xvfb. Chromium runs the same specs in run-e2e.sh. Extra arguments go to
-# Vitest (a file filter, say).
+# Xvfb, and the driver's own spec (webdriver.spec.ts). Chromium runs the key
+# specs in run-e2e.sh. Extra arguments go to Vitest (a file filter, say).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,5 +26,7 @@ export CORVELLO_BIN="${CORVELLO_BIN:-$root/build/corvello}"
 ln -sfn ../ui/node_modules e2e/node_modules
 cd e2e
 export E2E_ENGINE=webkit
+filters=("$@")
+(($#)) || filters=(_keys.spec webdriver.spec)
 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ../ui/node_modules/.bin/vitest run --config vitest.config.ts "${@:-_keys.spec}"
+  ../ui/node_modules/.bin/vitest run --config vitest.config.ts "${filters[@]}"

@@ -1,9 +1,10 @@
 // The till by keys alone, in Chromium and in WebKitGTK (the window's engine),
 // where the focus behaves as a cashier meets it: a whole sale without the
-// mouse, Tab out of the empty code field, the customer search as a combobox,
-// after the Hold, New Customer and Delete Table Order dialogs the next keys go
-// where the cashier expects, Enter completes a payment by any method, and
-// Shift+Tab wraps round in every dialog.
+// mouse, Tab out of the empty code field, the customer search as a combobox
+// that Escape leaves for the next scan, after the Hold, New Customer and
+// Delete Table Order dialogs the next keys go where the cashier expects, Enter
+// completes a payment by any method, Shift+Tab wraps round in every dialog,
+// and Clear asks before it empties a bill.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { provision, startApp, type App } from './harness';
 import { openKeys, type Keys } from './keys';
@@ -231,14 +232,16 @@ test('Shift+Tab from the first control of a dialog goes round to its last', asyn
   }
 });
 
-test('New Customer: Escape returns to the customer search; Enter in a field creates and chooses once', async () => {
+test('New Customer: Escape goes back to the code field; Enter in a field creates and chooses once', async () => {
   await pressButton('New Customer');
   await keys.waitForFocus('Name');
   await keys.press('Escape');
   await keys.waitForNoDialog();
-  await keys.waitForFocus(SEARCH);
+  await nextKeysGoToTheCodeField();
 
   // A name that matches nobody: the create row is the only row, so Enter takes it.
+  await keys.press('F2');
+  await keys.waitForFocus(SEARCH);
   await keys.type('Anand Sweets');
   await expect.poll(() => keys.activeOption(), { timeout: 30_000 }).toBe('Create "Anand Sweets"');
   await keys.waitForText('No customer found');
@@ -284,13 +287,63 @@ test.each(['UPI', 'Card'])('%s chosen by keys, then Enter, completes the sale', 
   await nextKeysGoToTheCodeField();
 });
 
-test('the New Customer dialog: Escape returns to the customer search, Create & Select to the code field', async () => {
-  await pressButton('New Customer');
+/** How much of a product the bill holds, by its cart line ("Toor Dal 1kg x2" holds 2). */
+async function quantityOf(name: string): Promise<number> {
+  const line = (await cartLines()).find((text) => text.startsWith(`${name} x`));
+  return line ? Number(line.slice(name.length + 2)) : 0;
+}
+
+/** A scan typed at once where the focus is, as a scanner types it: code, Enter, Enter. */
+async function scanHere(code: string) {
+  await keys.type(code);
+  await keys.press('Enter');
+  await keys.waitForFocus('Qty');
+  await keys.press('Enter');
+  await keys.waitForFocus(CODE);
+}
+
+test('Escape from the customer list or out of New Customer: the next scan goes to the bill; no till key acts over the list', async () => {
+  if ((await cartLines()).length === 0) await scan('RICE01');
+  const dal = await quantityOf('Toor Dal 1kg');
+
+  await keys.press('F2');
+  await keys.waitForFocus(SEARCH);
+  await keys.type('Suma');
+  await expect.poll(() => keys.options(), { timeout: 30_000 }).toEqual(['Create "Suma"']);
+  // The payment does not open over the list.
+  await keys.press('F9');
+  expect(await keys.attribute(SEARCH, 'aria-expanded')).toBe('true');
+  await keys.screenshot('till-keys-customer-list-open');
+  await keys.press('Escape');
+  await keys.waitForFocus(CODE);
+  await scanHere('dal01');
+  await expect.poll(() => quantityOf('Toor Dal 1kg'), { timeout: 30_000 }).toBe(dal + 1);
+  expect(await keys.value(SEARCH)).toBe('');
+  expect(await keys.run(() => document.querySelector('[role="dialog"]') === null)).toBe(true);
+
+  // Escape in the empty picker does the same, and nothing more.
+  await keys.press('F2');
+  await keys.waitForFocus(SEARCH);
+  await keys.press('Escape');
+  await keys.waitForFocus(CODE);
+
+  // Out of New Customer opened from the create row: the typed name goes with it.
+  await keys.press('F2');
+  await keys.waitForFocus(SEARCH);
+  await keys.type('Suma');
+  await expect.poll(() => keys.activeOption(), { timeout: 30_000 }).toBe('Create "Suma"');
+  await keys.press('Enter');
   await keys.waitForFocus('Name');
   await keys.press('Escape');
+  await keys.waitForFocus(CODE);
+  await scanHere('dal01');
+  await expect.poll(() => quantityOf('Toor Dal 1kg'), { timeout: 30_000 }).toBe(dal + 2);
   await keys.waitForNoDialog();
-  await keys.waitForFocus(SEARCH);
+  expect(await keys.value(SEARCH)).toBe('');
+  expect(await app.invoke<unknown[]>('parties_get_all', { search: 'Suma', partyType: 'customer' })).toEqual([]);
+});
 
+test('the New Customer dialog: Create & Select goes on to the code field', async () => {
   await pressButton('New Customer');
   await keys.waitForFocus('Name');
   await keys.type('Walk-in Ravi');
@@ -299,6 +352,29 @@ test('the New Customer dialog: Escape returns to the customer search, Create & S
   await keys.waitForNoDialog();
   await nextKeysGoToTheCodeField();
   expect(await keys.run(() => document.body.innerText.split('Walk-in Ravi').length - 1)).toBe(1);
+});
+
+test('F4 asks before it clears: Escape keeps every line, Enter clears; the code field has the focus after both', async () => {
+  await scan('RICE01');
+  await scan('DAL01');
+  const lines = await cartLines();
+  expect(lines).toHaveLength(2);
+
+  await keys.press('F4');
+  await keys.waitForText('Clear the 2 items of this bill?');
+  await keys.screenshot('till-keys-clear-question');
+  await keys.press('Escape');
+  await keys.waitForNoDialog();
+  await keys.waitForFocus(CODE);
+  expect(await cartLines()).toEqual(lines);
+
+  await keys.press('F4');
+  await keys.waitForText('Clear the 2 items of this bill?');
+  await keys.waitForFocus('Clear');
+  await keys.press('Enter');
+  await keys.waitForNoDialog();
+  await cartShows([]);
+  await nextKeysGoToTheCodeField();
 });
 
 test('Delete Table Order: after Cancel the focus stays on the chip, after Delete it is in the code field', async () => {

@@ -41,14 +41,14 @@ describe('cart', () => {
       { ...tea, quantity: 2, discount: 0, notes: '' },
       { ...sugar, quantity: 250, discount: 0, notes: '' },
     ]);
-    expect(cart.current.itemCount).toBe(252);
+    expect(cart.current.itemCount).toBe(2);
     expect(Object.keys(cart.current.items[0])).toEqual([
       'product_id', 'item_code', 'product_name', 'hsn_code', 'unit_price', 'gst_rate', 'cess_rate', 'unit', 'quantity',
       'discount', 'notes',
     ]);
   });
 
-  it('carries a weighed quantity through the amounts and the steps without drift, counting it as one item', () => {
+  it('carries a weighed quantity through the amounts and the steps without drift, counting each line as one item', () => {
     const rice: NewCartLine = { ...sugar, product_id: 3, product_name: 'Rice', unit_price: 40, unit: 'kg' };
     const looseTea: NewCartLine = { ...tea, unit: 'kg' };
     const cart = mountCart();
@@ -66,7 +66,7 @@ describe('cart', () => {
     // "Less" on half a kilogram leaves nothing of the line.
     act(() => cart.current.updateItemQuantity(3, 0.5));
     act(() => cart.current.addItem({ ...sugar, product_id: 4, product_name: 'Soap', unit: 'pcs' }, 2));
-    expect(cart.current.itemCount).toBe(4);
+    expect(cart.current.itemCount).toBe(3);
     act(() => cart.current.updateItemQuantity(3, 0.5 - 1));
     expect(cart.current.items.map((l) => l.product_id)).toEqual([1, 4]);
   });

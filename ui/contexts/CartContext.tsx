@@ -54,6 +54,8 @@ export interface CartContextValue extends Bill, CartTotals {
   endSession: () => void;
   /** Changes whenever a bill ends or another bill is shown. */
   billKey: string;
+  /** The name the shown table's order is kept under; null at the counter. */
+  tableLabel: string | null;
   /** False while an opened table's kept bill is being read. */
   tableBillLoaded: boolean;
   /** Resolves once every change of a table's bill is written. */
@@ -104,6 +106,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const { till, move, tableBillSaved, tillNow } = useTillBill();
   const bill = shownBill(till);
   const billKey = shownBillKey(till);
+  const tableLabel = till.table?.table.label ?? null;
   const tableBillLoaded = till.table ? till.table.loaded : true;
 
   const update = useCallback((change: (bill: Bill) => Bill) => move({ type: 'edit', change }), [move]);
@@ -241,6 +244,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       returnCounterBill,
       endSession,
       billKey,
+      tableLabel,
       tableBillLoaded,
       tableBillSaved,
       getCounterBill,
@@ -269,6 +273,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       returnCounterBill,
       endSession,
       billKey,
+      tableLabel,
       tableBillLoaded,
       tableBillSaved,
       getCounterBill,

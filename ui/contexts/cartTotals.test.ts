@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { computeTotals, type CartLine, type TotalsInput } from './cartTotals';
+import {
+  billBeforeDiscount,
+  computeTotals,
+  discountExceedsBill,
+  discountRefusal,
+  DISCOUNT_OVER_BILL,
+  type CartLine,
+  type DiscountType,
+  type TotalsInput,
+} from './cartTotals';
 
 function line(product_id: number, unit_price: number, quantity: number, gst_rate: number, extra: Partial<CartLine> = {}): CartLine {
   return {
@@ -60,8 +69,10 @@ describe('cart totals', () => {
       t.roundOffAmount, t.grandTotal]).toEqual(expected);
   });
 
-  it('counts units, not lines', () => {
-    expect(computeTotals({ ...base, items: [line(1, 10, 2, 0), line(2, 10, 3, 0)] }).itemCount).toBe(5);
+  it('counts lines, whatever their quantities and units', () => {
+    const weighed = line(3, 40, 1.235, 5, { unit: 'kg' });
+    expect(computeTotals({ ...base, items: [line(1, 10, 2, 0), line(2, 10, 3, 0), weighed] }).itemCount).toBe(3);
+    expect(computeTotals({ ...base, items: [] }).itemCount).toBe(0);
   });
 
   it('summarises by HSN with GST on and not at all with GST off', () => {
@@ -72,5 +83,50 @@ describe('cart totals', () => {
       ['N/A', 50, 6, 6],
     ]);
     expect(computeTotals({ ...base, items, gstEnabled: false }).hsnSummary).toEqual([]);
+  });
+});
+
+describe('a bill discount no larger than the bill', () => {
+  // The bill before its discount, from its lines as the cart adds them up.
+  const billOf = (items: CartLine[], options: Partial<TotalsInput> = {}) =>
+    billBeforeDiscount(computeTotals({ ...base, ...options, items }));
+  const rice = [line(1, 80, 1, 5)]; // 80 + 5 % = 84.00
+  const inclusive = { priceIncludesGst: true };
+
+  it('is the subtotal plus tax, with or without GST in the prices, and the subtotal with GST off', () => {
+    expect(billOf(rice)).toBe(84);
+    expect(billOf([line(1, 118, 1, 18)], inclusive)).toBe(118);
+    expect(billOf([line(1, 55.5, 3, 5)])).toBe(174.82);
+    expect(billOf([line(1, 10.5, 1, 18)], { gstEnabled: false })).toBe(10.5);
+  });
+
+  const cases: [string, number, DiscountType, number, string | null][] = [
+    ['the whole bill', 84, 'flat', 84, null],
+    ['a paisa over the bill', 84.01, 'flat', 84, DISCOUNT_OVER_BILL],
+    ['99,999 on an 84 bill', 99_999, 'flat', 84, DISCOUNT_OVER_BILL],
+    ['two billion', 2_000_000_000, 'flat', 84, DISCOUNT_OVER_BILL],
+    ['the rounded total, above the bill before rounding', 175, 'flat', 174.82, DISCOUNT_OVER_BILL],
+    ['anything on an empty bill', 1, 'flat', 0, DISCOUNT_OVER_BILL],
+    ['none', 0, 'flat', 84, null],
+    ['100 %', 100, 'percent', 84, null],
+    ['100.01 %', 100.01, 'percent', 84, DISCOUNT_OVER_BILL],
+    ['101 %', 101, 'percent', 84, DISCOUNT_OVER_BILL],
+    ['90 % of a bill smaller than 90', 90, 'percent', 84, null],
+    // Read as no discount, as before.
+    ['a negative amount', -5, 'flat', 84, null],
+    ['not a number', NaN, 'flat', 84, null],
+    ['infinity', Infinity, 'percent', 84, null],
+  ];
+  it.each(cases)('%s: %s %s on %s', (_label, amount, type, bill, expected) => {
+    expect(discountRefusal(amount, type, bill)).toBe(expected);
+  });
+
+  it('tells a kept discount that lines taken off have left larger than the bill', () => {
+    const twoLines = [line(1, 80, 1, 5), line(2, 200, 1, 5)];
+    const kept = { discountAmount: 200, discountType: 'flat' as const };
+    expect(discountExceedsBill({ ...computeTotals({ ...base, ...kept, items: twoLines }), ...kept })).toBe(false);
+    expect(discountExceedsBill({ ...computeTotals({ ...base, ...kept, items: rice }), ...kept })).toBe(true);
+    const half = { discountAmount: 50, discountType: 'percent' as const };
+    expect(discountExceedsBill({ ...computeTotals({ ...base, ...half, items: rice }), ...half })).toBe(false);
   });
 });

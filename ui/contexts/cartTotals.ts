@@ -1,8 +1,6 @@
 // The figures of a bill, derived from its lines and flags. All tax arithmetic
 // comes from ui/tax; this module only adds the lines up and applies the bill
 // discount and the round-off.
-import { roundQuantity } from '../lib/quantity';
-import { itemsOfLine } from '../lib/quantityRules';
 import { buildHsnSummary, lineFigures, round2, type HsnSummaryRow } from '../tax';
 
 /** One line of the bill; the key order is the order stored in a held bill. */
@@ -48,6 +46,15 @@ export interface CartTotals {
   hsnSummary: HsnSummaryRow[];
 }
 
+/**
+ * How many items a bill has: its lines. The cart's title, the payment dialog
+ * and the held bills all count this way, so one bill reads the same on each
+ * (two packets of tea and 1.235 kg of sugar are two items).
+ */
+export function billItemCount(items: readonly unknown[]): number {
+  return items.length;
+}
+
 export function computeTotals(input: TotalsInput): CartTotals {
   const { items, gstEnabled, isInterstate, priceIncludesGst } = input;
   let subtotal = 0;
@@ -56,10 +63,8 @@ export function computeTotals(input: TotalsInput): CartTotals {
   let sgst = 0;
   let igst = 0;
   let cess = 0;
-  let itemCount = 0;
   for (const line of items) {
     const figures = lineFigures(line, { interstate: isInterstate, pricesIncludeGst: priceIncludesGst, gstEnabled });
-    itemCount += itemsOfLine(line);
     lineValues += figures.lineValue;
     subtotal += figures.taxableValue;
     if (!gstEnabled) continue;
@@ -96,7 +101,7 @@ export function computeTotals(input: TotalsInput): CartTotals {
     discountValue: round2(discountValue),
     roundOffAmount,
     grandTotal,
-    itemCount: roundQuantity(itemCount),
+    itemCount: billItemCount(items),
     hsnSummary: gstEnabled ? buildHsnSummary(items, isInterstate, priceIncludesGst) : [],
   };
 }
@@ -108,6 +113,36 @@ export function computeTotals(input: TotalsInput): CartTotals {
 export function boundedDiscount(amount: number, type: DiscountType): number {
   if (!Number.isFinite(amount) || amount < 0) return 0;
   return type === 'percent' ? Math.min(amount, 100) : amount;
+}
+
+/** The refusal of a bill discount larger than the bill, here and in the back end. */
+export const DISCOUNT_OVER_BILL = 'Discount cannot exceed the bill';
+
+/**
+ * What a bill discount may take off at most: the bill before its discount, as
+ * the sale carries it (subtotal plus tax), so the back end's check agrees.
+ */
+export function billBeforeDiscount(totals: Pick<CartTotals, 'subtotal' | 'taxTotal'>): number {
+  return round2(totals.subtotal + totals.taxTotal);
+}
+
+/**
+ * Why a bill discount cannot stand on a bill of `bill` before its discount, or
+ * null when it can: a flat amount above the bill, or a percentage above 100.
+ * The whole bill, or 100 %, is taken. What is not a number or below 0 is left
+ * to `boundedDiscount`, which reads it as no discount.
+ */
+export function discountRefusal(amount: number, type: DiscountType, bill: number): string | null {
+  if (!Number.isFinite(amount) || amount < 0) return null;
+  const over = type === 'percent' ? amount > 100 : round2(amount) > round2(bill);
+  return over ? DISCOUNT_OVER_BILL : null;
+}
+
+/** True when the bill's kept discount is more than the bill, as after lines were taken off it. */
+export function discountExceedsBill(
+  bill: Pick<CartTotals, 'subtotal' | 'taxTotal'> & { discountAmount: number; discountType: DiscountType },
+): boolean {
+  return discountRefusal(bill.discountAmount, bill.discountType, billBeforeDiscount(bill)) !== null;
 }
 
 export interface CartState {

@@ -15,6 +15,16 @@ export function quantityText(quantity: number | null | undefined): string {
   return rounded < 0 ? MINUS + String(-rounded) : String(rounded);
 }
 
+/**
+ * The width of a box for a quantity up to `largest`, given in its own font:
+ * room for every whole digit, a point and three decimals, and the number
+ * box's step arrows, so "1.235" or "10.125" is read whole in any engine.
+ */
+export function quantityBoxWidth(largest: number): string {
+  const whole = String(Math.trunc(Math.abs(roundQuantity(largest)))).length;
+  return `calc(${whole + 4}ch + 24px)`;
+}
+
 /** A change of stock: "+104.5", "−49.36", "0". */
 export function signedQuantityText(quantity: number | null | undefined): string {
   const text = quantityText(quantity);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { itemsOfLine, lineWithinBounds, readQuantity, sellsInFractions, type QuantityOutcome } from './quantityRules';
+import { lineWithinBounds, readQuantity, sellsInFractions, type QuantityOutcome } from './quantityRules';
 
 const add = (quantity: number): QuantityOutcome => ({ kind: 'add', quantity });
 const refuse = (message: string): QuantityOutcome => ({ kind: 'refuse', message });
@@ -58,14 +58,6 @@ describe('units and lines', () => {
     [undefined, false],
   ])('%s sells in fractions: %s', (unit, fractions) => {
     expect(sellsInFractions(unit)).toBe(fractions);
-  });
-
-  it('counts a weighed line as one item and a counted line by its quantity', () => {
-    const lines = [
-      { unit: 'kg', quantity: 2.5 },
-      { unit: 'pcs', quantity: 2 },
-    ];
-    expect(lines.reduce((sum, line) => sum + itemsOfLine(line), 0)).toBe(3);
   });
 
   it.each([

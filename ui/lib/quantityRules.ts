@@ -25,11 +25,6 @@ export function sellsInFractions(unit: string | null | undefined): boolean {
   return MEASURED_UNITS.has(unitName(unit));
 }
 
-/** What one line adds to the cart's count of items: a weighed line is one item. */
-export function itemsOfLine(line: { unit?: string | null; quantity: number }): number {
-  return sellsInFractions(line.unit) ? 1 : line.quantity;
-}
-
 /** The product as the rules read it. */
 export interface SoldProduct {
   name: string;

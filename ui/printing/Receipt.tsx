@@ -1,7 +1,8 @@
 import type { CSSProperties, Ref } from 'react';
 import { quantityText } from '../lib/quantity';
+import { sellsInFractions } from '../lib/quantityRules';
 import { amountText, deductedMoney, money, signedMoney } from '../lib/money';
-import { textLines, type ReceiptData } from './documents';
+import { textLines, type ReceiptData, type ReceiptItem } from './documents';
 
 // Inline styles, so that the copy in the print window looks like the preview.
 const dashed: CSSProperties = { borderTop: '1px dashed #000', margin: '4px 0' };
@@ -16,6 +17,15 @@ const head: CSSProperties = { borderBottom: '1px solid #000', padding: '2px 0', 
 const cell: CSSProperties = { padding: '2px 0', fontSize: 11, verticalAlign: 'top' };
 const nameCell: CSSProperties = { ...cell, overflowWrap: 'anywhere' };
 const hsnCell: CSSProperties = { fontSize: 9, padding: '1px 2px', border: '1px solid #ccc' };
+
+/**
+ * A line's quantity as printed: a measured one with its unit ("2.035 kg"),
+ * as the invoice's unit column shows it; a counted one as the bare number.
+ */
+export function receiptQuantity({ quantity, unit }: Pick<ReceiptItem, 'quantity' | 'unit'>): string {
+  const text = quantityText(quantity);
+  return unit && sellsInFractions(unit) ? `${text} ${unit.trim()}` : text;
+}
 
 function Figure({ label, value }: { label: string; value: string }) {
   return (
@@ -71,7 +81,7 @@ export function Receipt({ data, gstEnabled, ref }: ReceiptProps) {
                 {item.product_name}
                 {gstEnabled && item.hsn_code && <div style={{ fontSize: 9, color: '#666' }}>HSN:{item.hsn_code}</div>}
               </td>
-              <td style={{ ...cell, ...right }}>{quantityText(item.quantity)}</td>
+              <td style={{ ...cell, ...right }}>{receiptQuantity(item)}</td>
               <td style={{ ...cell, ...right }}>{amountText(item.unit_price)}</td>
               {gstEnabled && <td style={{ ...cell, ...right }}>{item.gst_rate}%</td>}
               <td style={{ ...cell, ...right }}>{amountText(item.unit_price * item.quantity)}</td>

@@ -1,11 +1,14 @@
 // The data records of the receipt and the sales invoice. The templates print
 // only what these hold; callers fill them from a sale and the settings.
+import type { SettingsMap } from '../api';
 import { round2, roundedHsnRow, stateFromGstin, stateName, type HsnSummaryRow } from '../tax';
 
 export interface ReceiptItem {
   product_name: string;
   hsn_code?: string | null;
   quantity: number;
+  /** The product's unit (kg, ltr, pcs...); a measured one is printed beside the quantity. */
+  unit?: string | null;
   unit_price: number;
   gst_rate: number;
 }
@@ -106,6 +109,11 @@ export function roundOffOf(bill: { grandTotal: number; subtotal: number; taxTota
 /** The buyer's state: the code given, else the start of the GSTIN; undefined when neither. */
 export function buyerStateCode(stateCode: string | null | undefined, gstin: string | null | undefined) {
   return stateCode || stateFromGstin(gstin) || undefined;
+}
+
+/** The business's state: its state code, else the start of its GSTIN. */
+export function businessState(settings: SettingsMap): string {
+  return settings.business_state_code || stateFromGstin(settings.business_gstin);
 }
 
 /**

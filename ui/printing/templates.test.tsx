@@ -55,6 +55,19 @@ describe('receipt', () => {
     expect(screen.getByText('TAX SUMMARY (HSN-wise)')).toBeTruthy();
   });
 
+  it('prints a measured quantity with its unit and a counted one bare', () => {
+    const items = [
+      { product_name: 'Sugar', quantity: 2.035, unit: 'kg', unit_price: 44, gst_rate: 5 },
+      { product_name: 'Oil', quantity: 10.25, unit: 'ltr', unit_price: 150, gst_rate: 5 },
+      { product_name: 'Soap', quantity: 2, unit: 'pcs', unit_price: 30, gst_rate: 18 },
+      { product_name: 'Eggs', quantity: 0.5, unit: 'dozen', unit_price: 84, gst_rate: 0 },
+      { product_name: 'Gone', quantity: 3, unit: null, unit_price: 10, gst_rate: 0 },
+    ];
+    render(<Receipt data={{ ...receipt, items }} gstEnabled={false} />);
+    const quantities = screen.getAllByRole('row').slice(1, 6).map((row) => row.children[1].textContent);
+    expect(quantities).toEqual(['2.035 kg', '10.25 ltr', '2', '0.5 dozen', '3']);
+  });
+
   it('prints the tendered amount and change of a cash payment', () => {
     render(<Receipt data={{ ...receipt, paymentMethod: 'cash', amountTendered: 500, change: 382 }} gstEnabled />);
     expect(screen.getByText('Payment: CASH')).toBeTruthy();

@@ -1,7 +1,7 @@
 import { render, screen, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeBackend, type FakeBackend } from '../testing/fakeBackend';
-import { brandBackground } from '../pages/auth/brandBackground';
+import { brandBackground } from '../widgets/brandBackground';
 import page from '../index.html?raw';
 import { App } from './App';
 import { darkTheme, lightTheme, THEME_MODE_KEY } from './theme';

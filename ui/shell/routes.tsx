@@ -42,7 +42,7 @@ export const pageRoutes: PageRoute[] = [
   { path: '/', page: <DashboardPage /> },
   { path: '/billing', page: <BillingPage /> },
   { path: '/tables', page: <TablesPage /> },
-  { path: '/orders', page: <TableOrderPage /> },
+  { path: '/orders', page: <TableOrderPage><BillingPage /></TableOrderPage> },
   { path: '/products', page: <ProductsPage />, roles: MANAGERS },
   { path: '/products/:productId', page: <ProductDetailPage />, roles: MANAGERS },
   { path: '/inventory', page: <InventoryPage />, roles: MANAGERS },

@@ -14,6 +14,8 @@ export interface ConfirmDialogProps {
   confirmLabel?: string;
   cancelLabel?: string;
   confirmColor?: ConfirmColor;
+  /** The confirm button has the focus when the dialog opens, so Enter confirms. */
+  confirmFocused?: boolean;
   onConfirm: () => void;
   onCancel: () => void;
 }
@@ -26,6 +28,7 @@ export function ConfirmDialog({
   confirmLabel = 'Confirm',
   cancelLabel = 'Cancel',
   confirmColor = 'primary',
+  confirmFocused = false,
   onConfirm,
   onCancel,
 }: ConfirmDialogProps) {
@@ -37,7 +40,7 @@ export function ConfirmDialog({
       </DialogContent>
       <DialogActions sx={{ px: 3, pb: 2 }}>
         <Button onClick={onCancel}>{cancelLabel}</Button>
-        <Button onClick={onConfirm} variant="contained" color={confirmColor}>
+        <Button onClick={onConfirm} variant="contained" color={confirmColor} autoFocus={confirmFocused}>
           {confirmLabel}
         </Button>
       </DialogActions>

@@ -52,4 +52,18 @@ describe('Enter in a form dialog that submits on Enter', () => {
     fireEvent.keyDown(screen.getByLabelText(field), { key: 'Enter', ...keys });
     expect(onSubmit).toHaveBeenCalledTimes(submits ? 1 : 0);
   });
+
+  it('leaves an Enter that a field inside has already handled', () => {
+    const onSubmit = vi.fn();
+    render(
+      <FormDialog open title="New Customer" maxWidth="xs" submitLabel="Create" enterSubmits onSubmit={onSubmit} onClose={() => {}}>
+        <input aria-label="Name" onKeyDown={(event) => event.key === 'Enter' && event.preventDefault()} />
+        <input aria-label="Mobile Number" />
+      </FormDialog>,
+    );
+    fireEvent.keyDown(screen.getByLabelText('Name'), { key: 'Enter' });
+    expect(onSubmit).not.toHaveBeenCalled();
+    fireEvent.keyDown(screen.getByLabelText('Mobile Number'), { key: 'Enter' });
+    expect(onSubmit).toHaveBeenCalledTimes(1);
+  });
 });

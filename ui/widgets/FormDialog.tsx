@@ -37,9 +37,13 @@ export function closeOnEscapeOnly(onClose: () => void) {
   };
 }
 
-/** Whether a key is a plain Enter in a one-line field, not one that ends an input method's composition. */
+/**
+ * Whether a key is a plain Enter in a one-line field, not one that ends an
+ * input method's composition, nor one a field inside has already acted on
+ * (a list that took its highlighted row, say).
+ */
 function enterInField(event: KeyboardEvent<HTMLElement>): boolean {
-  if (event.key !== 'Enter' || event.nativeEvent.isComposing) return false;
+  if (event.key !== 'Enter' || event.nativeEvent.isComposing || event.defaultPrevented) return false;
   if (event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return false;
   return event.target instanceof HTMLInputElement;
 }

@@ -32,3 +32,23 @@ export function RowCount({ count, one, many }: { count: number; one: string; man
     </Typography>
   );
 }
+
+/** Small bold upper-case header cell on a light grey band. */
+export function HeadCell({ children, align }: { children?: ReactNode; align?: 'left' | 'right' | 'center' }) {
+  return (
+    <TableCell
+      align={align}
+      sx={{
+        fontSize: 12,
+        fontWeight: 700,
+        textTransform: 'uppercase',
+        letterSpacing: 0.4,
+        color: 'text.secondary',
+        bgcolor: (theme) => (theme.palette.mode === 'dark' ? 'grey.900' : 'grey.100'),
+        whiteSpace: 'nowrap',
+      }}
+    >
+      {children}
+    </TableCell>
+  );
+}

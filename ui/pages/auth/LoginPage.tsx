@@ -15,7 +15,7 @@ import Visibility from '@mui/icons-material/Visibility';
 import VisibilityOff from '@mui/icons-material/VisibilityOff';
 import { SESSION_ENDED_MESSAGE, useAuth } from '../../contexts/AuthContext';
 import { dropKeysUntilQuiet, releaseKeys } from '../../lib/quietKeys';
-import { brandBackground } from './brandBackground';
+import { brandBackground } from '../../widgets/brandBackground';
 import { usernameInputProps } from '../../lib/username';
 
 export function LoginPage() {

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { MemoryRouter, useLocation } from 'react-router-dom';
 import type { HeldBill } from '../../api';
@@ -103,7 +103,7 @@ describe('held bills on the billing screen', { timeout: 20_000 }, () => {
 describe('the till from the keyboard', { timeout: 20_000 }, () => {
   const codeField = () => screen.getByLabelText('Item Code / Barcode');
 
-  it('opens the payment by its key only with lines and no dialog open, and gives the focus back after Clear', async () => {
+  it('opens the payment by its key only with lines and no dialog open, and Clear asks first', async () => {
     const cart = mountPage([]);
     await screen.findByText(/Cart is empty/);
     expect(screen.getByRole('button', { name: /^Charge/ }).getAttribute('aria-keyshortcuts')).toBe('F9');
@@ -117,9 +117,25 @@ describe('the till from the keyboard', { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
 
+    // Kept: the bill stays and the focus goes back to the code field, not to the button.
+    fireEvent.click(screen.getByRole('button', { name: 'Clear' }));
+    const dialog = await screen.findByRole('dialog');
+    expect(dialog.textContent).toContain('Clear the 1 item of this bill?');
+    fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    await waitFor(() => expect(document.activeElement).toBe(codeField()));
+    expect(cart.current.items).toHaveLength(1);
+
+    // Cleared: the answer that clears is the one Enter gives, the focused button.
+    act(() => cart.current.addItem({ ...tea, product_id: 2, product_name: 'Sugar' }));
     screen.getByRole('button', { name: /^Charge/ }).focus();
     fireEvent.click(screen.getByRole('button', { name: 'Clear' }));
+    await screen.findByText('Clear the 2 items of this bill?');
+    const confirm = within(screen.getByRole('dialog')).getByRole('button', { name: 'Clear' });
+    await waitFor(() => expect(document.activeElement).toBe(confirm));
+    fireEvent.click(confirm);
     await waitFor(() => expect(document.activeElement).toBe(codeField()));
+    expect(cart.current.items).toEqual([]);
   });
 });
 
@@ -152,14 +168,58 @@ describe('the till keys', { timeout: 20_000 }, () => {
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
 
     press('F4');
+    await screen.findByText('Clear the 1 item of this bill?');
+    expect(cart.current.items).toHaveLength(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Clear' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
     expect(cart.current.items).toEqual([]);
     await waitFor(() => expect(document.activeElement).toBe(codeFieldOf()));
+    press('F4');
+    expect(screen.queryByRole('dialog')).toBeNull();
     // With a modifier the key is the browser's.
     expect(fireEvent.keyDown(window, { key: 'F4', altKey: true })).toBe(true);
   });
 });
 
 const codeFieldOf = () => screen.getByLabelText('Item Code / Barcode');
+
+describe('the bill discount', { timeout: 20_000 }, () => {
+  it('is refused above the bill and stays as it was; one left above the bill by a removed line stops the charge', async () => {
+    const cart = mountPage([]);
+    await screen.findByText(/Cart is empty/);
+    // No GST: the bill is 2 x 10 + 50 = 70.
+    act(() => {
+      cart.current.addItem(tea, 2);
+      cart.current.addItem({ ...tea, product_id: 2, product_name: 'Sugar', unit_price: 50 });
+    });
+    const field = () => screen.getByLabelText('Discount') as HTMLInputElement;
+    const charge = () => screen.getByRole('button', { name: /^Charge/ }) as HTMLButtonElement;
+    fireEvent.change(field(), { target: { value: '30' } });
+    expect(cart.current.discountAmount).toBe(30);
+
+    fireEvent.change(field(), { target: { value: '99999' } });
+    expect(screen.getByText('Discount cannot exceed the bill')).toBeTruthy();
+    expect([cart.current.discountAmount, cart.current.grandTotal, field().value]).toEqual([30, 40, '30']);
+    expect(charge().textContent).toContain('₹40.00');
+
+    // The whole bill is taken, and the message goes.
+    fireEvent.change(field(), { target: { value: '70' } });
+    expect([cart.current.discountAmount, cart.current.grandTotal]).toEqual([70, 0]);
+    expect(screen.queryByText('Discount cannot exceed the bill')).toBeNull();
+
+    fireEvent.change(field(), { target: { value: '60' } });
+    act(() => cart.current.removeItem(2));
+    expect(screen.getByText('Discount cannot exceed the bill')).toBeTruthy();
+    expect(charge().disabled).toBe(true);
+    fireEvent.keyDown(window, { key: 'F9' });
+    await act(() => cart.current.tableBillSaved());
+    expect(screen.queryByRole('dialog')).toBeNull();
+
+    fireEvent.change(field(), { target: { value: '5' } });
+    expect(charge().disabled).toBe(false);
+    expect(screen.queryByText('Discount cannot exceed the bill')).toBeNull();
+  });
+});
 
 describe("a table's kept bill in the held-bill lists", { timeout: 20_000 }, () => {
   it('is listed under the table name and taken up at its table, leaving the counter bill alone', async () => {
@@ -198,7 +258,8 @@ describe('a long bill on the billing screen', { timeout: 20_000 }, () => {
     expected[1] = 'Item 3 x5';
     expected[58] = 'Item 60 x3';
     expect(shownLines()).toEqual(expected);
-    expect(screen.getByText('Cart (65)')).toBeTruthy();
+    // The title counts lines, whatever their quantities.
+    expect(screen.getByText('Cart (59)')).toBeTruthy();
   });
 
   it('offers no step up that would take a line past what the back end takes', async () => {
@@ -213,7 +274,45 @@ describe('a long bill on the billing screen', { timeout: 20_000 }, () => {
     fireEvent.click(more[0]);
     expect(cart.current.items[0].quantity).toBe(1e9);
     expect((screen.getAllByRole('button', { name: 'More' })[0] as HTMLButtonElement).disabled).toBe(true);
-    // The weighed line is one item beside a billion nails.
-    expect(screen.getByText('Cart (1000000001)')).toBeTruthy();
+    // Two lines, two items: a billion nails and the rice.
+    expect(screen.getByText('Cart (2)')).toBeTruthy();
+  });
+});
+
+describe('leaving the customer picker', { timeout: 20_000 }, () => {
+  const search = () => screen.getByPlaceholderText('Customer name or phone...') as HTMLInputElement;
+
+  it('by Escape from its list or from New Customer, drops the typed text and gives the focus to the code field', async () => {
+    const cart = mountPage([]);
+    backend.set('parties_get_all', () => []);
+    await screen.findByText(/Cart is empty/);
+    act(() => cart.current.addItem(tea, 1));
+    search().focus();
+    fireEvent.change(search(), { target: { value: 'Suma' } });
+    await screen.findByRole('option', { name: 'Create "Suma"' });
+
+    // Over the open list the till keys do nothing.
+    expect(fireEvent.keyDown(window, { key: 'F9' })).toBe(false);
+    await act(() => cart.current.tableBillSaved());
+    expect(screen.queryByRole('dialog')).toBeNull();
+
+    fireEvent.keyDown(search(), { key: 'Escape' });
+    await waitFor(() => expect(document.activeElement).toBe(codeFieldOf()));
+    expect([search().value, screen.queryByRole('listbox'), cart.current.customer]).toEqual(['', null, null]);
+
+    // Again in the empty picker: back to the code field, nothing else.
+    search().focus();
+    fireEvent.keyDown(search(), { key: 'Escape' });
+    await waitFor(() => expect(document.activeElement).toBe(codeFieldOf()));
+    expect([search().value, cart.current.customer, cart.current.items.length]).toEqual(['', null, 1]);
+
+    search().focus();
+    fireEvent.change(search(), { target: { value: 'Suma' } });
+    fireEvent.click(await screen.findByRole('option', { name: 'Create "Suma"' }));
+    const name = await screen.findByLabelText(/^Name/);
+    fireEvent.keyDown(name, { key: 'Escape' });
+    await waitFor(() => expect(document.activeElement).toBe(codeFieldOf()));
+    expect(search().value).toBe('');
+    expect(backend.callsOf('parties_create')).toEqual([]);
   });
 });

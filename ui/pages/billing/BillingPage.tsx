@@ -5,16 +5,18 @@ import { api, type HeldBill, type Product } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { useCartActions, useCartCustomer, useCartTableId } from '../../contexts/CartContext';
-import { cartStateText } from '../../contexts/cartTotals';
+import { cartStateText, discountExceedsBill } from '../../contexts/cartTotals';
 import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
 import { InvoiceDialog } from '../../printing/InvoiceDialog';
 import { ReceiptDialog } from '../../printing/ReceiptDialog';
+import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
-import { COUNTER_ADDRESS, orderAddress } from '../tables/tables';
+import { COUNTER_ADDRESS, orderAddress } from '../../lib/orderAddress';
 import {
   buildReceiptData,
   buildSalesInvoiceData,
   canBill,
+  clearQuestion,
   customerIsInterstate,
   lineFromProduct,
   lineRefusal,
@@ -102,12 +104,35 @@ export function BillingPage() {
   // The handlers below read the bill as it is when they run.
 
   // Written table bills first, so the sale cannot race a late write of the same table.
+  // A discount left larger than the bill (lines taken off after it) stops the charge.
   const checkout = useCallback(() => {
-    void getCart().tableBillSaved().then(() => setPaymentOpen(true));
+    const bill = getCart();
+    if (bill.items.length === 0 || discountExceedsBill(bill)) return;
+    void bill.tableBillSaved().then(() => setPaymentOpen(true));
   }, [getCart]);
   const askHold = useCallback(() => {
     if (getCart().items.length > 0) setHoldOpen(true);
   }, [getCart]);
+
+  // Clear asks first, naming what goes. The bill asked about is remembered, so
+  // only that bill is cleared, and the question keeps its text while it fades.
+  const [clearAsked, setClearAsked] = useState<{ billKey: string; question: string } | null>(null);
+  const [clearOpen, setClearOpen] = useState(false);
+  const askClear = useCallback(() => {
+    const bill = getCart();
+    if (bill.items.length === 0) return;
+    setClearAsked({ billKey: bill.billKey, question: clearQuestion(bill.items.length, bill.tableLabel) });
+    setClearOpen(true);
+  }, [getCart]);
+  const answerClear = useCallback(
+    (confirmed: boolean) => {
+      setClearOpen(false);
+      const bill = getCart();
+      if (confirmed && bill.billKey === clearAsked?.billKey) bill.clearCart();
+      focusEntry();
+    },
+    [getCart, clearAsked, focusEntry],
+  );
 
   // The code field has the focus as soon as the Hold dialog has closed, not
   // once its fade has ended: a scan typed during the fade would otherwise have
@@ -123,22 +148,16 @@ export function BillingPage() {
 
   const customerPicker = useRef<PartyPickerHandle>(null);
   const discountField = useRef<HTMLInputElement>(null);
-  const withLines = (action: () => void) => () => {
-    if (getCart().items.length > 0) action();
-  };
   useTillKeys({
     customer: () => customerPicker.current?.focus(),
-    clear: withLines(() => {
-      getCart().clearCart();
-      focusEntry();
-    }),
+    clear: askClear,
     hold: askHold,
     heldBills: () => setHeldListOpen(true),
     discount: () => {
       discountField.current?.focus();
       discountField.current?.select();
     },
-    charge: withLines(checkout),
+    charge: checkout,
   });
 
 
@@ -253,6 +272,16 @@ export function BillingPage() {
           onDelete={askDelete}
         />
         {deleteViews}
+        <ConfirmDialog
+          open={clearOpen}
+          title="Clear Bill"
+          message={clearAsked?.question ?? ''}
+          confirmLabel="Clear"
+          confirmColor="error"
+          confirmFocused
+          onConfirm={() => answerClear(true)}
+          onCancel={() => answerClear(false)}
+        />
         <PaymentDialog open={paymentOpen} onClose={() => setPaymentOpen(false)} onComplete={completeSale} />
         <ReceiptDialog
           open={receiptOpen}
@@ -289,6 +318,9 @@ export function BillingPage() {
     ),
     [
       holdOpen,
+      clearOpen,
+      clearAsked,
+      answerClear,
       heldListOpen,
       paymentOpen,
       receiptOpen,
@@ -326,6 +358,7 @@ export function BillingPage() {
           <CartPanel
             onCheckout={checkout}
             onHoldBill={askHold}
+            onClearBill={askClear}
             onDone={focusEntry}
             customerRef={customerPicker}
             discountRef={discountField}

@@ -1,4 +1,4 @@
-import { memo, useCallback, type ReactNode, type RefObject } from 'react';
+import { memo, useCallback, useState, type ReactNode, type RefObject } from 'react';
 import {
   Box,
   Button,
@@ -19,7 +19,8 @@ import RemoveIcon from '@mui/icons-material/Remove';
 import ShoppingCartIcon from '@mui/icons-material/ShoppingCart';
 import ClearAllIcon from '@mui/icons-material/ClearAll';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { useCart, type CartLine, type DiscountType } from '../../contexts/CartContext';
+import { useCart, useCartActions, type CartLine, type DiscountType } from '../../contexts/CartContext';
+import { billBeforeDiscount, discountExceedsBill, discountRefusal, DISCOUNT_OVER_BILL } from '../../contexts/cartTotals';
 import { quantityText } from '../../lib/quantity';
 import { lineWithinBounds } from '../../lib/quantityRules';
 import { amountText, deductedMoney, money, signedMoney } from '../../lib/money';
@@ -29,7 +30,9 @@ import { KeyCap, TILL_KEYS } from './tillKeys';
 export interface CartPanelProps {
   onCheckout: () => void;
   onHoldBill: () => void;
-  /** Called after Clear and after a customer is chosen, so the till is ready for the next scan. */
+  /** Asks before the bill is emptied. */
+  onClearBill: () => void;
+  /** Called after a customer is chosen or the picker is left, so the till is ready for the next scan. */
   onDone?: () => void;
   /** The customer picker, for the customer key. */
   customerRef?: RefObject<PartyPickerHandle | null>;
@@ -154,7 +157,10 @@ interface DiscountFieldsProps {
   amount: number;
   type: DiscountType;
   currency: string;
-  onChange: (amount: number, type: DiscountType) => void;
+  /** Sets the discount, or answers why it was refused and leaves it as it was. */
+  onChange: (amount: number, type: DiscountType) => string | null;
+  /** The kept discount is more than the bill, as after lines were taken off. */
+  overBill: boolean;
   amountRef?: RefObject<HTMLInputElement | null>;
 }
 
@@ -170,10 +176,15 @@ const DiscountFields = memo(function DiscountFields({
   type,
   currency,
   onChange,
+  overBill,
   amountRef,
 }: DiscountFieldsProps) {
+  // A refused entry is named until the next one is taken; the field shows the kept discount.
+  const [refused, setRefused] = useState<string | null>(null);
+  const enter = (next: number, nextType: DiscountType) => setRefused(onChange(next, nextType));
+  const message = refused ?? (overBill ? DISCOUNT_OVER_BILL : null);
   return (
-    <Stack direction="row" spacing={1}>
+    <Stack direction="row" spacing={1} alignItems="flex-start">
       <TextField
         label="Discount"
         type="number"
@@ -181,9 +192,11 @@ const DiscountFields = memo(function DiscountFields({
         fullWidth
         inputRef={amountRef}
         value={amount === 0 ? '' : amount}
+        error={message !== null}
+        helperText={message}
         onChange={(e) => {
           const value = Number(e.target.value);
-          onChange(Number.isNaN(value) ? 0 : value, type);
+          enter(Number.isNaN(value) ? 0 : value, type);
         }}
         slotProps={{
           input: { endAdornment: DISCOUNT_KEY_CAP },
@@ -194,7 +207,7 @@ const DiscountFields = memo(function DiscountFields({
         select
         size="small"
         value={type}
-        onChange={(e) => onChange(amount, e.target.value as DiscountType)}
+        onChange={(e) => enter(amount, e.target.value as DiscountType)}
         sx={{ width: 80 }}
         slotProps={{ htmlInput: { 'aria-label': 'Discount type' } }}
       >
@@ -269,16 +282,22 @@ const TOTAL_LABEL = (
 );
 const CHARGE_KEY_CAP = <KeyCap action="charge" />;
 
-export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discountRef }: CartPanelProps) {
+export function CartPanel({ onCheckout, onHoldBill, onClearBill, onDone, customerRef, discountRef }: CartPanelProps) {
   const { settings, gstEnabled } = useAppSettings();
   const cart = useCart();
-  const { clearCart } = cart;
+  const { getCart, setDiscount } = useCartActions();
   const currency = settings.currency_symbol ?? '';
   const hasLines = cart.items.length > 0;
-  const clear = useCallback(() => {
-    clearCart();
-    onDone?.();
-  }, [clearCart, onDone]);
+  const overBill = hasLines && discountExceedsBill(cart);
+  // Read from the bill as it is at entry, so the field is not drawn again for each new line.
+  const enterDiscount = useCallback(
+    (amount: number, type: DiscountType) => {
+      const refusal = discountRefusal(amount, type, billBeforeDiscount(getCart()));
+      if (refusal === null) setDiscount(amount, type);
+      return refusal;
+    },
+    [getCart, setDiscount],
+  );
 
   return (
     <Stack spacing={1.5} sx={PANEL_SX}>
@@ -289,10 +308,10 @@ export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discoun
         </Typography>
         {gstEnabled && cart.isInterstate && <Chip size="small" color="info" label="IGST" />}
         {SPACER}
-        {hasLines && <BillButtons onHold={onHoldBill} onClear={clear} />}
+        {hasLines && <BillButtons onHold={onHoldBill} onClear={onClearBill} />}
       </Stack>
 
-      <PartyPicker filterType="customer" onPicked={onDone} keyTarget={customerRef} />
+      <PartyPicker filterType="customer" onPicked={onDone} onLeave={onDone} keyTarget={customerRef} />
 
       {/* A boundary of its own: a new line lays out and repaints the list, not the panel. */}
       <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120, contain: 'strict' }} data-testid="cart-lines">
@@ -316,10 +335,12 @@ export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discoun
 
       {hasLines && (
         <DiscountFields
+          key={cart.billKey}
           amount={cart.discountAmount}
           type={cart.discountType}
           currency={currency}
-          onChange={cart.setDiscount}
+          onChange={enterDiscount}
+          overBill={overBill}
           amountRef={discountRef}
         />
       )}
@@ -360,7 +381,7 @@ export function CartPanel({ onCheckout, onHoldBill, onDone, customerRef, discoun
         color="secondary"
         size="large"
         fullWidth
-        disabled={!hasLines}
+        disabled={!hasLines || overBill}
         onClick={onCheckout}
         aria-keyshortcuts={TILL_KEYS.charge}
         sx={{ fontWeight: 700, py: 1.5 }}

@@ -21,6 +21,7 @@ import PauseCircleOutlineIcon from '@mui/icons-material/PauseCircleOutline';
 import ReceiptLongIcon from '@mui/icons-material/ReceiptLong';
 import { api, type HeldBill } from '../../api';
 import { failureText } from '../../api/failureText';
+import { billItemCount } from '../../contexts/cartTotals';
 import { localMinute } from '../../lib/localTime';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { ErrorSnackbar } from '../../widgets/ErrorSnackbar';
@@ -31,7 +32,7 @@ import { KeyCap, TILL_KEYS } from './tillKeys';
 export function heldLineCount(itemsJson: string): number {
   try {
     const parsed = JSON.parse(itemsJson) as { items?: unknown };
-    return Array.isArray(parsed?.items) ? parsed.items.length : 0;
+    return Array.isArray(parsed?.items) ? billItemCount(parsed.items) : 0;
   } catch {
     return 0;
   }

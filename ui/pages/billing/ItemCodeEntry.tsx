@@ -2,6 +2,7 @@ import { memo, useCallback, useRef, useState, type ChangeEvent, type KeyboardEve
 import { flushSync } from 'react-dom';
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
 import { api, ignoreSessionEnd, type Product } from '../../api';
+import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { readQuantity } from '../../lib/quantityRules';
 import { money } from '../../lib/money';
 import type { CodeIndex } from './codeIndex';
@@ -34,6 +35,7 @@ const CODE_BOX_SX = { position: 'relative', flex: 1, height: 40, contain: 'size 
 
 /** Code or barcode, then quantity, all from the keyboard: Enter moves on, Enter adds. */
 function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntryProps) {
+  const currency = useAppSettings().settings.currency_symbol ?? '';
   const [code, setCode] = useState('');
   const [quantity, setQuantity] = useState('1');
   const [suggestions, setSuggestions] = useState<Product[]>([]);
@@ -205,7 +207,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
                     {product.name}
                   </Typography>
                   <Typography component="span" sx={{ fontFamily: 'monospace', ml: 1 }}>
-                    {money('₹', product.price)}
+                    {money(currency, product.price)}
                   </Typography>
                 </ListItemButton>
               ))}
@@ -235,7 +237,7 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
           </Typography>
         ) : chosen ? (
           <Typography variant="body2" fontWeight={600} noWrap>
-            {chosen.name} — {money('₹', chosen.price)}
+            {chosen.name} — {money(currency, chosen.price)}
           </Typography>
         ) : (
           <Typography variant="caption" color="text.secondary">

@@ -1,4 +1,14 @@
-import { memo, useEffect, useImperativeHandle, useRef, useState, type HTMLAttributes, type Key, type Ref } from 'react';
+import {
+  memo,
+  useEffect,
+  useImperativeHandle,
+  useRef,
+  useState,
+  type HTMLAttributes,
+  type Key,
+  type KeyboardEvent,
+  type Ref,
+} from 'react';
 import {
   Autocomplete,
   Box,
@@ -38,6 +48,12 @@ export interface PartyPickerProps {
   filterType?: PartyKind;
   /** Called once a customer is chosen. */
   onPicked?: () => void;
+  /**
+   * Called when the cashier leaves the picker without choosing: Escape in the
+   * search, or New Customer closed without creating. The screen gives the
+   * focus back to where the next scan goes.
+   */
+  onLeave?: () => void;
   keyTarget?: Ref<PartyPickerHandle>;
 }
 
@@ -107,7 +123,7 @@ function gstinHint(gstin: string): string {
 }
 
 /** Finds or creates the bill's customer; choosing one also settles IGST or CGST + SGST. */
-function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: PartyPickerProps) {
+function PartyPickerView({ filterType = 'customer', onPicked, onLeave, keyTarget }: PartyPickerProps) {
   const { settings } = useAppSettings();
   const customer = useCartCustomer();
   const { setCustomer, setIsInterstate } = useCartActions();
@@ -138,7 +154,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: Party
   const removeButton = useRef<HTMLButtonElement>(null);
   // Whether the quick-create dialog closed by choosing the customer it made.
   const createdInDialog = useRef(false);
-  // One creation at a time: a second Enter while the first is on its way makes nothing more.
+  // One creation per opening of the dialog: a second Enter makes nothing more.
   const creating = useRef(false);
   // After the chosen customer is removed, the search that takes its place gets the focus.
   const searchNext = useRef(false);
@@ -163,12 +179,37 @@ function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: Party
     onPicked?.();
   };
 
-  // Once the dialog has gone: on to the bill after a customer was made, else
-  // back to the search, never to "+", where Enter would open the dialog again.
+  // Once the dialog has gone: on to the bill after a customer was made.
   const dialogGone = () => {
     if (createdInDialog.current) onPicked?.();
-    else searchField.current?.focus();
     createdInDialog.current = false;
+  };
+
+  // Leaving without a choice drops what was typed, so the picker is as it was
+  // (empty, as a chosen customer shows as a card), and lets go of the focus
+  // at once: a scan that follows must not type into the search.
+  const leave = () => {
+    newest(Promise.resolve(null), () => {});
+    setSearch('');
+    setResults([]);
+    setPopupOpen(false);
+    searchField.current?.blur();
+    onLeave?.();
+  };
+
+  // Escape leaves the picker whether its list is open or not.
+  const searchKey = (event: KeyboardEvent<HTMLDivElement> & { defaultMuiPrevented?: boolean }) => {
+    if (event.key !== 'Escape' || event.nativeEvent.isComposing) return;
+    event.defaultMuiPrevented = true;
+    event.preventDefault();
+    leave();
+  };
+
+  // Escape or Cancel: the dialog made nobody. The focus moves as it closes,
+  // not once its fade has ended, so no key typed meanwhile lands in it.
+  const closeDialog = () => {
+    setDialogOpen(false);
+    leave();
   };
 
   const clear = () => {
@@ -179,18 +220,22 @@ function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: Party
   };
 
   const openCreate = (name: string) => {
+    creating.current = false;
     setForm({ ...emptyForm(filterType), name });
     setPopupOpen(false);
     setDialogOpen(true);
   };
 
+  // Once made, the customer stays made until the dialog is opened again: an
+  // Enter that comes before the closed dialog is drawn finds nothing to do.
   const create = async () => {
     if (creating.current || form.name.trim() === '') return;
     creating.current = true;
     try {
       await createAndTake();
-    } finally {
+    } catch (failure) {
       creating.current = false;
+      throw failure;
     }
   };
 
@@ -248,7 +293,8 @@ function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: Party
   );
 
   // A combobox: the arrows move through the rows, Enter takes the highlighted
-  // one (or the only one), Escape and leaving the field close the list.
+  // one (or the only one), leaving the field closes the list, and Escape
+  // leaves the picker.
   const finder = (
     <Stack direction="row" spacing={1}>
       <Autocomplete<Row, false, false, false>
@@ -261,6 +307,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: Party
         openOnFocus
         inputValue={search}
         onInputChange={(_event, text, reason) => reason === 'input' && changeSearch(text)}
+        onKeyDown={searchKey}
         value={null}
         onChange={(_event, row) => row && (isCreateRow(row) ? openCreate(search) : choose(row))}
         filterOptions={(all) => all}
@@ -330,7 +377,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, keyTarget }: Party
         submitDisabled={form.name.trim() === ''}
         onSubmit={() => void create()}
         enterSubmits
-        onClose={() => setDialogOpen(false)}
+        onClose={closeDialog}
         onExited={dialogGone}
       >
         <Stack spacing={2} sx={{ pt: 1 }}>

@@ -80,7 +80,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
   };
 
   const total = cart.grandTotal;
-  const lines = cart.items.length;
+  const lines = cart.itemCount;
   const valid = paymentValid(method, tendered, total);
   const tenderedValue = Number(tendered);
   const showChange = method === 'cash' && tendered.trim() !== '' && tenderedValue >= total;

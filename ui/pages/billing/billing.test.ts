@@ -4,6 +4,7 @@ import { computeTotals, type CartLine } from '../../contexts/cartTotals';
 import {
   buildCreateSale,
   buildSalesInvoiceData,
+  clearQuestion,
   completionOf,
   customerIsInterstate,
   lineRefusal,
@@ -155,5 +156,16 @@ describe('customer', () => {
     expect([fromGstin.customer_gstin, fromGstin.customer_state_code]).toEqual(['29ABCDE1234F1Z5', '29']);
     const walkIn = buildCreateSale(bill([tea]), 3, 'cash', true);
     expect([walkIn.customer_gstin, walkIn.customer_state_code]).toEqual([null, null]);
+  });
+});
+
+describe('the question before Clear', () => {
+  it.each([
+    [4, 'G1', 'Clear the 4 items of table G1?'],
+    [3, null, 'Clear the 3 items of this bill?'],
+    [1, null, 'Clear the 1 item of this bill?'],
+    [1, 'Bar #2', 'Clear the 1 item of table Bar #2?'],
+  ])('%s lines at %s', (lines, table, question) => {
+    expect(clearQuestion(lines, table)).toBe(question);
   });
 });

@@ -6,6 +6,7 @@ import { localDate as localDayOf, localMinute } from '../../lib/localTime';
 import { roundQuantity } from '../../lib/quantity';
 import { AMOUNT_OUT_OF_RANGE, lineWithinBounds } from '../../lib/quantityRules';
 import {
+  businessState,
   buyerStateCode,
   hsnSummaryOfLines,
   placeOfSupply,
@@ -54,9 +55,13 @@ export function lineRefusal(items: readonly CartLine[], product: Product, quanti
   return lineWithinBounds(total, line?.unit_price ?? product.price) ? null : AMOUNT_OUT_OF_RANGE;
 }
 
-/** The business's state: its state code, else the start of its GSTIN. */
-export function businessState(settings: SettingsMap): string {
-  return settings.business_state_code || stateFromGstin(settings.business_gstin);
+/**
+ * What Clear asks before it empties a bill, counting its lines; a table's
+ * bill is named by its table, since its kept order goes with it.
+ */
+export function clearQuestion(lines: number, tableLabel: string | null): string {
+  const items = lines === 1 ? '1 item' : `${lines} items`;
+  return tableLabel === null ? `Clear the ${items} of this bill?` : `Clear the ${items} of table ${tableLabel}?`;
 }
 
 export function customerIsInterstate(customer: CartCustomer | null, settings: SettingsMap): boolean {

@@ -8,8 +8,8 @@ import Box from '@mui/material/Box';
  * keeps for itself: F1 (help), F3 (find), F5 (reload), F10 (menu), F11
  * (full screen) and F12 (developer tools) are left alone. F6 and F7 (pane
  * focus and caret browsing in Chromium) reach the page first, which takes
- * them. Clear, which empties the bill without asking, is kept away from
- * Charge.
+ * them. Clear, which empties the bill once its question is answered, is
+ * kept away from Charge.
  */
 export const TILL_KEYS = {
   customer: 'F2',
@@ -32,12 +32,14 @@ export function tillActionOf(event: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'alt
   return ACTION_OF_KEY.get(event.key) ?? null;
 }
 
-// A dialog, a menu or a list of a select is in front of the screen.
-const somethingInFront = () => document.querySelector('.MuiModal-root:not(.MuiModal-hidden)') !== null;
+// A dialog, a menu, a list of a select or the customer search's list is in
+// front of the screen: a till key then does nothing, not even over the list.
+const somethingInFront = () =>
+  document.querySelector('.MuiModal-root:not(.MuiModal-hidden), .MuiAutocomplete-popper') !== null;
 
 /**
  * Runs the till's actions on their keys while the screen is shown. A till key
- * never reaches the browser; it does nothing while a dialog or a menu is open.
+ * never reaches the browser; it does nothing while a dialog, a menu or a list is open.
  */
 export function useTillKeys(handlers: Partial<Record<TillAction, () => void>>) {
   const latest = useRef(handlers);

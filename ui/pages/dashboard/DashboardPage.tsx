@@ -25,8 +25,8 @@ import {
   stockHealth,
   topCustomers,
   welcomeLine,
-} from './dashboardFigures';
-import { FigureListCard, StatCard, TableCard, figureFont } from './parts';
+} from '../../lib/businessFigures';
+import { FigureListCard, StatCard, TableCard, figureFont } from '../../widgets/ReportParts';
 
 interface Loaded {
   summary: DailySummary | null;

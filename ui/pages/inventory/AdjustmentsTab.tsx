@@ -20,11 +20,12 @@ import TrendingUpIcon from '@mui/icons-material/TrendingUp';
 import HistoryIcon from '@mui/icons-material/History';
 import type { StockMovement } from '../../api';
 import { SearchField } from '../../widgets/SearchField';
-import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
+import { EmptyTableRow, HeadCell, RowCount } from '../../widgets/TableParts';
 import { FigureCards } from '../../widgets/FigureCard';
 import { localMinute } from '../../lib/localTime';
 import { quantityText, signedQuantityText } from '../../lib/quantity';
-import { HeadCell, MovementTypeChip, mono } from './parts';
+import { MovementTypeChip } from '../../widgets/MovementTypeChip';
+import { mono } from './parts';
 import { type MonthFigures } from './stockFigures';
 
 export const MOVEMENT_TYPES = [

@@ -9,10 +9,10 @@ import { downloadCsv } from '../../lib/csv';
 import { recordFrontendError } from '../../lib/errorRecorder';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
-import { ProductFormDialog } from '../products/ProductFormDialog';
+import { ProductFormDialog } from '../../widgets/ProductFormDialog';
 import { AdjustmentsTab } from './AdjustmentsTab';
 import { LowStockTab } from './LowStockTab';
-import { StockAdjustmentDialog, readQuantity, type AdjustedProduct, type AdjustmentValues } from './StockAdjustmentDialog';
+import { StockAdjustmentDialog, readQuantity, type AdjustedProduct, type AdjustmentValues } from '../../widgets/StockAdjustmentDialog';
 import { StockLevelsTab, type LevelView } from './StockLevelsTab';
 import {
   levelFigures,

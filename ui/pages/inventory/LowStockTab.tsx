@@ -17,12 +17,12 @@ import RequestQuoteOutlinedIcon from '@mui/icons-material/RequestQuoteOutlined';
 import TaskAltIcon from '@mui/icons-material/TaskAlt';
 import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import type { StockLevel } from '../../api';
-import { stockStatus } from '../products/stockStatus';
-import { EmptyTableRow } from '../../widgets/TableParts';
+import { stockStatus } from '../../lib/stockStatus';
+import { EmptyTableRow, HeadCell } from '../../widgets/TableParts';
 import { FigureCards } from '../../widgets/FigureCard';
 import { quantityText } from '../../lib/quantity';
-import { amountText, wholeMoney } from '../../lib/money';
-import { HeadCell, LevelActionButtons, mono } from './parts';
+import { amountText, money } from '../../lib/money';
+import { LevelActionButtons, mono } from './parts';
 import { reorderCost, shortage, type LevelFigures } from './stockFigures';
 
 interface Props {
@@ -39,7 +39,7 @@ export function LowStockTab({ figures, rows, currency, onAdjust }: Props) {
     { label: 'Out of Stock', value: figures.out, color: '#C62828', icon: <RemoveShoppingCartOutlinedIcon /> },
     {
       label: 'Est. Reorder Value',
-      value: wholeMoney(currency, reorderValue),
+      value: money(currency, reorderValue),
       color: '#6A1B9A',
       icon: <RequestQuoteOutlinedIcon />,
     },

@@ -25,11 +25,12 @@ import ViewModuleOutlinedIcon from '@mui/icons-material/ViewModuleOutlined';
 import WarningAmberIcon from '@mui/icons-material/WarningAmber';
 import type { StockLevel } from '../../api';
 import { SearchField } from '../../widgets/SearchField';
-import { STATUS_HEX, stockStatus } from '../products/stockStatus';
+import { STATUS_HEX, stockStatus } from '../../lib/stockStatus';
 import { FigureCards } from '../../widgets/FigureCard';
 import { quantityText } from '../../lib/quantity';
 import { amountText, wholeMoney } from '../../lib/money';
-import { HeadCell, LevelActionButtons, StatusChip, StockBar, mono, type LevelActions } from './parts';
+import { HeadCell } from '../../widgets/TableParts';
+import { LevelActionButtons, StatusChip, StockBar, mono, type LevelActions } from './parts';
 import type { LevelFigures, LevelFilter } from './stockFigures';
 
 export type LevelView = 'cards' | 'table';

@@ -1,33 +1,12 @@
-import { Chip, IconButton, LinearProgress, TableCell, Tooltip, type ChipProps } from '@mui/material';
+import { Chip, IconButton, LinearProgress, Tooltip } from '@mui/material';
 import EditOutlinedIcon from '@mui/icons-material/EditOutlined';
 import PrintOutlinedIcon from '@mui/icons-material/PrintOutlined';
 import TuneIcon from '@mui/icons-material/Tune';
-import type { ReactNode } from 'react';
 import type { StockLevel } from '../../api';
-import { STATUS_COLOR, stockStatus } from '../products/stockStatus';
+import { STATUS_COLOR, stockStatus } from '../../lib/stockStatus';
 import { stockBarFill } from './stockFigures';
 
 export const mono = { fontFamily: 'monospace' };
-
-/** Small bold upper-case header cell on a light grey band. */
-export function HeadCell({ children, align }: { children?: ReactNode; align?: 'left' | 'right' | 'center' }) {
-  return (
-    <TableCell
-      align={align}
-      sx={{
-        fontSize: 12,
-        fontWeight: 700,
-        textTransform: 'uppercase',
-        letterSpacing: 0.4,
-        color: 'text.secondary',
-        bgcolor: (theme) => (theme.palette.mode === 'dark' ? 'grey.900' : 'grey.100'),
-        whiteSpace: 'nowrap',
-      }}
-    >
-      {children}
-    </TableCell>
-  );
-}
 
 export function StatusChip({ level }: { level: StockLevel }) {
   const status = stockStatus(level);
@@ -50,24 +29,6 @@ export function StockBar({ level }: { level: StockLevel }) {
       value={stockBarFill(level)}
       color={STATUS_COLOR[stockStatus(level)]}
       sx={{ height: 6, borderRadius: 3 }}
-    />
-  );
-}
-
-const TYPE_COLOR: Record<string, ChipProps['color']> = {
-  sale: 'error',
-  purchase: 'success',
-  adjustment: 'warning',
-  return: 'info',
-};
-
-export function MovementTypeChip({ type }: { type: string }) {
-  return (
-    <Chip
-      size="small"
-      variant="outlined"
-      color={TYPE_COLOR[type] ?? 'default'}
-      label={type.charAt(0).toUpperCase() + type.slice(1)}
     />
   );
 }

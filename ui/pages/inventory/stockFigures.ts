@@ -1,5 +1,5 @@
 import type { StockLevel, StockMovement } from '../../api';
-import { stockStatus } from '../products/stockStatus';
+import { stockStatus } from '../../lib/stockStatus';
 import { buildCsv } from '../../lib/csv';
 import { localDate, localDay, localMinute } from '../../lib/localTime';
 

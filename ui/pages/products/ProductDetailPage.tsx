@@ -36,15 +36,15 @@ import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { BarcodeLabelDialog } from '../../printing/BarcodeLabelDialog';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
-import { EmptyTableRow } from '../../widgets/TableParts';
+import { EmptyTableRow, HeadCell } from '../../widgets/TableParts';
 import { NotFoundPanel } from '../../widgets/NotFoundPanel';
 import { FigureCards } from '../../widgets/FigureCard';
-import { HeadCell, MovementTypeChip } from '../inventory/parts';
-import { StockAdjustmentDialog, readQuantity, type AdjustmentValues } from '../inventory/StockAdjustmentDialog';
+import { MovementTypeChip } from '../../widgets/MovementTypeChip';
+import { StockAdjustmentDialog, readQuantity, type AdjustmentValues } from '../../widgets/StockAdjustmentDialog';
 import { localMinute } from '../../lib/localTime';
 import { amountText, money } from '../../lib/money';
 import { quantityText, signedQuantityText } from '../../lib/quantity';
-import { ProductFormDialog } from './ProductFormDialog';
+import { ProductFormDialog } from '../../widgets/ProductFormDialog';
 import {
   SALES_EXAMINED,
   marginText,

@@ -21,8 +21,8 @@ import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { quantityText } from '../../lib/quantity';
 import { amountText } from '../../lib/money';
-import { ProductFormDialog } from './ProductFormDialog';
-import { STATUS_COLOR, stockStatus } from './stockStatus';
+import { ProductFormDialog } from '../../widgets/ProductFormDialog';
+import { STATUS_COLOR, stockStatus } from '../../lib/stockStatus';
 
 const mono = { fontFamily: 'monospace' };
 

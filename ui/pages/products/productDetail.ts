@@ -2,7 +2,7 @@
 // the newest sales because no command lists the sales of one product.
 import type { Product, Sale, SaleDetail } from '../../api';
 import { localDate } from '../../lib/localTime';
-import { STATUS_HEX, stockStatus } from './stockStatus';
+import { STATUS_HEX, stockStatus } from '../../lib/stockStatus';
 
 /** Mark-up on cost with one decimal, or "--" without a cost price. */
 export function marginText(price: number, costPrice: number): string {

@@ -19,12 +19,22 @@ import ShoppingCartCheckoutIcon from '@mui/icons-material/ShoppingCartCheckout';
 import type { PurchaseOrder } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
+import { money } from '../../lib/money';
 import { PurchaseOrderDocument, printPurchaseOrder } from '../../printing/PurchaseOrderDocument';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
 import { PURCHASE_ORDER_STEPS, capitalised, orderActions, receivedNote, statusColour } from './purchaseFigures';
 
 export const RECEIVED_WITHOUT_STOCK =
   'Mark as received without adding stock? To add the goods to stock, use Convert to Purchase.';
+
+/** The question before an order is booked as a purchase: which order, whose, how much, and what it does. */
+export function conversionQuestion(order: Pick<PurchaseOrder, 'po_number' | 'party_name' | 'total'>, currency: string) {
+  const vendor = order.party_name ? ` from ${order.party_name}` : '';
+  return (
+    `Convert ${order.po_number}${vendor} for ${money(currency, order.total)} into a purchase? ` +
+    'Its goods are added to stock at the order prices and a purchase is recorded.'
+  );
+}
 
 interface Props {
   open: boolean;
@@ -42,10 +52,13 @@ export function PurchaseOrderDetailDialog({ open, onClose, order, onUpdateStatus
   const [failure, setFailure] = useState<string | null>(null);
   // Received books no stock and ends conversion, so it is asked first.
   const [askReceived, setAskReceived] = useState(false);
+  // Converting books stock and cost in one step, so it is asked first too.
+  const [askConvert, setAskConvert] = useState(false);
 
   useEffect(() => {
     if (open) setFailure(null);
     setAskReceived(false);
+    setAskConvert(false);
   }, [open, order]);
 
   if (!order) return null;
@@ -137,7 +150,7 @@ export function PurchaseOrderDetailDialog({ open, onClose, order, onUpdateStatus
             color="success"
             startIcon={<ShoppingCartCheckoutIcon />}
             disabled={busy}
-            onClick={() => run(onConvertToPurchase(order.id))}
+            onClick={() => setAskConvert(true)}
           >
             Convert to Purchase
           </Button>
@@ -153,6 +166,18 @@ export function PurchaseOrderDetailDialog({ open, onClose, order, onUpdateStatus
         onConfirm={() => {
           setAskReceived(false);
           run(onUpdateStatus(order.id, 'received'));
+        }}
+      />
+      <ConfirmDialog
+        open={askConvert}
+        title="Convert to Purchase"
+        message={conversionQuestion(order, settings.currency_symbol ?? '')}
+        confirmLabel="Convert to Purchase"
+        confirmColor="success"
+        onCancel={() => setAskConvert(false)}
+        onConfirm={() => {
+          setAskConvert(false);
+          run(onConvertToPurchase(order.id));
         }}
       />
     </Dialog>

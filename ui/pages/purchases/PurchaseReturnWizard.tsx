@@ -22,7 +22,7 @@ import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { amountText, money } from '../../lib/money';
-import { quantityText } from '../../lib/quantity';
+import { quantityBoxWidth, quantityText } from '../../lib/quantity';
 import { NumberField } from './NumberField';
 import {
   purchaseOption,
@@ -179,12 +179,12 @@ export function PurchaseReturnWizard({ open, onClose, onSaved }: Props) {
                     <TableCell>
                       <NumberField
                         size="small"
-                        sx={{ width: 80 }}
                         disabled={!line.selected}
                         value={line.return_qty}
                         onValue={(text) => setLine(i, { return_qty: returnQuantity(text, line.quantity) })}
                         slotProps={{
                           htmlInput: {
+                            style: { width: quantityBoxWidth(line.quantity) },
                             min: 0,
                             max: line.quantity,
                             step: 1,

@@ -130,9 +130,39 @@ describe('purchases page', { timeout: 60_000 }, () => {
     const dialog = screen.getByRole('dialog');
     expect(within(dialog).getByRole('button', { name: 'Mark as Received' })).toBeTruthy();
     fireEvent.click(within(dialog).getByRole('button', { name: 'Convert to Purchase' }));
+    const question = screen.getByRole('dialog', { name: 'Convert to Purchase' });
+    fireEvent.click(within(question).getByRole('button', { name: 'Convert to Purchase' }));
     await within(dialog).findByText('This purchase order has already been received');
     expect(backend.callsOf('purchase_orders_convert_to_purchase')).toEqual([{ id: 21, userId: 7 }]);
     expect(screen.getByRole('dialog')).toBe(dialog);
+  });
+
+  it('asks before converting an order, books nothing on Cancel, and names the purchase it made', async () => {
+    backend.set('purchase_orders_convert_to_purchase', () => 5);
+    backend.set('purchases_get_by_id', (args) => ({
+      ...walkIn, id: (args as { id: number }).id, purchase_number: 'PUR-20261202-0007', party_id: 4,
+      party_name: 'Shree Suppliers', notes: '', items: [],
+    }));
+    renderPage();
+    fireEvent.click(screen.getByRole('tab', { name: /Purchase Orders/ }));
+    fireEvent.click(await screen.findByRole('button', { name: 'View detail of PO-20261201-0001' }));
+    const detail = screen.getByRole('dialog');
+    fireEvent.click(within(detail).getByRole('button', { name: 'Convert to Purchase' }));
+    const question = screen.getByRole('dialog', { name: 'Convert to Purchase' });
+    expect(question.textContent).toContain(
+      'Convert PO-20261201-0001 from Shree Suppliers for ₹112.00 into a purchase? ' +
+        'Its goods are added to stock at the order prices and a purchase is recorded.',
+    );
+    fireEvent.click(within(question).getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Convert to Purchase' })).toBeNull());
+    expect(backend.callsOf('purchase_orders_convert_to_purchase')).toEqual([]);
+
+    fireEvent.click(within(detail).getByRole('button', { name: 'Convert to Purchase' }));
+    const again = screen.getByRole('dialog', { name: 'Convert to Purchase' });
+    fireEvent.click(within(again).getByRole('button', { name: 'Convert to Purchase' }));
+    expect((await screen.findByRole('alert')).textContent).toBe('Purchase PUR-20261202-0007 recorded');
+    expect(backend.callsOf('purchase_orders_convert_to_purchase')).toEqual([{ id: 21, userId: 7 }]);
+    expect(backend.callsOf('purchases_get_by_id')).toContainEqual({ id: 5 });
   });
 
   it('asks before marking a confirmed order received, and changes nothing when the question is cancelled', async () => {

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { Box, Tab, Tabs } from '@mui/material';
+import { Alert, Box, Snackbar, Tab, Tabs } from '@mui/material';
 import { api, type Party, type Product, type PurchaseOrder, type PurchaseReturn, type PurchaseSummary } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
@@ -48,6 +48,7 @@ export function PurchasesPage() {
   const [debitNote, setDebitNote] = useState<DebitNoteData | null>(null);
   const [invoice, setInvoice] = useState<PurchaseInvoiceData | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
+  const [booked, setBooked] = useState<string | null>(null);
 
   const newestPurchases = useNewestOnly();
   const newestOrders = useNewestOnly();
@@ -139,12 +140,16 @@ export function PurchasesPage() {
       orderDetail.close();
     });
 
+  // The command answers the new purchase's id; its number is read back for the message.
+  // The purchase is booked by then, so a failed read only leaves the number out.
   const convert = async (id: number) => {
     if (!user) return;
-    await api.purchaseOrders.convertToPurchase(id, user.id);
+    const purchaseId = await api.purchaseOrders.convertToPurchase(id, user.id);
     loadOrders();
     loadPurchases();
     orderDetail.close();
+    const made = await api.purchases.getById(purchaseId).catch(() => null);
+    setBooked(made ? `Purchase ${made.purchase_number} recorded` : 'Purchase recorded');
   };
 
   return (
@@ -228,6 +233,11 @@ export function PurchasesPage() {
         purchaseInvoice={invoice ? (paperSize) => <PurchaseInvoice data={invoice} paperSize={paperSize} /> : null}
       />
       <ErrorSnackbar message={failure} onClose={() => setFailure(null)} />
+      <Snackbar open={booked !== null} autoHideDuration={6000} onClose={() => setBooked(null)}>
+        <Alert severity="success" variant="filled" onClose={() => setBooked(null)}>
+          {booked}
+        </Alert>
+      </Snackbar>
     </Box>
   );
 }

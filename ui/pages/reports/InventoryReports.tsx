@@ -1,8 +1,8 @@
 import { useMemo } from 'react';
 import { Stack, TableCell, TableRow, Typography } from '@mui/material';
 import type { Product } from '../../api';
-import { amount, categoryRows, money } from '../dashboard/dashboardFigures';
-import { TableCard, figureFont } from '../dashboard/parts';
+import { amount, categoryRows, money } from '../../lib/businessFigures';
+import { TableCard, figureFont } from '../../widgets/ReportParts';
 import { quantityText } from '../../lib/quantity';
 
 /** The whole product list, whatever the range: stock valued at cost and at retail. */

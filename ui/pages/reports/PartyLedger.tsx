@@ -14,8 +14,8 @@ import {
 } from '@mui/material';
 import PersonSearchOutlinedIcon from '@mui/icons-material/PersonSearchOutlined';
 import { api, type Party, type PurchaseReturn, type PurchaseSummary, type Sale, type SalesReturnSummary } from '../../api';
-import { amount, listOf, money } from '../dashboard/dashboardFigures';
-import { ReportTable, figureFont } from '../dashboard/parts';
+import { amount, listOf, money } from '../../lib/businessFigures';
+import { ReportTable, figureFont } from '../../widgets/ReportParts';
 import { EmptyTableRow } from '../../widgets/TableParts';
 import { ledgerDate, ledgerEntries, withBalances, type LedgerEntry, type LedgerType } from './reportFigures';
 

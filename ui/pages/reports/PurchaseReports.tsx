@@ -1,8 +1,8 @@
 import { useMemo } from 'react';
 import { Grid, TableCell, TableRow } from '@mui/material';
 import type { PurchaseSummary } from '../../api';
-import { amount, money } from '../dashboard/dashboardFigures';
-import { FigureListCard, TableCard, figureFont } from '../dashboard/parts';
+import { amount, money } from '../../lib/businessFigures';
+import { FigureListCard, TableCard, figureFont } from '../../widgets/ReportParts';
 import { purchasesTotal, topVendors } from './reportFigures';
 
 interface Props {

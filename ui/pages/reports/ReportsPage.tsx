@@ -7,8 +7,8 @@ import { api, type Party, type Product, type PurchaseSummary, type SalesReportRo
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { PageTitle } from '../../widgets/PageTitle';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
-import { amount, listOf, localRange, money } from '../dashboard/dashboardFigures';
-import { ReportTable, StatCard, figureFont } from '../dashboard/parts';
+import { amount, listOf, localRange, money } from '../../lib/businessFigures';
+import { ReportTable, StatCard, figureFont } from '../../widgets/ReportParts';
 import { quantityText } from '../../lib/quantity';
 import { InventoryReports } from './InventoryReports';
 import { PartyLedger } from './PartyLedger';

@@ -32,7 +32,7 @@ import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { localDate } from '../../lib/localTime';
 import { amountText, money } from '../../lib/money';
-import { quantityText } from '../../lib/quantity';
+import { quantityBoxWidth, quantityText } from '../../lib/quantity';
 import {
   RETURN_REASONS,
   clampReturnQty,
@@ -310,9 +310,9 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
                             onChange={(e) =>
                               updateLine(line.id, (l) => ({ ...l, return_qty: clampReturnQty(e.target.value, l.returnable_qty) }))
                             }
-                            sx={{ width: 80 }}
                             slotProps={{
                               htmlInput: {
+                                style: { width: quantityBoxWidth(line.returnable_qty) },
                                 min: 0,
                                 max: line.returnable_qty,
                                 step: 'any',

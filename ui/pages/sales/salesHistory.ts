@@ -4,6 +4,7 @@
 import type { Sale, SaleDetail, SaleExportRow, SalesReturnSummary, SettingsMap } from '../../api';
 import type { CreditNoteData } from '../../printing/creditNote';
 import {
+  businessState,
   buyerStateCode,
   hsnSummaryOfLines,
   placeOfSupply,
@@ -14,7 +15,6 @@ import {
 import { buildCsv } from '../../lib/csv';
 import { localDate as localDayOf, localDateTime, localDay, localMinute, shiftDay } from '../../lib/localTime';
 import type { HsnSummaryRow } from '../../tax';
-import { businessState } from '../billing/billing';
 
 const num = (n: number | null | undefined): number => (typeof n === 'number' && Number.isFinite(n) ? n : 0);
 const orAbsent = (text: string | null | undefined) => (text ? text : undefined);
@@ -78,6 +78,7 @@ export function receiptFromSale(sale: SaleDetail, settings: SettingsMap): Receip
       unit_price: num(line.unit_price),
       gst_rate: num(line.gst_rate),
       cess_rate: num(line.cess_rate),
+      unit: line.unit,
       quantity: num(line.quantity),
       discount: num(line.discount),
       notes: '',

@@ -15,7 +15,7 @@ import PointOfSaleIcon from '@mui/icons-material/PointOfSale';
 import { api } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { brandBackground } from '../auth/brandBackground';
+import { brandBackground } from '../../widgets/brandBackground';
 import { AdminStep, BusinessDetailsStep, BusinessTypeStep, GstStep, SummaryList } from './steps';
 import {
   buildSummary,

@@ -1,10 +1,9 @@
-import { useEffect } from 'react';
+import { useEffect, type ReactNode } from 'react';
 import { useSearchParams } from 'react-router-dom';
 import { Box, Chip, Stack, Typography } from '@mui/material';
 import TableRestaurantIcon from '@mui/icons-material/TableRestaurant';
 import { useAuth } from '../../contexts/AuthContext';
 import { useCart } from '../../contexts/CartContext';
-import { BillingPage } from '../billing/BillingPage';
 
 /** The table id in the address, or null when it is absent or not a whole positive number. */
 export function tableIdFrom(text: string | null): number | null {
@@ -19,9 +18,9 @@ const HEADER_HEIGHT = 56;
 /**
  * The billing screen under a header naming the table. The cart shows the
  * table's own bill while the screen is open and the counter bill again after;
- * the sale recorded here frees the table.
+ * the sale recorded here frees the table. The routes pass the billing screen in.
  */
-export function TableOrderPage() {
+export function TableOrderPage({ children }: { children: ReactNode }) {
   const [params] = useSearchParams();
   const tableId = tableIdFrom(params.get('tableId'));
   const tableName = params.get('tableName');
@@ -35,7 +34,7 @@ export function TableOrderPage() {
     return () => leaveTable(tableId);
   }, [tableId, tableName, userId, openTable, leaveTable]);
 
-  if (tableName === null) return <BillingPage />;
+  if (tableName === null) return <>{children}</>;
   return (
     <Box sx={{ '& > .MuiBox-root:last-child': { height: `calc(100vh - 112px - ${HEADER_HEIGHT}px)` } }}>
       <Stack direction="row" spacing={1.5} alignItems="center" sx={{ height: HEADER_HEIGHT - 8, mb: 1 }}>
@@ -45,7 +44,7 @@ export function TableOrderPage() {
         </Typography>
         <Chip variant="outlined" color="primary" label={`Table ${tableName}`} />
       </Stack>
-      <BillingPage />
+      {children}
     </Box>
   );
 }

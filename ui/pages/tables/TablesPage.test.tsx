@@ -143,7 +143,7 @@ describe('table order screen', { timeout: 20_000 }, () => {
           <CartProvider>
             <MemoryRouter initialEntries={[address]}>
               <Routes>
-                <Route path="/orders" element={<TableOrderPage />} />
+                <Route path="/orders" element={<TableOrderPage><div>billing screen</div></TableOrderPage>} />
               </Routes>
             </MemoryRouter>
             <CartTable />
@@ -158,11 +158,12 @@ describe('table order screen', { timeout: 20_000 }, () => {
     await waitFor(() => expect(screen.getByTestId('cart-table').textContent).toBe('2'));
     expect(screen.getByText('Order for Table').textContent).toBe('Order for Table G2 & Bar #1');
     expect(screen.getByText('Table G2 & Bar #1')).toBeTruthy();
+    expect(screen.getByText('billing screen')).toBeTruthy();
   });
 
   it('is the plain billing screen without a table', async () => {
     renderOrder('/orders');
-    await screen.findByText(/Cart is empty/);
+    await screen.findByText('billing screen');
     expect(screen.queryByText(/Order for Table/)).toBeNull();
     expect(screen.getByTestId('cart-table').textContent).toBe('null');
   });

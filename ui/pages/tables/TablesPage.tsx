@@ -24,12 +24,12 @@ import { useCart } from '../../contexts/CartContext';
 import { FormDialog } from '../../widgets/FormDialog';
 import { PageTitle } from '../../widgets/PageTitle';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
+import { orderAddress } from '../../lib/orderAddress';
 import {
   capacityFromText,
   cardAction,
   countByStatus,
   floorsOf,
-  orderAddress,
   statusColour,
   statusLabel,
   tablesShown,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { RestaurantTable } from '../../api';
-import { capacityFromText, cardAction, floorsOf, orderAddress, statusColour, tablesShown } from './tables';
+import { capacityFromText, cardAction, floorsOf, statusColour, tablesShown } from './tables';
 
 const table = (id: number, name: string, floor: string, status = 'vacant'): RestaurantTable => ({
   id, name, capacity: 4, status, position_x: 0, position_y: 0, floor, is_active: true,
@@ -33,16 +33,6 @@ describe('floors', () => {
 
   it('keep showing the last floor when the chosen one is gone', () => {
     expect(tablesShown(list, floorsOf(list), 5).map((t) => t.name)).toEqual(['M1']);
-  });
-});
-
-describe('order address', () => {
-  it.each(['Patio & Bar', 'Corner #2', 'A+B / 50%', 'छत 1'])('carries %j intact', (name) => {
-    const address = orderAddress({ id: 12, name });
-    const query = new URLSearchParams(address.slice(address.indexOf('?') + 1));
-    expect(address.startsWith('/orders?')).toBe(true);
-    expect(address).not.toContain('#');
-    expect([query.get('tableId'), query.get('tableName')]).toEqual(['12', name]);
   });
 });
 

@@ -1,5 +1,5 @@
-// The tables page's readings: status colours and labels, floors, the
-// capacity typed in the Add Table dialog and the order screen's address.
+// The tables page's readings: status colours and labels, floors and the
+// capacity typed in the Add Table dialog.
 import type { RestaurantTable } from '../../api';
 
 export const TABLE_STATUS_COLOURS: Readonly<Record<string, string>> = {
@@ -51,15 +51,6 @@ export function countByStatus(tables: readonly RestaurantTable[], status: string
 export function capacityFromText(text: string): number {
   const n = Number.parseInt(text, 10);
   return Number.isFinite(n) && n > 0 ? n : DEFAULT_CAPACITY;
-}
-
-/** The order screen's address; the name is encoded, so "&" or "#" in it survive. */
-/** The restaurant's counter: the order screen without a table. */
-export const COUNTER_ADDRESS = '/orders';
-
-export function orderAddress(table: Pick<RestaurantTable, 'id' | 'name'>): string {
-  const query = new URLSearchParams({ tableId: String(table.id), tableName: table.name });
-  return `/orders?${query.toString()}`;
 }
 
 /** What a card click does with a table of this status. */

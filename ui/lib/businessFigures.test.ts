@@ -8,7 +8,7 @@ import {
   stockHealth,
   topCustomers,
   welcomeLine,
-} from './dashboardFigures';
+} from './businessFigures';
 
 describe('dashboard figures', () => {
   test('money has two decimals, no grouping, the symbol first', () => {

@@ -1,7 +1,7 @@
-import type { Party, Product, SalesReportRow } from '../../api';
-import { localDay, shiftDay } from '../../lib/localTime';
+import type { Party, Product, SalesReportRow } from '../api';
+import { localDay, shiftDay } from './localTime';
 
-export { amountText as amount, money } from '../../lib/money';
+export { amountText as amount, money } from './money';
 
 /** A command answer that is not a list counts as an empty one. */
 export const listOf = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);

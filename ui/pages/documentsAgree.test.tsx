@@ -4,18 +4,18 @@
 // compares them field by field, then as rendered markup.
 import { renderToStaticMarkup } from 'react-dom/server';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { CreateSale, PurchaseReturn, SaleDetail, SalesReturnSummary, SettingsMap } from '../../api';
-import type { CartCustomer } from '../../contexts/CartContext';
-import { computeTotals, type CartLine } from '../../contexts/cartTotals';
-import { CreditNote } from '../../printing/CreditNote';
-import { creditNoteTax } from '../../printing/creditNote';
-import type { ReceiptData } from '../../printing/documents';
-import { Receipt } from '../../printing/Receipt';
-import { SalesInvoice } from '../../printing/SalesInvoice';
-import { buildCreateSale, buildReceiptData, buildSalesInvoiceData, completionOf, type BillSnapshot } from '../billing/billing';
-import { debitNoteData } from '../purchases/documentData';
-import { completionOf as returnCompletionOf, linesFromSale } from './returnLines';
-import { creditNoteFromCompletion, creditNoteFromReturn, invoiceFromSale, receiptFromSale } from './salesHistory';
+import type { CreateSale, PurchaseReturn, SaleDetail, SalesReturnSummary, SettingsMap } from '../api';
+import type { CartCustomer } from '../contexts/CartContext';
+import { computeTotals, type CartLine } from '../contexts/cartTotals';
+import { CreditNote } from '../printing/CreditNote';
+import { creditNoteTax } from '../printing/creditNote';
+import type { ReceiptData } from '../printing/documents';
+import { Receipt } from '../printing/Receipt';
+import { SalesInvoice } from '../printing/SalesInvoice';
+import { buildCreateSale, buildReceiptData, buildSalesInvoiceData, completionOf, type BillSnapshot } from './billing/billing';
+import { debitNoteData } from './purchases/documentData';
+import { completionOf as returnCompletionOf, linesFromSale } from './sales/returnLines';
+import { creditNoteFromCompletion, creditNoteFromReturn, invoiceFromSale, receiptFromSale } from './sales/salesHistory';
 
 beforeEach(() => vi.stubEnv('TZ', 'Asia/Kolkata'));
 afterEach(() => vi.unstubAllEnvs());
@@ -96,8 +96,8 @@ function expectSameFields<T extends object>(reprint: T, fresh: T, skip: readonly
 
 /** The receipt's own view of its lines: what it prints of them. */
 const printedLines = (r: ReceiptData) =>
-  r.items.map(({ product_name, hsn_code, quantity, unit_price, gst_rate }) => ({
-    product_name, hsn_code: hsn_code || '', quantity, unit_price, gst_rate,
+  r.items.map(({ product_name, hsn_code, quantity, unit, unit_price, gst_rate }) => ({
+    product_name, hsn_code: hsn_code || '', quantity, unit: unit || '', unit_price, gst_rate,
   }));
 
 const sales = [
@@ -145,7 +145,7 @@ describe('a sale printed fresh and again from its stored form', () => {
     const sent = buildCreateSale(b, 3, 'cash', true);
     const completion = completionOf({ id: 41, invoice_number: 'INV-20260314-0007', created_at: CREATED_AT }, 'cash', '', b.grandTotal);
     const fresh = buildReceiptData(b, completion, settings, true);
-    const reprint = receiptFromSale(storedSale(sent, customer, {}), settings);
+    const reprint = receiptFromSale(storedSale(sent, customer, { 1: 'kg', 2: 'pcs', 3: '' }), settings);
 
     expectSameFields(reprint, fresh, ['items']);
     expect(printedLines(reprint)).toEqual(printedLines(fresh));

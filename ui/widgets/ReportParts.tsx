@@ -12,8 +12,7 @@ import {
   TableRow,
   Typography,
 } from '@mui/material';
-import { HeadCell } from '../inventory/parts';
-import { EmptyTableRow } from '../../widgets/TableParts';
+import { EmptyTableRow, HeadCell } from './TableParts';
 
 /** The figures' typeface. */
 export const figureFont = { fontFamily: "'Roboto Mono', monospace" };

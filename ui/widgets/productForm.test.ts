@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import type { Product } from '../../api';
+import type { Product } from '../api';
 import { BLANK_PRODUCT_FORM, canSaveProduct, formFromProduct, productFromForm } from './productForm';
-import { stockStatus } from './stockStatus';
+import { stockStatus } from '../lib/stockStatus';
 
 describe('productFromForm', () => {
   it('turns a blank-ish form into the record with its defaults', () => {

@@ -1,6 +1,6 @@
 import { Box, MenuItem, Stack, TextField, Typography } from '@mui/material';
-import { FormDialog } from '../../widgets/FormDialog';
-import { quantityText } from '../../lib/quantity';
+import { FormDialog } from './FormDialog';
+import { quantityText } from '../lib/quantity';
 
 export interface AdjustmentValues {
   type: string;

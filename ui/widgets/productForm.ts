@@ -1,4 +1,4 @@
-import type { CreateProduct, Product } from '../../api';
+import type { CreateProduct, Product } from '../api';
 
 export const UNITS = ['pcs', 'kg', 'ltr', 'box', 'pack', 'dozen', 'mtr', 'sqft'] as const;
 

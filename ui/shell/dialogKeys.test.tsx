@@ -8,8 +8,8 @@ import DialogActions from '@mui/material/DialogActions';
 import DialogContent from '@mui/material/DialogContent';
 import TextField from '@mui/material/TextField';
 import { describe, expect, it } from 'vitest';
-import { lightTheme } from '../shell/theme';
-import { isShiftTab } from './dialogKeys';
+import { lightTheme } from './theme';
+import { isShiftTab } from '../widgets/dialogKeys';
 
 const CHROMIUM = { key: 'Tab', code: 'Tab', keyCode: 9, shiftKey: true };
 const WEBKITGTK = { key: 'Unidentified', code: 'Tab', keyCode: 9, shiftKey: true };

@@ -1,8 +1,8 @@
 import { useEffect, useState } from 'react';
 import { FormControlLabel, Grid, MenuItem, Switch, TextField } from '@mui/material';
-import { api, type Category, type Product } from '../../api';
-import { FormDialog } from '../../widgets/FormDialog';
-import { useRecordForm } from '../../widgets/useRecordForm';
+import { api, type Category, type Product } from '../api';
+import { FormDialog } from './FormDialog';
+import { useRecordForm } from './useRecordForm';
 import {
   BLANK_PRODUCT_FORM,
   UNITS,
