@@ -20,6 +20,8 @@ interface EngineSession {
   type(text: string): Promise<void>;
   press(chord: string): Promise<void>;
   screenshot(): Promise<Buffer>;
+  /** Sets the size of the page's viewport (the window's inside, not its frame). */
+  resize(width: number, height: number): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -37,6 +39,7 @@ async function chromiumSession(app: App): Promise<EngineSession> {
     type: (text) => page.keyboard.type(text),
     press: (chord) => page.keyboard.press(chord),
     screenshot: () => page.screenshot({ fullPage: true }),
+    resize: (width, height) => page.setViewportSize({ width, height }),
     close: () => browser.close(),
   };
 }
@@ -52,6 +55,13 @@ async function webkitSession(app: App): Promise<EngineSession> {
     type: async (text) => void (await perform(textActions(text))),
     press: async (chord) => void (await perform(chordActions(chord))),
     screenshot: async () => Buffer.from(await session.call<string>('GET', '/screenshot'), 'base64'),
+    // The window's rectangle includes its frame: set it, then grow it by what the page lacks.
+    async resize(width, height) {
+      await session.call('POST', '/window/rect', { width, height });
+      const inner = await engine.run<[number, number]>('() => [innerWidth, innerHeight]', []);
+      if (inner[0] === width && inner[1] === height) return;
+      await session.call('POST', '/window/rect', { width: 2 * width - inner[0], height: 2 * height - inner[1] });
+    },
     close: () => session.close(),
   };
   try {
@@ -153,6 +163,8 @@ export interface Keys {
   until<T, A extends unknown[]>(fn: (...args: A) => T, ...args: A): Promise<Awaited<T>>;
   /** Signs in through the form, by keys, and waits until the page has left it. */
   signIn(username: string, password: string): Promise<void>;
+  /** Sets the page's viewport to this size, in either engine (in WebKitGTK the window grows by its frame). */
+  resize(width: number, height: number): Promise<void>;
   /** Writes e2e/screenshots/<name>-<engine>.png. */
   screenshot(name: string): Promise<void>;
   close(): Promise<void>;
@@ -259,6 +271,10 @@ export async function openKeys(app: App, engine: Engine = ENGINE): Promise<Keys>
       await keys.type(password);
       await keys.press('Enter');
       await poll(`() => !location.hash.startsWith('#/login')`, [], 'the page after sign-in');
+    },
+    async resize(width, height) {
+      await session.resize(width, height);
+      await poll(`(w, h) => innerWidth === w && innerHeight === h`, [width, height], `a ${width}×${height} viewport`);
     },
     async screenshot(name) {
       await mkdir(screenshotDir, { recursive: true });

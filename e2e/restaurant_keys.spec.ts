@@ -1,7 +1,8 @@
 // A restaurant's whole sale from the keyboard alone, in Chromium and in
 // WebKitGTK: an unknown code, a scan with its quantity, payment by F9, the
-// cash tendered, the receipt, and the focus back in the code field; and Clear
-// at a table, which asks before the table's order goes.
+// cash tendered, the receipt, and the focus back in the code field; Clear at
+// a table, which asks before the table's order goes; and F6 at a table, which
+// holds nothing.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { startApp, type App } from './harness';
 import { openKeys, type Keys } from './keys';
@@ -18,7 +19,7 @@ beforeAll(async () => {
     'Udupi Corner',
     { username: 'chef', password: 'masala-dosa', full_name: 'Kamala Shet' },
     [['PANEER', 'Paneer Tikka', 180], ['LASSI', 'Sweet Lassi', 60]],
-    ['G1'],
+    ['G1', 'G2'],
   );
   keys = await openKeys(app);
   await keys.signIn('chef', 'masala-dosa');
@@ -118,4 +119,22 @@ test("F4 at a table names it: Escape keeps the table's order, Enter clears it an
   await keys.waitForText('Cart is empty. Enter item code or select products.');
   await keys.waitForFocus(CODE);
   await expect.poll(keptLines, { timeout: 30_000 }).toEqual([]);
+});
+
+test("F6 at a table holds nothing and says why: a table's order stays on its table", async () => {
+  await keys.open('/tables');
+  await keys.focus('G2');
+  await keys.press('Enter');
+  await keys.waitForText('Order for Table G2');
+  await keys.waitForFocus(CODE);
+  await scan('PANEER');
+  const kept = async () =>
+    (await app.invoke<{ table_id: number | null }[]>('held_bills_get_all')).map((bill) => bill.table_id);
+  await expect.poll(kept, { timeout: 30_000 }).toEqual([tableIds.G2]);
+  await keys.press('F6');
+  await keys.waitForText("A table's order stays on its table: Hold is for counter bills");
+  await keys.waitForNoDialog();
+  await keys.waitForFocus(CODE);
+  await keys.until(() => document.querySelector('[data-testid="line-quantity"]')?.textContent?.trim() === '1');
+  expect(await kept()).toEqual([tableIds.G2]);
 });

@@ -146,6 +146,12 @@ protected:
                 {"items", Json::array({line(p1, "Basmati Rice", 2), line(p2, "Gift Wrap", 1),
                                        line(p3, "Toor Dal", 3)})}};
     }
+    // The sale that charges the table's kept order.
+    Json table_sale_data() const {
+        Json d = sale_data();
+        d["table_revision"] = held;
+        return d;
+    }
     static Json purchase_line(std::int64_t product_id, const std::string& name, double quantity) {
         return {{"product_id", product_id}, {"product_name", name}, {"quantity", quantity}, {"unit_price", 7},
                 {"gst_rate", 5},            {"tax_amount", 0.35 * quantity}, {"line_total", 7.35 * quantity}};
@@ -168,7 +174,7 @@ protected:
 
     std::vector<Case> cases() const {
         return {
-            {"sales_create", {{"data", sale_data()}}, {}},
+            {"sales_create", {{"data", table_sale_data()}}, {}},
             {"sales_returns_create",
              {{"saleId", sale},
               {"userId", admin},
@@ -181,7 +187,9 @@ protected:
              {}},
             {"held_bills_delete", {{"id", held}}, {}},
             {"held_bills_keep_for_table",
-             {{"data", {{"table_id", table}, {"label", "T1"}, {"user_id", admin}, {"items_json", "{\"items\":[1]}"}}}},
+             {{"data",
+               {{"table_id", table}, {"label", "T1"}, {"user_id", admin}, {"items_json", "{\"items\":[1]}"},
+                {"revision", held}}}},
              {}},
             {"purchases_create", {{"data", purchase_data(party)}}, {"suppliers"}},
             {"purchase_orders_create", {{"data", order_data(3)}}, {}},

@@ -221,8 +221,8 @@ TEST_F(SalesReadsTest, TableKeepsOneBillThatEachKeepReplaces) {
     const auto t1 = table("T1", "occupied");
     const auto t2 = table("T2", "occupied");
     ok("held_bills_create", {{"data", {{"label", "Bill #1"}, {"user_id", user}, {"items_json", "{\"items\":[]}"}}}});
-    auto keep = [&](std::int64_t t, const char* label, std::optional<std::string> items) {
-        Json data = {{"table_id", t}, {"label", label}, {"user_id", user}};
+    auto keep = [&](std::int64_t t, const char* label, std::optional<std::string> items, Json revision = nullptr) {
+        Json data = {{"table_id", t}, {"label", label}, {"user_id", user}, {"revision", revision}};
         if (items) data["items_json"] = *items;
         return ok("held_bills_keep_for_table", {{"data", data}});
     };
@@ -233,13 +233,14 @@ TEST_F(SalesReadsTest, TableKeepsOneBillThatEachKeepReplaces) {
             t);
     };
 
-    EXPECT_TRUE(keep(t1, "T1", "A2").is_number_integer());
+    const Json first = keep(t1, "T1", "A2");
+    EXPECT_TRUE(first.is_number_integer());
     keep(t2, "T2", "B1");
-    keep(t1, "T1", "A3");
+    const Json second = keep(t1, "T1", "A3", first);
     EXPECT_EQ(kept(t1), "1:T1=A3");
     EXPECT_EQ(kept(t2), "1:T2=B1");
 
-    EXPECT_TRUE(keep(t1, "T1", std::nullopt).is_null());
+    EXPECT_TRUE(keep(t1, "T1", std::nullopt, second).is_null());
     EXPECT_EQ(kept(t1), "0:");
     EXPECT_EQ(kept(t2), "1:T2=B1");
     EXPECT_EQ(count("held_bills WHERE table_id IS NULL"), 1);

@@ -47,6 +47,14 @@ protected:
                 {"items", list(items)}};
     }
     Json create(const Json& data) { return ok("sales_create", {{"data", data}}); }
+    // Keeps an order for the table as its screen does, from the revision the
+    // screen last read (null: none); answers the new revision.
+    std::int64_t keep(std::int64_t table, std::optional<std::int64_t> revision = std::nullopt,
+                      const std::string& items = "{\"items\":[]}") {
+        Json data = {{"table_id", table}, {"label", "Table"}, {"user_id", user}, {"items_json", items}};
+        data["revision"] = revision ? Json(*revision) : Json(nullptr);
+        return ok("held_bills_keep_for_table", {{"data", data}}).get<std::int64_t>();
+    }
 
     std::int64_t count(const std::string& table) {
         return db::query_value<std::int64_t>(conn(), "SELECT COUNT(*) FROM " + table).value_or(-1);

@@ -1,6 +1,7 @@
 // Recording a sale and its invoice number.
 #include "sales_support.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace corvello::testing {
@@ -127,17 +128,18 @@ TEST_F(SalesTest, PayingATableRemovesOnlyItsKeptBill) {
     const auto rice = product("Rice", 10);
     const auto t1 = table("T1", "occupied");
     const auto t2 = table("T2", "occupied");
-    for (auto t : {t1, t2})
-        conn().execute("INSERT INTO held_bills (label, user_id, table_id, items_json) VALUES ('kept', ?1, ?2, '{}')",
-                       user, t);
+    const auto r1 = keep(t1);
+    const auto r2 = keep(t2);
     conn().execute("INSERT INTO held_bills (label, user_id, items_json) VALUES ('Bill #1', ?1, '{}')", user);
 
     Json held = sale({line(rice, "Rice", 1, 10)});
     held["table_id"] = t2;
+    held["table_revision"] = r2;
     held["status"] = "held";
     create(held);  // not paid: T2 keeps its bill
     Json paid = sale({line(rice, "Rice", 1, 10)});
     paid["table_id"] = t1;
+    paid["table_revision"] = r1;
     create(paid);
 
     EXPECT_EQ(value<std::int64_t>("SELECT count(*) FROM held_bills WHERE table_id = ?1", t1), 0);
@@ -227,6 +229,49 @@ TEST_F(SalesTest, OutOfRangeAmountsAreRefused) {
         EXPECT_EQ(count("sale_items"), 0);
         EXPECT_EQ(stock(rice), 5);
     }
+}
+
+// A discount takes off at most the bill: its subtotal plus tax, with half a
+// paisa for the till's rounding.
+TEST_F(SalesTest, DiscountIsBoundByTheBill) {
+    const auto rice = product("Rice", 100);
+    struct Case {
+        const char* what;
+        double price, subtotal, tax, discount;
+        const char* refusal;  // null: taken
+    };
+    constexpr const char* kAbove = "Discount cannot exceed the bill";
+    const std::vector<Case> cases = {
+        {"equal to an untaxed bill", 100, 100, 0, 100, nullptr},
+        {"a paisa above an untaxed bill", 100, 100, 0, 100.01, kAbove},
+        {"100% of a taxed bill's subtotal", 100, 100, 18, 100, nullptr},
+        {"the whole of a taxed bill", 100, 100, 18, 118, nullptr},
+        {"within half a paisa of it", 100, 100, 18, 118.004, nullptr},
+        {"a paisa above a taxed bill", 100, 100, 18, 118.01, kAbove},
+        {"a negative discount", 100, 100, 0, -1, "Discount cannot be negative"},
+    };
+    double sold = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json data = sale({line(rice, "Rice", 1, c.price)});
+        data["subtotal"] = c.subtotal;
+        data["tax_amount"] = c.tax;
+        data["discount_amount"] = c.discount;
+        data["total"] = std::max(0.0, c.subtotal + c.tax - c.discount);
+        const auto sales = count("sales");
+        if (c.refusal) {
+            EXPECT_EQ(err("sales_create", {{"data", data}}), c.refusal);
+            EXPECT_EQ(count("sales"), sales);
+        } else {
+            create(data);
+            EXPECT_EQ(count("sales"), sales + 1);
+            ++sold;
+        }
+        EXPECT_EQ(stock(rice), 100 - sold);
+    }
+    // A held bill is no sale: its discount is kept as the till sent it.
+    ok("held_bills_create",
+       {{"data", {{"label", "B"}, {"user_id", user}, {"items_json", "{}"}, {"discount_amount", 500}}}});
 }
 
 TEST_F(SalesTest, SignedOutCallerIsRefused) {

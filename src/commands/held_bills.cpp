@@ -1,7 +1,10 @@
-// Held bills: carts parked at the till and resumed later. Resuming deletes
-// the row; nothing else expires them. A restaurant table's open bill is kept
-// here too, as the one row carrying its table id; paying the bill removes it.
+// Held bills: carts parked at the till and resumed later. Resuming takes the
+// row (deletes it and answers it), so of two tills resuming one bill only the
+// first gets it; nothing else expires them. A restaurant table's open bill is
+// kept here too, as the one row carrying its table id; its id is the order's
+// revision (commands/table_orders.hpp), and paying the bill removes it.
 #include "commands/amounts.hpp"
+#include "commands/table_orders.hpp"
 #include "dispatch/registry.hpp"
 
 #include <string>
@@ -23,14 +26,16 @@ struct CreateHeldBill {
 };
 FIELDS(CreateHeldBill, label, user_id, table_id, customer_id, items_json, discount_amount, discount_type, notes)
 
-// A table's open bill as it stands now; no items_json means nothing is left to keep.
+// A table's open bill as it stands now; no items_json means nothing is left
+// to keep. `revision` is the kept row the page last read (null: none).
 struct KeepTableBill {
     std::int64_t table_id = 0;
     std::string label;
     std::int64_t user_id = 0;
     std::optional<std::string> items_json;
+    std::optional<std::int64_t> revision;
 };
-FIELDS(KeepTableBill, table_id, label, user_id, items_json)
+FIELDS(KeepTableBill, table_id, label, user_id, items_json, revision)
 
 struct HeldBill {
     std::int64_t id = 0;
@@ -62,14 +67,17 @@ Outcome<std::int64_t> held_bills_create(DbState& state, const Caller& caller, co
 }
 
 // Replaces the table's kept bill in one transaction, so the table never has
-// two or, after a failure, none. Returns the new row's id, or null when the
-// table's bill was only removed.
+// two or, after a failure, none. A keep made from another revision than the
+// one kept now would overwrite another till's work: it is refused and writes
+// nothing. Returns the new row's id, or null when the table's bill was only
+// removed.
 Outcome<std::optional<std::int64_t>> held_bills_keep_for_table(DbState& state, const Caller& caller,
                                                                const KeepTableBill& b) {
     if (auto refused = acting_user_refusal(caller, b.user_id)) return fail(*refused);
     auto db = db::lock(state);
     auto& conn = db.conn();
     db::Transaction tx(conn);
+    if (table_orders::revision(conn, b.table_id) != b.revision) return fail(table_orders::kChanged);
     conn.execute("DELETE FROM held_bills WHERE table_id = ?1", b.table_id);
     std::optional<std::int64_t> kept;
     if (b.items_json) {
@@ -97,12 +105,34 @@ Outcome<void> held_bills_delete(DbState& state, std::int64_t id) {
     return {};
 }
 
+// Resuming: the bill is deleted and answered by one statement, so a second
+// till finds nothing to take. A table's kept order stays with its table.
+Outcome<HeldBill> held_bills_take(DbState& state, std::int64_t id) {
+    auto db = db::lock(state);
+    auto& conn = db.conn();
+    db::Transaction tx(conn);
+    auto taken = db::query_list<HeldBill>(
+        conn,
+        "DELETE FROM held_bills WHERE id = ?1 AND table_id IS NULL RETURNING id, label, user_id, table_id, "
+        "customer_id, items_json, discount_amount, discount_type, notes, created_at",
+        id);
+    if (taken.empty()) {
+        const bool table_order = db::query_value<std::int64_t>(conn, "SELECT 1 FROM held_bills WHERE id = ?1", id)
+                                     .has_value();
+        return fail(table_order ? "This bill is a table's order: open the table to charge it"
+                                : "This bill was already resumed at another till");
+    }
+    tx.commit();
+    return taken.front();
+}
+
 }  // namespace
 
 void register_held_bills(Registry& r) {
     r.add("held_bills_create", Access::signed_in, held_bills_create, "data");
     r.add("held_bills_get_all", Access::signed_in, held_bills_get_all);
     r.add("held_bills_delete", Access::signed_in, held_bills_delete, "id");
+    r.add("held_bills_take", Access::signed_in, held_bills_take, "id");
     r.add("held_bills_keep_for_table", Access::signed_in, held_bills_keep_for_table, "data");
 }
 

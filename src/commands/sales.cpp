@@ -1,11 +1,13 @@
 // Sales: recording a finished bill, the next invoice number, and the sales
-// history reads.
+// history reads. A sale of a table's order names the order's revision it
+// charges, and takes that order in its own transaction.
 #include "commands/document_numbers.hpp"
 #include "commands/amounts.hpp"
 #include "commands/local_days.hpp"
 #include "commands/parties.hpp"
 #include "commands/returned_quantities.hpp"
 #include "commands/stock.hpp"
+#include "commands/table_orders.hpp"
 #include "dispatch/registry.hpp"
 
 #include <string>
@@ -40,6 +42,7 @@ FIELDS(SaleItem, product_id, item_code, product_name, hsn_code, QUANTITY(quantit
 struct CreateSale {
     std::optional<std::string> order_type;
     std::optional<std::int64_t> table_id;
+    std::optional<std::int64_t> table_revision;  // the table's kept order this sale charges
     std::optional<std::int64_t> customer_id;
     std::optional<std::string> customer_gstin;
     std::optional<std::string> customer_state_code;
@@ -61,9 +64,9 @@ struct CreateSale {
     std::optional<std::string> notes;
     std::vector<SaleItem> items;
 };
-FIELDS(CreateSale, order_type, table_id, customer_id, customer_gstin, customer_state_code, is_interstate, user_id,
-       shift_id, subtotal, tax_amount, cgst_amount, sgst_amount, igst_amount, cess_amount, discount_amount,
-       discount_type, total, payment_method, payment_status, status, notes, items)
+FIELDS(CreateSale, order_type, table_id, table_revision, customer_id, customer_gstin, customer_state_code,
+       is_interstate, user_id, shift_id, subtotal, tax_amount, cgst_amount, sgst_amount, igst_amount, cess_amount,
+       discount_amount, discount_type, total, payment_method, payment_status, status, notes, items)
 
 struct SaleCreated {
     std::int64_t id = 0;
@@ -172,6 +175,29 @@ double taxable_amount(const SaleItem& line) {
     return line.taxable_amount.value_or(line.unit_price * line.quantity - line.discount);
 }
 
+// Half a paisa, for figures the page rounded apart.
+constexpr double kRoundingSlack = 0.005;
+
+// A discount takes off at most the whole bill (its subtotal plus tax, as the
+// till bounds it), and adds nothing to it.
+std::optional<std::string> discount_refusal(const CreateSale& s) {
+    const double discount = s.discount_amount.value_or(0.0);
+    if (discount < 0) return "Discount cannot be negative";
+    if (discount > 0 && discount > s.subtotal + s.tax_amount + kRoundingSlack)
+        return "Discount cannot exceed the bill";
+    return std::nullopt;
+}
+
+// Whether the table's kept order is not the one the sale names: a table's
+// order is charged only by a sale naming its revision, and a sale naming
+// one finds it unchanged.
+std::optional<std::string> table_order_refusal(db::Connection& conn, const CreateSale& s) {
+    const auto kept = table_orders::revision(conn, *s.table_id);
+    if (s.table_revision && !kept) return table_orders::kCharged;
+    if (kept != s.table_revision) return table_orders::kChanged;
+    return std::nullopt;
+}
+
 // One all-or-nothing write: any refused statement throws, the transaction
 // rolls back, and the command fails with the engine's text. The number is
 // made and used under one hold of the lock, so it cannot be taken twice.
@@ -180,9 +206,12 @@ Outcome<SaleCreated> sales_create(DbState& state, const Caller& caller, const Cr
     if (!amounts_in_range(s)) return fail(kAmountOutOfRange);
     for (const auto& line : s.items)
         if (!all_finite({taxable_amount(line)})) return fail(kAmountOutOfRange);
+    if (auto refused = discount_refusal(s)) return fail(*refused);
     auto db = db::lock(state);
     auto& conn = db.conn();
     db::Transaction tx(conn);
+    if (s.table_id)
+        if (auto refused = table_order_refusal(conn, s)) return fail(*refused);
     const std::string number = next_invoice_number(conn);
     const auto customer = resolve_party_customer(conn, s.customer_id);
 

@@ -70,6 +70,7 @@ const cases: Case[] = [
   ['sales.getById', () => api.sales.getById(12), 'sales_get_by_id', { id: 12 }],
   ['heldBills.create', () => api.heldBills.create(held), 'held_bills_create', { data: held }],
   ['heldBills.delete', () => api.heldBills.delete(6), 'held_bills_delete', { id: 6 }],
+  ['heldBills.take', () => api.heldBills.take(6), 'held_bills_take', { id: 6 }],
   ['heldBills.keepForTable', () => api.heldBills.keepForTable({ table_id: 3, label: 'T3', user_id: 2 }),
     'held_bills_keep_for_table', { data: { table_id: 3, label: 'T3', user_id: 2 } }],
   ['tables.getAll', () => api.tables.getAll(), 'tables_get_all', {}],
@@ -139,7 +140,7 @@ describe('api arguments', () => {
     expect(Object.keys(posted[0].args as object)).not.toContain('from');
   });
 
-  it('has one method for each of the 95 commands, each calling its own command', async () => {
+  it('has one method for each of the 97 commands, each calling its own command', async () => {
     const seen = new Set<string>();
     for (const group of Object.values(api)) {
       for (const method of Object.values(group) as ((...a: unknown[]) => Promise<unknown>)[]) {
@@ -150,8 +151,8 @@ describe('api arguments', () => {
     }
     const methods = Object.values(api).reduce((n, group) => n + Object.keys(group).length, 0);
     expect(Object.keys(api)).toHaveLength(25);
-    expect(methods).toBe(96);
-    expect(seen.size).toBe(96);
+    expect(methods).toBe(97);
+    expect(seen.size).toBe(97);
   });
 });
 

@@ -131,6 +131,7 @@ export const api = {
     getAll: () => invoke<T.HeldBill[]>('held_bills_get_all'),
     create: (data: T.CreateHeldBill) => invoke<number>('held_bills_create', { data }),
     delete: (id: Id) => invoke<null>('held_bills_delete', { id }),
+    take: (id: Id) => invoke<T.HeldBill>('held_bills_take', { id }),
     keepForTable: (data: T.KeepTableBill) => invoke<number | null>('held_bills_keep_for_table', { data }),
   },
 

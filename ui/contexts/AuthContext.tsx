@@ -22,9 +22,18 @@ export interface AuthContextValue {
   homeRoute: string;
   /** Calls `listener` with the user whose session has just ended, before the signed-in screens go; answers the unsubscribe. */
   onSessionEnd: (listener: SessionEndListener) => () => void;
+  /**
+   * Runs `step` with the user before each sign-out; a step that fails stops the
+   * sign-out with its failure, and the text a step answers is shown on the
+   * sign-in page. Answers the unsubscribe.
+   */
+  beforeSignOut: (step: SignOutStep) => () => void;
+  /** What the last sign-out's steps had to say, shown on the sign-in page until the next sign-in. */
+  signOutNote: string | null;
 }
 
 export type SessionEndListener = (user: SessionUser) => void;
+export type SignOutStep = (user: SessionUser) => Promise<string | null>;
 
 export const SESSION_ENDED_MESSAGE = 'Your session has ended. Please sign in again.';
 
@@ -92,6 +101,8 @@ export function AuthProvider({ children, restored }: AuthProviderProps) {
   // The session as the page believes it is, for the refusal listener below.
   const session = useRef<RestoredSession | null>(restored ?? null);
   const endListeners = useRef(new Set<SessionEndListener>());
+  const signOutSteps = useRef(new Set<SignOutStep>());
+  const [signOutNote, setSignOutNote] = useState<string | null>(null);
 
   const signedIn = useCallback((next: RestoredSession | null) => {
     session.current = next;
@@ -125,6 +136,13 @@ export function AuthProvider({ children, restored }: AuthProviderProps) {
     };
   }, []);
 
+  const beforeSignOut = useCallback((step: SignOutStep) => {
+    signOutSteps.current.add(step);
+    return () => {
+      signOutSteps.current.delete(step);
+    };
+  }, []);
+
   useEffect(() => {
     if (preloaded.current) return;
     let cancelled = false;
@@ -146,6 +164,7 @@ export function AuthProvider({ children, restored }: AuthProviderProps) {
       if (response?.success && response.user && response.token) {
         setHomeRoute(takeOnReturn<string>(response.user.id, 'route') ?? '/');
         setSessionEnded(false);
+        setSignOutNote(null);
         storeToken(response.token);
         signedIn({ user: response.user, token: response.token });
       }
@@ -155,14 +174,24 @@ export function AuthProvider({ children, restored }: AuthProviderProps) {
   );
 
   // A failed sign-out keeps the user signed in, except when the back end no
-  // longer knows the session: then it has ended already.
+  // longer knows the session: then it has ended already. A step before it
+  // that fails (the counter's bill could not be held) stops it.
   const logout = useCallback(async () => {
+    const leaving = session.current?.user;
+    const notes: string[] = [];
+    if (leaving) {
+      for (const step of [...signOutSteps.current]) {
+        const note = await step(leaving);
+        if (note) notes.push(note);
+      }
+    }
     try {
       await api.auth.logout();
     } catch (e) {
       if (e !== NOT_SIGNED_IN) throw e;
     }
     storeToken(null);
+    setSignOutNote(notes.length > 0 ? notes.join(' ') : null);
     signedIn(null);
   }, [signedIn]);
 
@@ -177,8 +206,10 @@ export function AuthProvider({ children, restored }: AuthProviderProps) {
       sessionEnded,
       homeRoute,
       onSessionEnd,
+      beforeSignOut,
+      signOutNote,
     }),
-    [user, token, isLoading, login, logout, sessionEnded, homeRoute, onSessionEnd],
+    [user, token, isLoading, login, logout, sessionEnded, homeRoute, onSessionEnd, beforeSignOut, signOutNote],
   );
 
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;

@@ -1,4 +1,4 @@
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { createContext, use, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import type { Customer } from '../api';
 import { roundQuantity } from '../lib/quantity';
 import { useAppSettings } from './AppSettingsContext';
@@ -6,16 +6,26 @@ import {
   boundedDiscount,
   cartStateText,
   computeTotals,
+  discountExceedsBill,
   parseCartState,
   type CartLine,
   type CartTotals,
   type DiscountType,
 } from './cartTotals';
-import { useTillBill } from './tableBills';
-import { shownBill, shownBillKey, type Bill, type CounterBill, type OpenTable } from './tillBill';
+import { useTillBill } from './tillMoves';
+import {
+  shownBill,
+  shownBillKey,
+  tableRevision,
+  type Bill,
+  type BillChange,
+  type CounterBill,
+  type OpenTable,
+  type TableNotice,
+} from './tillBill';
 
 export type { CartLine, CartState, CartTotals, DiscountType } from './cartTotals';
-export type { CounterBill, OpenTable } from './tillBill';
+export type { CounterBill, OpenTable, TableNotice } from './tillBill';
 
 /** The bill's customer, as the customer picker makes it from a party: a customer record. */
 export type CartCustomer = Customer;
@@ -33,8 +43,11 @@ export interface CartContextValue extends Bill, CartTotals {
   removeItem: (productId: number) => void;
   /** Empties the shown bill after Clear; `held` and `charged` empty it the same way after a hold or a sale. */
   clearCart: () => void;
+  /** Empties the counter's bill after a hold; a table's order is never held. */
   billHeld: () => void;
   billCharged: () => void;
+  /** The counter's bill was held at sign-out: it empties, also while a table is shown. */
+  counterBillHeld: () => void;
   setCustomer: (customer: CartCustomer | null) => void;
   setDiscount: (amount: number, type: DiscountType) => void;
   setNotes: (notes: string) => void;
@@ -58,6 +71,10 @@ export interface CartContextValue extends Bill, CartTotals {
   tableLabel: string | null;
   /** False while an opened table's kept bill is being read. */
   tableBillLoaded: boolean;
+  /** The revision of the shown table's kept order, which its sale names; null at the counter or with none kept. */
+  tableRevision: number | null;
+  /** The table's sale was refused because another till changed or charged its order: it is read again. */
+  tableSaleRefused: () => void;
   /** Resolves once every change of a table's bill is written. */
   tableBillSaved: () => Promise<void>;
   /** The counter's bill as it is now, also while a table's bill is open. */
@@ -88,6 +105,40 @@ const CartCustomerContext = createContext<CartCustomer | null>(null);
 // The open table alone, for the billing screen's list of held bills.
 const CartTableContext = createContext<number | null>(null);
 
+/** The totals with the one flag of the bill they show beside them. */
+export interface CartSummary extends CartTotals {
+  isInterstate: boolean;
+}
+
+export interface CartDiscount {
+  amount: number;
+  type: DiscountType;
+  /** The bill it belongs to (`billKey`). */
+  billKey: string;
+  /** The kept discount is more than the bill, as after lines were taken off. */
+  overBill: boolean;
+}
+
+// The parts a scan changes, each alone, so the cart panel draws again only the
+// part that changed: the lines, the totals, the discount, and whether there are lines.
+const CartItemsContext = createContext<CartLine[]>([]);
+const CartSummaryContext = createContext<CartSummary | null>(null);
+const CartDiscountContext = createContext<CartDiscount | null>(null);
+const CartHasLinesContext = createContext(false);
+const CartOverBillContext = createContext(false);
+
+/** What the shown table's screen has to tell: a read that failed, an order changed at another till. */
+export interface TableMessages {
+  /** The shown table's kept order is being read. */
+  reading: boolean;
+  failure: string | null;
+  notice: TableNotice | null;
+  readAgain: () => void;
+  noticeSeen: () => void;
+}
+const NO_TABLE_MESSAGES: TableMessages = { reading: false, failure: null, notice: null, readAgain: () => {}, noticeSeen: () => {} };
+const TableMessagesContext = createContext<TableMessages>(NO_TABLE_MESSAGES);
+
 function changeLine(items: CartLine[], productId: number, change: (line: CartLine) => CartLine | null): CartLine[] {
   const index = items.findIndex((line) => line.product_id === productId);
   if (index < 0) return items;
@@ -108,8 +159,9 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const billKey = shownBillKey(till);
   const tableLabel = till.table?.table.label ?? null;
   const tableBillLoaded = till.table ? till.table.loaded : true;
+  const revision = tableRevision(till);
 
-  const update = useCallback((change: (bill: Bill) => Bill) => move({ type: 'edit', change }), [move]);
+  const update = useCallback((change: BillChange) => move({ type: 'edit', change }), [move]);
 
   const addItem = useCallback(
     (line: NewCartLine, quantity = 1) =>
@@ -173,6 +225,24 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const clearCart = useCallback(() => move({ type: 'cleared' }), [move]);
   const billHeld = useCallback(() => move({ type: 'held' }), [move]);
   const billCharged = useCallback(() => move({ type: 'charged' }), [move]);
+  const counterBillHeld = useCallback(() => move({ type: 'counterHeld' }), [move]);
+  const tableSaleRefused = useCallback(() => {
+    const shown = tillNow().table;
+    if (shown) move({ type: 'saleRefused', tableId: shown.table.tableId });
+  }, [move, tillNow]);
+  const failure = till.table?.failure ?? null;
+  const notice = till.table?.notice ?? null;
+  const reading = till.table !== null && !till.table.loaded && failure === null;
+  const tableMessages = useMemo<TableMessages>(
+    () => ({
+      reading,
+      failure,
+      notice,
+      readAgain: () => move({ type: 'readAgain' }),
+      noticeSeen: () => move({ type: 'noticeSeen' }),
+    }),
+    [reading, failure, notice, move],
+  );
   const setCustomer = useCallback((customer: CartCustomer | null) => update((b) => ({ ...b, customer })), [update]);
   const setDiscount = useCallback(
     (amount: number, type: DiscountType) =>
@@ -231,6 +301,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       clearCart,
       billHeld,
       billCharged,
+      counterBillHeld,
       setCustomer,
       setDiscount,
       setNotes,
@@ -246,6 +317,8 @@ export function CartProvider({ children }: { children: ReactNode }) {
       billKey,
       tableLabel,
       tableBillLoaded,
+      tableRevision: revision,
+      tableSaleRefused,
       tableBillSaved,
       getCounterBill,
     }),
@@ -262,6 +335,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       clearCart,
       billHeld,
       billCharged,
+      counterBillHeld,
       setCustomer,
       setDiscount,
       setNotes,
@@ -275,9 +349,20 @@ export function CartProvider({ children }: { children: ReactNode }) {
       billKey,
       tableLabel,
       tableBillLoaded,
+      revision,
+      tableSaleRefused,
       tableBillSaved,
       getCounterBill,
     ],
+  );
+
+  const summary = useMemo<CartSummary>(() => ({ ...totals, isInterstate: bill.isInterstate }), [totals, bill.isInterstate]);
+  const overBill =
+    bill.items.length > 0 &&
+    discountExceedsBill({ ...totals, discountAmount: bill.discountAmount, discountType: bill.discountType });
+  const discount = useMemo<CartDiscount>(
+    () => ({ amount: bill.discountAmount, type: bill.discountType, billKey, overBill }),
+    [bill.discountAmount, bill.discountType, billKey, overBill],
   );
 
   const latest = useRef(value);
@@ -303,7 +388,19 @@ export function CartProvider({ children }: { children: ReactNode }) {
     <CartActionsContext.Provider value={actions}>
       <CartCustomerContext.Provider value={bill.customer}>
         <CartTableContext.Provider value={bill.tableId}>
-          <CartContext.Provider value={value}>{children}</CartContext.Provider>
+          <TableMessagesContext.Provider value={tableMessages}>
+            <CartItemsContext.Provider value={bill.items}>
+              <CartSummaryContext.Provider value={summary}>
+                <CartDiscountContext.Provider value={discount}>
+                  <CartHasLinesContext.Provider value={bill.items.length > 0}>
+                    <CartOverBillContext.Provider value={overBill}>
+                      <CartContext.Provider value={value}>{children}</CartContext.Provider>
+                    </CartOverBillContext.Provider>
+                  </CartHasLinesContext.Provider>
+                </CartDiscountContext.Provider>
+              </CartSummaryContext.Provider>
+            </CartItemsContext.Provider>
+          </TableMessagesContext.Provider>
         </CartTableContext.Provider>
       </CartCustomerContext.Provider>
     </CartActionsContext.Provider>
@@ -312,6 +409,19 @@ export function CartProvider({ children }: { children: ReactNode }) {
 
 export function useCart(): CartContextValue {
   const context = useContext(CartContext);
+  if (!context) throw new Error('useCart must be used within a CartProvider');
+  return context;
+}
+
+/**
+ * The whole cart while `follow` is true, drawn again on each of its changes;
+ * otherwise the cart as it is now, without drawing again when it changes (a
+ * closed dialog has nothing of the cart to show).
+ */
+export function useCartWhile(follow: boolean): CartContextValue {
+  const { getCart } = useCartActions();
+  if (!follow) return getCart();
+  const context = use(CartContext);
   if (!context) throw new Error('useCart must be used within a CartProvider');
   return context;
 }
@@ -330,4 +440,39 @@ export function useCartCustomer(): CartCustomer | null {
 export function useCartTableId(): number | null {
   useCartActions(); // the same error outside a provider, where no table would look like none open
   return useContext(CartTableContext);
+}
+
+/** The shown bill's lines alone. */
+export function useCartItems(): CartLine[] {
+  useCartActions();
+  return useContext(CartItemsContext);
+}
+
+/** The shown bill's totals alone. */
+export function useCartSummary(): CartSummary {
+  useCartActions();
+  return useContext(CartSummaryContext)!;
+}
+
+/** The shown bill's discount as typed. */
+export function useCartDiscount(): CartDiscount {
+  useCartActions();
+  return useContext(CartDiscountContext)!;
+}
+
+/** Whether the shown bill has lines: changes with the first line and after the last. */
+export function useCartHasLines(): boolean {
+  useCartActions();
+  return useContext(CartHasLinesContext);
+}
+
+/** Whether the shown bill's kept discount is more than the bill. */
+export function useCartOverBill(): boolean {
+  useCartActions();
+  return useContext(CartOverBillContext);
+}
+
+/** The shown table's failed read and notice; outside a provider, none. */
+export function useTableMessages(): TableMessages {
+  return useContext(TableMessagesContext);
 }

@@ -18,10 +18,12 @@ import Brightness7Icon from '@mui/icons-material/Brightness7';
 import LogoutIcon from '@mui/icons-material/Logout';
 import PersonIcon from '@mui/icons-material/Person';
 import { useNavigate } from 'react-router-dom';
+import { failureText } from '../api/failureText';
 import { useAuth } from '../contexts/AuthContext';
 import { useAppSettings } from '../contexts/AppSettingsContext';
 import { formatClockDate, formatClockTime } from '../lib/clock';
 import { roleColor } from '../lib/roleColor';
+import { ErrorSnackbar } from '../widgets/ErrorSnackbar';
 
 export function nextThemeMode(current: string | undefined): string {
   return current === 'light' ? 'dark' : 'light';
@@ -77,6 +79,7 @@ export function TopBar() {
   const { settings, updateSetting } = useAppSettings();
   const { user, logout } = useAuth();
   const [menuAnchor, setMenuAnchor] = useState<HTMLElement | null>(null);
+  const [signOutFailure, setSignOutFailure] = useState<string | null>(null);
   const themeMode = settings.theme_mode;
 
   const toggleTheme = () => {
@@ -88,7 +91,7 @@ export function TopBar() {
 
   const signOut = () => {
     setMenuAnchor(null);
-    void logout();
+    logout().catch((failure: unknown) => setSignOutFailure(failureText(failure, 'Sign-out failed')));
   };
 
   return (
@@ -164,6 +167,7 @@ export function TopBar() {
           )}
         </Box>
       </Toolbar>
+      <ErrorSnackbar message={signOutFailure} onClose={() => setSignOutFailure(null)} />
     </AppBar>
   );
 }

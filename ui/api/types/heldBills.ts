@@ -15,6 +15,8 @@ export interface KeepTableBill {
   label: string;
   user_id: number;
   items_json?: string | null;
+  /** The id of the kept order the page last read; null when the table had none. */
+  revision?: number | null;
 }
 
 export interface HeldBill {

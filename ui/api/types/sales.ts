@@ -20,6 +20,8 @@ export interface SaleItem {
 export interface CreateSale {
   order_type?: string | null;
   table_id?: number | null;
+  /** The id of the table's kept order this sale charges. */
+  table_revision?: number | null;
   customer_id?: number | null;
   customer_gstin?: string | null;
   customer_state_code?: string | null;

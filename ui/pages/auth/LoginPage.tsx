@@ -19,7 +19,7 @@ import { brandBackground } from '../../widgets/brandBackground';
 import { usernameInputProps } from '../../lib/username';
 
 export function LoginPage() {
-  const { login, sessionEnded } = useAuth();
+  const { login, sessionEnded, signOutNote } = useAuth();
   const [username, setUsername] = useState('');
   const [password, setPassword] = useState('');
   const [showPassword, setShowPassword] = useState(false);
@@ -78,6 +78,11 @@ export function LoginPage() {
             </Typography>
           </Box>
 
+          {signOutNote && (
+            <Alert severity="info" sx={{ mb: 2 }}>
+              {signOutNote}
+            </Alert>
+          )}
           {sessionEnded && (
             <Alert severity="warning" sx={{ mb: 2 }}>
               {SESSION_ENDED_MESSAGE}

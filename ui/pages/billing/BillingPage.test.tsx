@@ -6,7 +6,7 @@ import { AppSettingsProvider, defaultSettings } from '../../contexts/AppSettings
 import { AuthProvider } from '../../contexts/AuthContext';
 import { CartProvider, useCart, type CartContextValue } from '../../contexts/CartContext';
 import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend';
-import { BillingPage } from './BillingPage';
+import { BillingPage, TABLE_HOLD_HINT } from './BillingPage';
 
 let backend: FakeBackend;
 afterEach(() => backend.remove());
@@ -33,6 +33,12 @@ function mountPage(held: HeldBill[]) {
     held_bills_delete: ({ id }) => {
       store.held = store.held.filter((b) => b.id !== id);
     },
+    held_bills_take: ({ id }) => {
+      const taken = store.held.find((b) => b.id === id);
+      if (!taken) throw 'This bill was already resumed at another till';
+      store.held = store.held.filter((b) => b.id !== id);
+      return taken;
+    },
     products_get_all: () => [],
     categories_get_all: () => [],
   });
@@ -54,7 +60,7 @@ function mountPage(held: HeldBill[]) {
       </AuthProvider>
     </AppSettingsProvider>,
   );
-  return cart;
+  return Object.assign(cart, { store });
 }
 
 const heldBill = (id: number, label: string, items_json: string): HeldBill => ({
@@ -81,14 +87,30 @@ describe('held bills on the billing screen', { timeout: 20_000 }, () => {
     expect(cart.current.items).toEqual([]);
   });
 
-  it('resumes onto an empty cart without parking anything, and deletes the bill', async () => {
+  it('resumes onto an empty cart without parking anything, taking the bill in one step', async () => {
     const cart = mountPage([heldBill(1, 'Sugar bill', savedSugar)]);
     fireEvent.click(await screen.findByText('Sugar bill'));
-    await waitFor(() => expect(backend.callsOf('held_bills_delete')).toEqual([{ id: 1 }]));
+    await waitFor(() => expect(backend.callsOf('held_bills_take')).toEqual([{ id: 1 }]));
     expect(backend.callsOf('held_bills_create')).toEqual([]);
-    expect(cart.current.items.map((l) => [l.product_name, l.quantity])).toEqual([['Sugar', 4]]);
+    await waitFor(() => expect(cart.current.items.map((l) => [l.product_name, l.quantity])).toEqual([['Sugar', 4]]));
+    expect(backend.callsOf('held_bills_delete')).toEqual([]);
     expect(cart.current.discountAmount).toBe(5);
     await waitFor(() => expect(screen.queryByText('Sugar bill')).toBeNull());
+  });
+
+  it('a bill another till resumed first: says so, reloads the list and leaves the counter as it was', async () => {
+    const cart = mountPage([heldBill(1, 'Sugar bill', savedSugar), heldBill(2, 'Parcel Suresh', savedSugar)]);
+    act(() => cart.current.addItem(tea, 2));
+    const chip = await screen.findByText('Parcel Suresh');
+    // The other till takes it meanwhile.
+    cart.store.held = cart.store.held.filter((b) => b.id !== 2);
+    fireEvent.click(chip);
+    await screen.findByText('This bill was already resumed at another till');
+    await waitFor(() => expect(screen.queryByText('Parcel Suresh')).toBeNull());
+    expect(cart.current.items.map((l) => [l.product_name, l.quantity])).toEqual([['Tea', 2]]);
+    // The counter's bill parked for the resume is not left behind as a held bill.
+    expect(backend.callsOf('held_bills_create')).toHaveLength(1);
+    expect(cart.store.held.map((b) => b.label)).toEqual(['Sugar bill']);
   });
 
   it('lists every held bill with its line count and time, an unreadable one counting none', async () => {
@@ -102,6 +124,28 @@ describe('held bills on the billing screen', { timeout: 20_000 }, () => {
 
 describe('the till from the keyboard', { timeout: 20_000 }, () => {
   const codeField = () => screen.getByLabelText('Item Code / Barcode');
+
+  it("offers no Hold at a table; F6 there says why and holds nothing", async () => {
+    const cart = mountPage([]);
+    backend.set('held_bills_keep_for_table', () => 60);
+    act(() => cart.current.openTable({ tableId: 4, label: 'G4', userId: 3 }));
+    await waitFor(() => expect(cart.current.tableBillLoaded).toBe(true));
+    act(() => cart.current.addItem(tea));
+    await screen.findByRole('button', { name: 'Clear' });
+    expect(screen.queryByRole('button', { name: 'Hold' })).toBeNull();
+    fireEvent.keyDown(window, { key: 'F6' });
+    await screen.findByText(TABLE_HOLD_HINT);
+    expect(screen.queryByText('Bill Label')).toBeNull();
+    expect(backend.callsOf('held_bills_create')).toEqual([]);
+    expect(cart.current.items.map((l) => l.product_name)).toEqual(['Tea']);
+
+    // Back at the counter, F6 holds as before.
+    act(() => cart.current.leaveTable(4));
+    act(() => cart.current.addItem(tea));
+    await screen.findByRole('button', { name: 'Hold' });
+    fireEvent.keyDown(window, { key: 'F6' });
+    await screen.findByLabelText('Bill Label');
+  });
 
   it('opens the payment by its key only with lines and no dialog open, and Clear asks first', async () => {
     const cart = mountPage([]);

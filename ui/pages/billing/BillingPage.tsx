@@ -2,6 +2,7 @@ import { startTransition, useCallback, useEffect, useMemo, useRef, useState } fr
 import { useNavigate } from 'react-router-dom';
 import { Alert, Box, Paper, Snackbar, Stack } from '@mui/material';
 import { api, type HeldBill, type Product } from '../../api';
+import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { useCartActions, useCartCustomer, useCartTableId } from '../../contexts/CartContext';
@@ -10,6 +11,7 @@ import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
 import { InvoiceDialog } from '../../printing/InvoiceDialog';
 import { ReceiptDialog } from '../../printing/ReceiptDialog';
 import { ConfirmDialog } from '../../widgets/ConfirmDialog';
+import { ErrorSnackbar } from '../../widgets/ErrorSnackbar';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { COUNTER_ADDRESS, orderAddress } from '../../lib/orderAddress';
 import {
@@ -29,7 +31,11 @@ import { ItemCodeEntry } from './ItemCodeEntry';
 import type { PartyPickerHandle } from './PartyPicker';
 import { PaymentDialog } from './PaymentDialog';
 import { ProductGrid } from './ProductGrid';
+import { TableNotices } from './TableNotices';
 import { useTillKeys } from './tillKeys';
+
+/** What F6 says at a table, where nothing is held. */
+export const TABLE_HOLD_HINT = "A table's order stays on its table: Hold is for counter bills";
 
 export function BillingPage() {
   const { settings, gstEnabled } = useAppSettings();
@@ -48,6 +54,8 @@ export function BillingPage() {
   const [receiptOpen, setReceiptOpen] = useState(false);
   const [invoiceOpen, setInvoiceOpen] = useState(false);
   const [heldMessage, setHeldMessage] = useState(false);
+  const [holdHint, setHoldHint] = useState(false);
+  const [resumeFailure, setResumeFailure] = useState<string | null>(null);
   const newestHeld = useNewestOnly();
   const codeField = useRef<HTMLInputElement>(null);
   // The code field is drawn first and the rest of the screen right after, in
@@ -113,6 +121,11 @@ export function BillingPage() {
   const askHold = useCallback(() => {
     if (getCart().items.length > 0) setHoldOpen(true);
   }, [getCart]);
+  // A table's order is kept for its table as it is: holding it would take it off the table.
+  const holdKey = useCallback(() => {
+    if (getCart().tableId !== null) setHoldHint(true);
+    else askHold();
+  }, [getCart, askHold]);
 
   // Clear asks first, naming what goes. The bill asked about is remembered, so
   // only that bill is cleared, and the question keeps its text while it fades.
@@ -151,7 +164,7 @@ export function BillingPage() {
   useTillKeys({
     customer: () => customerPicker.current?.focus(),
     clear: askClear,
-    hold: askHold,
+    hold: holdKey,
     heldBills: () => setHeldListOpen(true),
     discount: () => {
       discountField.current?.focus();
@@ -187,8 +200,11 @@ export function BillingPage() {
   );
 
   // A resume parks a non-empty counter bill first; a failure stops it where it is.
+  // The held bill is taken in one step, so two tills can never both take it up:
+  // when another till took it first, the parked bill is put back on the counter.
   // A table's kept bill is taken up at its table, where it stays that table's;
   // any other is taken up at the counter, and a table open now keeps its order.
+  const resuming = useRef(false);
   const resume = useCallback(
     async (held: HeldBill) => {
       if (held.table_id !== null) {
@@ -196,20 +212,29 @@ export function BillingPage() {
         navigate(orderAddress({ id: held.table_id, name: held.label }));
         return;
       }
-      const bill = getCart();
-      const counter = bill.getCounterBill();
-      if (counter.items.length > 0) {
-        if (!user) return;
-        await api.heldBills.create({ label: 'Auto-held', user_id: user.id, items_json: cartStateText(counter) });
-      }
-      bill.restoreCartState(held.items_json);
-      if (bill.tableId !== null) navigate(COUNTER_ADDRESS);
+      const counter = getCart().getCounterBill();
+      if (!user || resuming.current) return;
+      resuming.current = true;
       try {
-        await api.heldBills.delete(held.id);
-      } finally {
+        const parked =
+          counter.items.length > 0
+            ? await api.heldBills.create({ label: 'Auto-held', user_id: user.id, items_json: cartStateText(counter) })
+            : null;
+        let taken: HeldBill;
+        try {
+          taken = await api.heldBills.take(held.id);
+        } catch (failure) {
+          setResumeFailure(failureText(failure, 'The bill could not be resumed'));
+          if (parked !== null) await api.heldBills.delete(parked);
+          return;
+        }
+        getCart().restoreCartState(taken.items_json);
+        if (getCart().tableId !== null) navigate(COUNTER_ADDRESS);
         setHeldListOpen(false);
-        loadHeld();
         focusEntry();
+      } finally {
+        resuming.current = false;
+        loadHeld();
       }
     },
     [user, navigate, loadHeld, focusEntry, getCart],
@@ -305,6 +330,17 @@ export function BillingPage() {
           salesData={invoice}
         />
         <Snackbar
+          open={holdHint}
+          autoHideDuration={4000}
+          onClose={() => setHoldHint(false)}
+          anchorOrigin={{ vertical: 'bottom', horizontal: 'center' }}
+        >
+          <Alert severity="info" variant="filled" onClose={() => setHoldHint(false)}>
+            {TABLE_HOLD_HINT}
+          </Alert>
+        </Snackbar>
+        <ErrorSnackbar message={resumeFailure} onClose={() => setResumeFailure(null)} />
+        <Snackbar
           open={heldMessage}
           autoHideDuration={4000}
           onClose={() => setHeldMessage(false)}
@@ -326,6 +362,8 @@ export function BillingPage() {
       receiptOpen,
       invoiceOpen,
       heldMessage,
+      holdHint,
+      resumeFailure,
       receipt,
       invoice,
       heldBills.length,
@@ -350,6 +388,7 @@ export function BillingPage() {
         <Paper variant="outlined" sx={{ p: 1.5 }}>
           <ItemCodeEntry onProductSelect={addProductToBill} codeRef={codeField} codeIndex={codeIndex} />
         </Paper>
+        <TableNotices />
         {heldStrip}
         {restShown && <ProductGrid onProductSelect={addOne} onWholeCatalogue={indexCatalogue} />}
       </Stack>
@@ -357,7 +396,7 @@ export function BillingPage() {
         {restShown && (
           <CartPanel
             onCheckout={checkout}
-            onHoldBill={askHold}
+            onHoldBill={tableId === null ? askHold : undefined}
             onClearBill={askClear}
             onDone={focusEntry}
             customerRef={customerPicker}

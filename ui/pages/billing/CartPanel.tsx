@@ -1,4 +1,4 @@
-import { memo, useCallback, useState, type ReactNode, type RefObject } from 'react';
+import { memo, useCallback, useEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import {
   Box,
   Button,
@@ -7,10 +7,11 @@ import {
   IconButton,
   InputAdornment,
   MenuItem,
-  Paper,
   Stack,
   TextField,
   Typography,
+  alpha,
+  useTheme,
 } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
 import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
@@ -19,17 +20,28 @@ import RemoveIcon from '@mui/icons-material/Remove';
 import ShoppingCartIcon from '@mui/icons-material/ShoppingCart';
 import ClearAllIcon from '@mui/icons-material/ClearAll';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
-import { useCart, useCartActions, type CartLine, type DiscountType } from '../../contexts/CartContext';
-import { billBeforeDiscount, discountExceedsBill, discountRefusal, DISCOUNT_OVER_BILL } from '../../contexts/cartTotals';
+import {
+  useCartActions,
+  useCartDiscount,
+  useCartHasLines,
+  useCartItems,
+  useCartOverBill,
+  useCartSummary,
+  type CartLine,
+  type DiscountType,
+} from '../../contexts/CartContext';
+import { billBeforeDiscount, discountRefusal, DISCOUNT_OVER_BILL } from '../../contexts/cartTotals';
 import { quantityText } from '../../lib/quantity';
 import { lineWithinBounds } from '../../lib/quantityRules';
 import { amountText, deductedMoney, money, signedMoney } from '../../lib/money';
+import { changedLine } from './changedLine';
 import { PartyPicker, type PartyPickerHandle } from './PartyPicker';
 import { KeyCap, TILL_KEYS } from './tillKeys';
 
 export interface CartPanelProps {
   onCheckout: () => void;
-  onHoldBill: () => void;
+  /** Left out where a bill is not held (a table's order stays on its table): no Hold is shown. */
+  onHoldBill?: () => void;
   /** Asks before the bill is emptied. */
   onClearBill: () => void;
   /** Called after a customer is chosen or the picker is left, so the till is ready for the next scan. */
@@ -45,7 +57,7 @@ export interface CartPanelProps {
 const TOTALS_SX = {
   display: 'flex',
   flexDirection: 'column',
-  gap: 0.5,
+  gap: 0.25,
   '& p': { m: 0 },
   '& .total-row': { typography: 'body2', display: 'flex', justifyContent: 'space-between' },
   '& .total-label': { color: 'text.secondary' },
@@ -72,39 +84,69 @@ interface CartLineRowProps {
   onRemove: (productId: number) => void;
 }
 
+// Two rows of a set height, so at least five lines stand in the cart at
+// 1366×768: the name, rate and amount; then code, HSN and GST beside the
+// quantity's buttons and delete.
+const LINE_HEIGHT = 52;
+
+// The lines' looks, set once on the list: a new line is plain elements, with no styles of its own to work out.
 const LINE_SX = {
-  p: 1,
+  height: LINE_HEIGHT,
+  boxSizing: 'border-box',
+  px: 1,
+  py: 0.25,
+  borderBottom: 1,
+  borderColor: 'divider',
+  display: 'flex',
+  flexDirection: 'column',
+  justifyContent: 'center',
   // Lines scrolled out of view skip layout and paint, so a long bill stays quick to extend.
   contentVisibility: 'auto',
-  containIntrinsicSize: 'auto 82px',
+  containIntrinsicSize: `auto ${LINE_HEIGHT}px`,
   '& p': { m: 0 },
-  '& .line-top': { display: 'flex', justifyContent: 'space-between', gap: 1 },
-  '& .line-info': { minWidth: 0 },
-  '& .line-name': { typography: 'body2', fontWeight: 600, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' },
-  '& .line-meta': { display: 'flex', gap: 1, typography: 'caption', color: 'text.secondary' },
-  '& .line-code': { fontFamily: 'monospace' },
-  '& .line-amount': { typography: 'body2', fontWeight: 700, fontFamily: 'monospace' },
-  '& .line-controls': { display: 'flex', alignItems: 'center', gap: 0.5, mt: 0.5 },
-  '& .line-quantity': { typography: 'body1', minWidth: 28, textAlign: 'center', fontWeight: 700 },
-  '& .line-price': { typography: 'caption', color: 'text.secondary', flex: 1 },
+  '& .line-top': { display: 'flex', alignItems: 'baseline', gap: 1 },
+  '& .line-name': {
+    typography: 'body2',
+    fontWeight: 600,
+    flex: 1,
+    overflow: 'hidden',
+    textOverflow: 'ellipsis',
+    whiteSpace: 'nowrap',
+    minWidth: 0,
+  },
+  '& .line-amount': { typography: 'body2', fontWeight: 700, fontFamily: 'monospace', whiteSpace: 'nowrap' },
+  '& .line-controls': { display: 'flex', alignItems: 'center', gap: 0.25 },
+  '& .line-meta': {
+    display: 'flex',
+    gap: 0.75,
+    flex: 1,
+    minWidth: 0,
+    overflow: 'hidden',
+    whiteSpace: 'nowrap',
+    typography: 'caption',
+    color: 'text.secondary',
+  },
+  '& .line-code': { fontFamily: 'monospace', overflow: 'hidden', textOverflow: 'ellipsis', flexShrink: 0, maxWidth: '50%' },
+  '& .line-price': { typography: 'caption', color: 'text.secondary', whiteSpace: 'nowrap' },
+  '& .line-quantity': { typography: 'body2', minWidth: 28, textAlign: 'center', fontWeight: 700 },
+  '& .MuiIconButton-root': { p: '3px' },
 } as const;
 
 // One line of the bill; unchanged lines skip rendering when another line is added.
 const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQuantity, onRemove }: CartLineRowProps) {
   return (
-    <Paper variant="outlined" sx={LINE_SX} data-testid="cart-line">
+    <div className="cart-line" data-testid="cart-line" data-product={line.product_id}>
       <div className="line-top">
-        <div className="line-info">
-          <p className="line-name">{line.product_name}</p>
-          <div className="line-meta">
-            {line.item_code && <span className="line-code">{line.item_code}</span>}
-            {gstEnabled && line.hsn_code && <span>HSN:{line.hsn_code}</span>}
-            {gstEnabled && <span>GST:{line.gst_rate}%</span>}
-          </div>
-        </div>
+        <p className="line-name">{line.product_name}</p>
+        <span className="line-price">@ {money(currency, line.unit_price)}</span>
         <p className="line-amount">{amountText(line.unit_price * line.quantity)}</p>
       </div>
       <div className="line-controls">
+        <span className="line-meta">
+          {line.item_code && <span className="line-code">{line.item_code}</span>}
+          {gstEnabled && line.hsn_code && <span>HSN:{line.hsn_code}</span>}
+          {gstEnabled && <span>GST:{line.gst_rate}%</span>}
+        </span>
         <IconButton size="small" aria-label="Less" onClick={() => onQuantity(line.product_id, line.quantity - 1)}>
           <RemoveIcon fontSize="small" />
         </IconButton>
@@ -119,14 +161,11 @@ const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQu
         >
           <AddIcon fontSize="small" />
         </IconButton>
-        <span className="line-price">
-          @ {money(currency, line.unit_price)}
-        </span>
         <IconButton size="small" color="error" aria-label="Remove line" onClick={() => onRemove(line.product_id)}>
           <DeleteOutlineIcon fontSize="small" />
         </IconButton>
       </div>
-    </Paper>
+    </div>
   );
 });
 
@@ -219,7 +258,7 @@ const DiscountFields = memo(function DiscountFields({
 });
 
 interface BillButtonsProps {
-  onHold: () => void;
+  onHold?: () => void;
   onClear: () => void;
 }
 
@@ -254,7 +293,9 @@ function BillButton({ action, label, color, icon, onClick }: BillButtonProps) {
 const BillButtons = memo(function BillButtons({ onHold, onClear }: BillButtonsProps) {
   return (
     <>
-      <BillButton action="hold" label="Hold" color="warning" icon={<PauseCircleOutlineIcon />} onClick={onHold} />
+      {onHold && (
+        <BillButton action="hold" label="Hold" color="warning" icon={<PauseCircleOutlineIcon />} onClick={onHold} />
+      )}
       <BillButton action="clear" label="Clear" color="error" icon={<ClearAllIcon />} onClick={onClear} />
     </>
   );
@@ -265,6 +306,8 @@ const BillButtons = memo(function BillButtons({ onHold, onClear }: BillButtonsPr
 // what changed. Drawing without compositing, WebKit repainted the whole panel
 // at each scan while the panel took its size from the box around it.
 const PANEL_SX = { flex: 1, minWidth: 0, minHeight: 0, contain: 'strict' } as const;
+// A boundary of its own: a new line lays out and repaints the list, not the panel.
+const LINES_SX = { flex: 1, overflow: 'auto', minHeight: 120, contain: 'strict', '& .cart-line': LINE_SX } as const;
 
 // Parts that never change, made once so a new line does not draw them again.
 const CART_ICON = <ShoppingCartIcon color="primary" />;
@@ -281,100 +324,170 @@ const TOTAL_LABEL = (
   </Typography>
 );
 const CHARGE_KEY_CAP = <KeyCap action="charge" />;
+const IGST_CHIP = <Chip size="small" color="info" label="IGST" />;
 
-export function CartPanel({ onCheckout, onHoldBill, onClearBill, onDone, customerRef, discountRef }: CartPanelProps) {
-  const { settings, gstEnabled } = useAppSettings();
-  const cart = useCart();
+// What a scan changes is drawn by the small parts below, each reading only its
+// own part of the cart: the count, the lines, the totals and the Charge
+// button's amount. The panel around them, the customer picker, the discount
+// and Hold and Clear are not drawn again.
+
+function LineCount() {
+  return <>{useCartSummary().itemCount}</>;
+}
+
+function InterstateChip({ gstEnabled }: { gstEnabled: boolean }) {
+  return gstEnabled && useCartSummary().isInterstate ? IGST_CHIP : null;
+}
+
+// The line just added or changed is scrolled into view and lit for a moment,
+// straight on the page: no other line is drawn again for it.
+function showLine(box: HTMLElement, productId: number, flash: string) {
+  const line = box.querySelector<HTMLElement>(`[data-product="${productId}"]`);
+  if (!line) return;
+  const shown = box.getBoundingClientRect();
+  const at = line.getBoundingClientRect();
+  if (at.bottom > shown.bottom) box.scrollTop += at.bottom - shown.bottom;
+  else if (at.top < shown.top) box.scrollTop -= shown.top - at.top;
+  line.animate?.([{ backgroundColor: flash }, { backgroundColor: 'transparent' }], { duration: 900, easing: 'ease-out' });
+}
+
+interface LineListProps {
+  currency: string;
+  gstEnabled: boolean;
+  box: RefObject<HTMLDivElement | null>;
+}
+
+function LineList({ currency, gstEnabled, box }: LineListProps) {
+  const items = useCartItems();
+  const { updateItemQuantity, removeItem } = useCartActions();
+  const flash = alpha(useTheme().palette.primary.main, 0.2);
+  const drawn = useRef(items);
+
+  useEffect(() => {
+    const changed = changedLine(drawn.current, items);
+    drawn.current = items;
+    if (changed === null) return;
+    // In the frame that shows the line: its place is read when the page is laid out anyway.
+    const frame = requestAnimationFrame(() => box.current && showLine(box.current, changed, flash));
+    return () => cancelAnimationFrame(frame);
+  }, [items, flash, box]);
+
+  if (items.length === 0) return EMPTY_CART;
+  return linesInRuns(items).map((lines, i) => (
+    <LineRun
+      key={i}
+      lines={lines}
+      currency={currency}
+      gstEnabled={gstEnabled}
+      onQuantity={updateItemQuantity}
+      onRemove={removeItem}
+    />
+  ));
+}
+
+// The styled boxes around the lines and the totals are drawn with the panel;
+// only what is inside them is drawn again for a scan.
+function CartLines({ currency, gstEnabled }: { currency: string; gstEnabled: boolean }) {
+  const box = useRef<HTMLDivElement>(null);
+  return (
+    <Box ref={box} sx={LINES_SX} data-testid="cart-lines">
+      <LineList currency={currency} gstEnabled={gstEnabled} box={box} />
+    </Box>
+  );
+}
+
+function CartDiscount({ currency, amountRef }: { currency: string; amountRef?: RefObject<HTMLInputElement | null> }) {
+  const { amount, type, billKey, overBill } = useCartDiscount();
   const { getCart, setDiscount } = useCartActions();
-  const currency = settings.currency_symbol ?? '';
-  const hasLines = cart.items.length > 0;
-  const overBill = hasLines && discountExceedsBill(cart);
   // Read from the bill as it is at entry, so the field is not drawn again for each new line.
   const enterDiscount = useCallback(
-    (amount: number, type: DiscountType) => {
-      const refusal = discountRefusal(amount, type, billBeforeDiscount(getCart()));
-      if (refusal === null) setDiscount(amount, type);
+    (next: number, nextType: DiscountType) => {
+      const refusal = discountRefusal(next, nextType, billBeforeDiscount(getCart()));
+      if (refusal === null) setDiscount(next, nextType);
       return refusal;
     },
     [getCart, setDiscount],
   );
+  return (
+    <DiscountFields
+      key={billKey}
+      amount={amount}
+      type={type}
+      currency={currency}
+      onChange={enterDiscount}
+      overBill={overBill}
+      amountRef={amountRef}
+    />
+  );
+}
+
+function TotalRows({ currency, gstEnabled }: { currency: string; gstEnabled: boolean }) {
+  const cart = useCartSummary();
+  return (
+    <>
+      <TotalRow label="Subtotal" value={money(currency, cart.subtotal)} />
+      {gstEnabled &&
+        (cart.isInterstate ? (
+          <TotalRow label="IGST" value={money(currency, cart.igstTotal)} />
+        ) : (
+          <>
+            <TotalRow label="CGST" value={money(currency, cart.cgstTotal)} />
+            <TotalRow label="SGST" value={money(currency, cart.sgstTotal)} />
+          </>
+        ))}
+      {gstEnabled && cart.cessTotal > 0 && <TotalRow label="Cess" value={money(currency, cart.cessTotal)} />}
+      {cart.discountValue > 0 && (
+        <TotalRow label="Discount" value={deductedMoney(currency, cart.discountValue)} className="total-row total-discount" />
+      )}
+      {cart.roundOffAmount !== 0 && <TotalRow label="Round Off" value={signedMoney(currency, cart.roundOffAmount)} />}
+      {DIVIDER}
+      <div className="grand-row">
+        {TOTAL_LABEL}
+        <p className="grand-value" data-testid="grand-total">
+          {money(currency, cart.grandTotal)}
+        </p>
+      </div>
+    </>
+  );
+}
+
+function CartTotals({ currency, gstEnabled }: { currency: string; gstEnabled: boolean }) {
+  return (
+    <Box sx={TOTALS_SX} data-testid="cart-totals">
+      <TotalRows currency={currency} gstEnabled={gstEnabled} />
+    </Box>
+  );
+}
+
+function ChargeAmount({ currency }: { currency: string }) {
+  return <>{money(currency, useCartSummary().grandTotal)}</>;
+}
+
+export function CartPanel({ onCheckout, onHoldBill, onClearBill, onDone, customerRef, discountRef }: CartPanelProps) {
+  const { settings, gstEnabled } = useAppSettings();
+  const currency = settings.currency_symbol ?? '';
+  const hasLines = useCartHasLines();
+  const overBill = useCartOverBill();
 
   return (
-    <Stack spacing={1.5} sx={PANEL_SX}>
+    <Stack spacing={1} sx={PANEL_SX}>
       <Stack direction="row" alignItems="center" spacing={1}>
         {CART_ICON}
         <Typography variant="h6" fontWeight={700} sx={{ whiteSpace: 'nowrap' }}>
-          Cart ({cart.itemCount})
+          Cart (<LineCount />)
         </Typography>
-        {gstEnabled && cart.isInterstate && <Chip size="small" color="info" label="IGST" />}
+        <InterstateChip gstEnabled={gstEnabled} />
         {SPACER}
         {hasLines && <BillButtons onHold={onHoldBill} onClear={onClearBill} />}
       </Stack>
 
       <PartyPicker filterType="customer" onPicked={onDone} onLeave={onDone} keyTarget={customerRef} />
 
-      {/* A boundary of its own: a new line lays out and repaints the list, not the panel. */}
-      <Box sx={{ flex: 1, overflow: 'auto', minHeight: 120, contain: 'strict' }} data-testid="cart-lines">
-        {!hasLines ? (
-          EMPTY_CART
-        ) : (
-          <Stack spacing={1}>
-            {linesInRuns(cart.items).map((lines, i) => (
-              <LineRun
-                key={i}
-                lines={lines}
-                currency={currency}
-                gstEnabled={gstEnabled}
-                onQuantity={cart.updateItemQuantity}
-                onRemove={cart.removeItem}
-              />
-            ))}
-          </Stack>
-        )}
-      </Box>
+      <CartLines currency={currency} gstEnabled={gstEnabled} />
 
-      {hasLines && (
-        <DiscountFields
-          key={cart.billKey}
-          amount={cart.discountAmount}
-          type={cart.discountType}
-          currency={currency}
-          onChange={enterDiscount}
-          overBill={overBill}
-          amountRef={discountRef}
-        />
-      )}
+      {hasLines && <CartDiscount currency={currency} amountRef={discountRef} />}
 
-      <Box sx={TOTALS_SX} data-testid="cart-totals">
-        <TotalRow label="Subtotal" value={money(currency, cart.subtotal)} />
-        {gstEnabled &&
-          (cart.isInterstate ? (
-            <TotalRow label="IGST" value={money(currency, cart.igstTotal)} />
-          ) : (
-            <>
-              <TotalRow label="CGST" value={money(currency, cart.cgstTotal)} />
-              <TotalRow label="SGST" value={money(currency, cart.sgstTotal)} />
-            </>
-          ))}
-        {gstEnabled && cart.cessTotal > 0 && <TotalRow label="Cess" value={money(currency, cart.cessTotal)} />}
-        {cart.discountValue > 0 && (
-          <TotalRow
-            label="Discount"
-            value={deductedMoney(currency, cart.discountValue)}
-            className="total-row total-discount"
-          />
-        )}
-        {cart.roundOffAmount !== 0 && (
-          <TotalRow label="Round Off" value={signedMoney(currency, cart.roundOffAmount)} />
-        )}
-        {DIVIDER}
-        <div className="grand-row">
-          {TOTAL_LABEL}
-          <p className="grand-value" data-testid="grand-total">
-            {money(currency, cart.grandTotal)}
-          </p>
-        </div>
-      </Box>
+      <CartTotals currency={currency} gstEnabled={gstEnabled} />
 
       <Button
         variant="contained"
@@ -384,9 +497,9 @@ export function CartPanel({ onCheckout, onHoldBill, onClearBill, onDone, custome
         disabled={!hasLines || overBill}
         onClick={onCheckout}
         aria-keyshortcuts={TILL_KEYS.charge}
-        sx={{ fontWeight: 700, py: 1.5 }}
+        sx={{ fontWeight: 700, py: 1 }}
       >
-        Charge {money(currency, cart.grandTotal)}
+        Charge <ChargeAmount currency={currency} />
         {CHARGE_KEY_CAP}
       </Button>
     </Stack>

@@ -1,5 +1,4 @@
 import { memo, useCallback, useRef, useState, type ChangeEvent, type KeyboardEvent, type RefObject } from 'react';
-import { flushSync } from 'react-dom';
 import { Box, List, ListItemButton, Paper, Stack, TextField, Typography } from '@mui/material';
 import { api, ignoreSessionEnd, type Product } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
@@ -57,19 +56,29 @@ function ItemCodeEntryView({ onProductSelect, codeRef, codeIndex }: ItemCodeEntr
 
   // The fields are emptied while neither has the focus, and only then does the
   // code field take it: WebKit lays out and repaints the whole window when the
-  // text of the focused field is replaced under its caret.
+  // text of the focused field is replaced under its caret. They are emptied on
+  // the page itself, so the focus moves before React draws anything of the
+  // scan: moving it after the drawing made the browser work out the new line's
+  // styles and layout at once, inside the key's handler, where they held up
+  // the line. The state follows in the same drawing as the new line, and finds
+  // the fields as it wants them.
   const reset = () => {
     currentCode.current = '';
-    quantityInput.current?.blur();
-    flushSync(() => {
-      setCode('');
-      setQuantity('1');
-      setChosen(null);
-      setSuggestions([]);
-      setNotFound(null);
-      setRefusal(null);
-    });
-    codeInput.current?.focus();
+    const quantityField = quantityInput.current;
+    const codeField = codeInput.current;
+    // The usual quantity, 1, is already there: then the focus just moves on.
+    if (quantityField && quantityField.value !== '1') {
+      quantityField.blur();
+      quantityField.value = '1';
+    }
+    if (codeField) codeField.value = '';
+    codeField?.focus();
+    setCode('');
+    setQuantity('1');
+    setChosen(null);
+    setSuggestions([]);
+    setNotFound(null);
+    setRefusal(null);
   };
 
   const changeCode = (raw: string) => {

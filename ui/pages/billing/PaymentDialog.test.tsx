@@ -35,6 +35,68 @@ function mount(onComplete: () => void) {
   return cart;
 }
 
+describe("a table's sale", { timeout: 20_000 }, () => {
+  const kept = (id: number, quantity: number) => ({
+    id, label: 'G1', user_id: 3, table_id: 1, customer_id: null, discount_amount: 0, discount_type: null, notes: null,
+    created_at: '2026-03-14 09:00:00',
+    items_json: JSON.stringify({
+      items: [{ product_id: 1, item_code: 'T1', product_name: 'Tea', hsn_code: '', unit_price: 100, gst_rate: 18,
+        cess_rate: 0, quantity, discount: 0, notes: '' }],
+      discountAmount: 0, discountType: 'flat', notes: '',
+    }),
+  });
+
+  function mountTable(held: ReturnType<typeof kept>[], sale: () => unknown) {
+    backend = installFakeBackend({ held_bills_get_all: () => held, sales_create: sale });
+    const cart: { current: CartContextValue } = { current: null as unknown as CartContextValue };
+    function Probe() {
+      cart.current = useCart();
+      return null;
+    }
+    const onComplete = vi.fn();
+    render(
+      <AppSettingsProvider loaded={defaultSettings}>
+        <AuthProvider restored={{ user, token: 't' }}>
+          <CartProvider>
+            <Probe />
+            <PaymentDialog open onClose={() => {}} onComplete={onComplete} />
+          </CartProvider>
+        </AuthProvider>
+      </AppSettingsProvider>,
+    );
+    act(() => cart.current.openTable({ tableId: 1, label: 'G1', userId: 3 }));
+    return { cart, onComplete };
+  }
+
+  it('names the revision of the kept order it charges', async () => {
+    const { cart, onComplete } = mountTable([kept(41, 2)], () => ({ id: 9, invoice_number: 'INV-1' }));
+    await waitFor(() => expect(cart.current.items).toHaveLength(1));
+    fireEvent.click(screen.getByRole('button', { name: 'Complete Sale' }));
+    await waitFor(() => expect(onComplete).toHaveBeenCalledTimes(1));
+    const [{ data }] = backend.callsOf('sales_create') as { data: Record<string, unknown> }[];
+    expect([data.table_id, data.table_revision]).toEqual([1, 41]);
+  });
+
+  it.each([
+    ["This table's order was already charged at another till", []],
+    ["This table's order was changed at another till", [kept(42, 5)]],
+  ])('refused with "%s": says so, shows no receipt, and shows the order as it now stands', async (refusal, after) => {
+    let held = [kept(41, 2)];
+    const { cart, onComplete } = mountTable(held, () => {
+      held = after;
+      throw refusal;
+    });
+    backend.set('held_bills_get_all', () => held);
+    await waitFor(() => expect(cart.current.items).toHaveLength(1));
+    fireEvent.click(screen.getByRole('button', { name: 'Complete Sale' }));
+    expect((await screen.findByRole('alert')).textContent).toBe(refusal);
+    expect(onComplete).not.toHaveBeenCalled();
+    await waitFor(() => expect(cart.current.items.map((l) => l.quantity)).toEqual(after.length ? [5] : []));
+    expect(cart.current.tableRevision).toBe(after.length ? 42 : null);
+    expect(screen.getByRole('alert').textContent).toBe(refusal);
+  });
+});
+
 describe('payment dialog', { timeout: 20_000 }, () => {
   it.each([
     ['the failure text', 'FOREIGN KEY constraint failed', 'FOREIGN KEY constraint failed'],

@@ -22,7 +22,8 @@ import QrCode2Icon from '@mui/icons-material/QrCode2';
 import { api } from '../../api';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
-import { useCart } from '../../contexts/CartContext';
+import { useCartWhile } from '../../contexts/CartContext';
+import { CHANGED_ELSEWHERE, CHARGED_ELSEWHERE } from '../../contexts/tillBill';
 import { money, wholeMoney } from '../../lib/money';
 import {
   buildCreateSale,
@@ -49,7 +50,8 @@ export function failureText(failure: unknown): string {
 export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps) {
   const { settings, gstEnabled } = useAppSettings();
   const { user } = useAuth();
-  const cart = useCart();
+  // Closed, it is not drawn again for each scan.
+  const cart = useCartWhile(open);
   const currency = settings.currency_symbol ?? '';
   const [method, setMethod] = useState<PaymentMethod>('cash');
   const [tendered, setTendered] = useState('');
@@ -93,7 +95,10 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
       const created = await api.sales.create(buildCreateSale(cart, user.id, method, gstEnabled));
       onComplete(completionOf(created, method, tendered, total));
     } catch (failure) {
-      setError(failureText(failure));
+      const text = failureText(failure);
+      setError(text);
+      // Another till got to this table's order first: show the order as it now stands.
+      if (text === CHANGED_ELSEWHERE || text === CHARGED_ELSEWHERE) cart.tableSaleRefused();
     } finally {
       setSubmitting(false);
     }

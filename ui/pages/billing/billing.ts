@@ -28,6 +28,8 @@ export interface BillSnapshot extends CartTotals {
   notes: string;
   isInterstate: boolean;
   priceIncludesGst: boolean;
+  /** The revision of the table's kept order being charged; null at the counter or with none kept. */
+  tableRevision?: number | null;
 }
 
 export function lineFromProduct(product: Product): NewCartLine {
@@ -161,6 +163,7 @@ export function buildCreateSale(
     total: bill.grandTotal,
     payment_method: method,
     notes: bill.notes || null,
+    ...(bill.tableId !== null && bill.tableRevision != null ? { table_revision: bill.tableRevision } : {}),
     items,
   };
 }

@@ -134,7 +134,8 @@ describe('purchases page', { timeout: 60_000 }, () => {
     fireEvent.click(within(question).getByRole('button', { name: 'Convert to Purchase' }));
     await within(dialog).findByText('This purchase order has already been received');
     expect(backend.callsOf('purchase_orders_convert_to_purchase')).toEqual([{ id: 21, userId: 7 }]);
-    expect(screen.getByRole('dialog')).toBe(dialog);
+    // The question fades out; the order's dialog stays.
+    await waitFor(() => expect(screen.getAllByRole('dialog')).toEqual([dialog]));
   });
 
   it('asks before converting an order, books nothing on Cancel, and names the purchase it made', async () => {

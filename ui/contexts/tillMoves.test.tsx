@@ -3,8 +3,16 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import type { HeldBill } from '../api';
 import { installFakeBackend, type FakeBackend } from '../testing/fakeBackend';
 import { AppSettingsProvider, defaultSettings } from './AppSettingsContext';
-import { CartProvider, useCart, type CartContextValue, type NewCartLine } from './CartContext';
-import { keepRequest } from './tableBills';
+import {
+  CartProvider,
+  useCart,
+  useTableMessages,
+  type CartContextValue,
+  type NewCartLine,
+  type TableMessages,
+} from './CartContext';
+import { CHANGED_ELSEWHERE } from './tillBill';
+import { keepRequest } from './tillMoves';
 
 const tea: NewCartLine = {
   product_id: 1, item_code: 'TEA', product_name: 'Tea', hsn_code: '', unit_price: 20, gst_rate: 0, cess_rate: 0,
@@ -28,7 +36,9 @@ beforeEach(() => {
   backend = installFakeBackend({
     held_bills_get_all: () => held,
     held_bills_keep_for_table: ({ data }) => {
-      const d = data as { table_id: number; label: string; user_id: number; items_json?: string };
+      const d = data as { table_id: number; label: string; user_id: number; items_json?: string; revision: number | null };
+      const current = held.find((b) => b.table_id === d.table_id)?.id ?? null;
+      if (d.revision !== current) throw CHANGED_ELSEWHERE;
       held = held.filter((b) => b.table_id !== d.table_id);
       if (d.items_json === undefined) return null;
       held.unshift({
@@ -46,10 +56,15 @@ beforeEach(() => {
 
 afterEach(() => backend.remove());
 
+let tableMessages: { current: TableMessages } = { current: null as unknown as TableMessages };
+
 function mountCart() {
   const seen: { current: CartContextValue } = { current: null as unknown as CartContextValue };
+  tableMessages = { current: null as unknown as TableMessages };
+  const messages = tableMessages;
   function Probe() {
     seen.current = useCart();
+    messages.current = useTableMessages();
     return null;
   }
   render(
@@ -61,6 +76,9 @@ function mountCart() {
   );
   return seen;
 }
+
+/** The shown table's messages, of the cart mounted last. */
+const mountMessages = () => tableMessages;
 
 const lines = (cart: { current: CartContextValue }) =>
   cart.current.items.map((line) => `${line.product_name}×${line.quantity}`);
@@ -104,7 +122,7 @@ describe('table bills', () => {
         notes: null, created_at: '2026-03-14 09:00:00',
         items_json: keepRequest(T2, {
           items: [{ ...soda, quantity: 3, discount: 0, notes: '' }], discountAmount: 5, discountType: 'flat', notes: '',
-        }).items_json!,
+        }, null).items_json!,
       },
     ];
     const cart = mountCart();
@@ -209,4 +227,107 @@ describe('table bills', () => {
     expect(cart.current.tableId).toBeNull();
     expect(lines(cart)).toEqual([]);
   });
+
+  it('a scan made while the table opens lands on top of its kept order, however slow the read', async () => {
+    held = [keptAt(2, 3, [{ ...soda, quantity: 2 }])];
+    const slow = slowReads();
+    const cart = mountCart();
+    act(() => cart.current.openTable(T2));
+    await waitFor(() => expect(slow.waiting()).toBe(1));
+    act(() => cart.current.addItem(soda));
+    act(() => cart.current.addItem(tea));
+    expect(lines(cart)).toEqual(['Soda×1', 'Tea×1']);
+    expect(backend.callsOf('held_bills_keep_for_table')).toEqual([]);
+    await act(async () => slow.answer());
+    await waitFor(() => expect(cart.current.tableBillLoaded).toBe(true));
+    expect(lines(cart)).toEqual(['Soda×3', 'Tea×1']);
+    await settled(cart);
+    expect(keptItems(2)).toEqual(['Soda×3', 'Tea×1']);
+    expect(backend.callsOf('held_bills_keep_for_table').map((c) => (c.data as { revision: unknown }).revision)).toEqual([3]);
+  });
+
+  it('a scan made while the table opens is kept when the table is left before the read answers', async () => {
+    held = [keptAt(2, 3, [{ ...soda, quantity: 2 }])];
+    const slow = slowReads();
+    const cart = mountCart();
+    act(() => cart.current.openTable(T2));
+    await waitFor(() => expect(slow.waiting()).toBe(1));
+    act(() => cart.current.addItem(tea));
+    act(() => cart.current.leaveTable(T2.tableId));
+    await act(async () => slow.answer());
+    await waitFor(() => expect(keptItems(2)).toEqual(['Soda×2', 'Tea×1']));
+    expect(statuses[2]).toBe('occupied');
+  });
+
+  it('a failed read says why, keeps what was scanned, and the table can be read again', async () => {
+    held = [keptAt(1, 4, [{ ...dosa, quantity: 1 }])];
+    backend.set('held_bills_get_all', () => {
+      throw 'database is locked';
+    });
+    const cart = mountCart();
+    const messages = mountMessages();
+    act(() => cart.current.openTable(T1));
+    await waitFor(() => expect(messages.current.failure).toBe('database is locked'));
+    act(() => cart.current.addItem(tea));
+    expect(lines(cart)).toEqual(['Tea×1']);
+    backend.set('held_bills_get_all', () => held);
+    act(() => messages.current.readAgain());
+    await waitFor(() => expect(cart.current.tableBillLoaded).toBe(true));
+    expect(messages.current.failure).toBeNull();
+    expect(lines(cart)).toEqual(['Dosa×1', 'Tea×1']);
+    await settled(cart);
+    expect(keptItems(1)).toEqual(['Dosa×1', 'Tea×1']);
+  });
+
+  it('a write refused because another till changed the order shows the order as it stands and names what was not kept', async () => {
+    const cart = mountCart();
+    const messages = mountMessages();
+    await open(cart, T1);
+    act(() => cart.current.addItem(tea));
+    await settled(cart);
+    // Another till writes over the same kept order.
+    held = [keptAt(1, 50, [{ ...tea, quantity: 1 }, { ...dosa, quantity: 1 }])];
+    act(() => cart.current.addItem(soda));
+    act(() => cart.current.addItem(soda));
+    await waitFor(() => expect(messages.current.notice).not.toBeNull());
+    await waitFor(() => expect(cart.current.tableBillLoaded).toBe(true));
+    expect(lines(cart)).toEqual(['Tea×1', 'Dosa×1']);
+    expect(messages.current.notice!.message).toBe(CHANGED_ELSEWHERE);
+    expect(messages.current.notice!.notKept.map((l) => `${l.product_name}×${l.quantity}`)).toEqual(['Soda×2']);
+    // The other till's order was not written over, and the next change goes over its revision.
+    expect(keptItems(1)).toEqual(['Tea×1', 'Dosa×1']);
+    expect(cart.current.tableRevision).toBe(50);
+    act(() => cart.current.addItem(soda));
+    await settled(cart);
+    expect(keptItems(1)).toEqual(['Tea×1', 'Dosa×1', 'Soda×1']);
+  });
 });
+
+function keptAt(tableId: number, id: number, items: (NewCartLine & { quantity: number })[]): HeldBill {
+  return {
+    id, label: `T${tableId}`, user_id: 9, table_id: tableId, customer_id: null, discount_amount: 0, discount_type: null,
+    notes: null, created_at: '2026-03-14 09:00:00',
+    items_json: JSON.stringify({
+      items: items.map((item) => ({ ...item, discount: 0, notes: '' })), discountAmount: 0, discountType: 'flat', notes: '',
+    }),
+  };
+}
+
+const keptItems = (tableId: number) =>
+  held
+    .filter((b) => b.table_id === tableId)
+    .flatMap((b) => (JSON.parse(b.items_json) as { items: { product_name: string; quantity: number }[] }).items)
+    .map((item) => `${item.product_name}×${item.quantity}`);
+
+// Reads of the held bills that answer only when told.
+function slowReads() {
+  const answers: (() => void)[] = [];
+  backend.set('held_bills_get_all', () => new Promise<HeldBill[]>((resolve) => answers.push(() => resolve(held))));
+  return {
+    waiting: () => answers.length,
+    answer: () => {
+      for (const answer of answers.splice(0)) answer();
+      backend.set('held_bills_get_all', () => held);
+    },
+  };
+}
