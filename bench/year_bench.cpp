@@ -501,9 +501,8 @@ constexpr const char* kLowStock =
     "p.cost_price FROM products p LEFT JOIN categories c ON p.category_id = c.id WHERE p.is_active = 1 "
     "AND p.track_inventory = 1 AND p.stock_quantity <= p.low_stock_threshold ORDER BY p.name";
 // The returns with their sale's customer, then every line with its share of
-// the sale line's cess in one scan. The command reads the same lines return
-// by return (the lines statement below re-bound to each return's id), so this
-// side does the same reading with one statement less per return.
+// the sale line's cess in one scan. The command reads the same rows in one
+// statement, each return's lines beside it, ordered return by return.
 constexpr const char* kReturns =
     "SELECT sr.created_at, COALESCE(NULLIF(s.customer_gstin, ''), c.gstin), c.name, "
     "s.customer_state_code, sr.id, sr.invoice_number, COALESCE(s.is_interstate, 0), sr.reason, "

@@ -116,8 +116,9 @@ test('a new business is set up, signs in by role and signs out', async () => {
   expect(await app.invoke<unknown[]>('customers_get_all', { search: null })).toHaveLength(5);
   await shot(page, 'login-light');
 
+  // Sign-in takes a name of any length (older accounts may have one over 64); a new name stops at 64 above.
   await page.getByLabel('Username').pressSequentially('q'.repeat(70));
-  await expect.poll(() => page.getByLabel('Username').inputValue()).toBe('q'.repeat(64));
+  await expect.poll(() => page.getByLabel('Username').inputValue()).toBe('q'.repeat(70));
   await submitSignIn(page, 'priya', 'wrong password');
   await page.getByText('Invalid password').waitFor();
   await shot(page, 'login-error');

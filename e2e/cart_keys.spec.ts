@@ -5,13 +5,12 @@
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { HARNESS_USER, provision, startApp, type App } from './harness';
 import { openKeys, type Keys } from './keys';
-import { shelfProduct } from './till';
+import { shelfProduct, CODE, scanByKeys } from './till';
 
 let app: App;
 let keys: Keys;
 
 const owner = { username: 'meena', password: 'counter-2025', full_name: 'Meena Iyer' };
-const CODE = 'Item Code / Barcode';
 const SHELF: [string, string, number][] = [
   ['RICE01', 'Sona Masoori 5kg', 380],
   ['DAL01', 'Toor Dal 1kg', 150],
@@ -42,16 +41,7 @@ afterAll(async () => {
   await app?.stop();
 });
 
-/** A scan as a scanner types it: the code and Enter, then Enter for one. */
-async function scan(code: string) {
-  await keys.focus(CODE);
-  await keys.type(code);
-  await keys.press('Enter');
-  await keys.waitForFocus('Qty');
-  await keys.press('Enter');
-  await keys.waitForFocus(CODE);
-  await keys.until(() => (document.activeElement as HTMLInputElement).value === '');
-}
+const scan = (code: string) => scanByKeys(keys, code);
 
 interface CartView {
   /** The lines' names, top to bottom. */

@@ -6,7 +6,7 @@
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { startApp, type App } from './harness';
 import { openKeys, type Keys } from './keys';
-import { openRestaurant } from './till';
+import { openRestaurant, CODE, scanByKeys } from './till';
 
 let app: App;
 let keys: Keys;
@@ -30,7 +30,6 @@ afterAll(async () => {
   await app?.stop();
 });
 
-const CODE = 'Item Code / Barcode';
 
 test('a whole sale from the keyboard alone: scan, quantity, payment, tender, receipt', async () => {
   await keys.open('/billing');
@@ -77,16 +76,7 @@ test('a whole sale from the keyboard alone: scan, quantity, payment, tender, rec
   await keys.waitForFocus(CODE);
 });
 
-/** A scan as a scanner types it: the code and Enter, then Enter for one. */
-async function scan(code: string) {
-  await keys.focus(CODE);
-  await keys.type(code);
-  await keys.press('Enter');
-  await keys.waitForFocus('Qty');
-  await keys.press('Enter');
-  await keys.waitForFocus(CODE);
-  await keys.until(() => (document.activeElement as HTMLInputElement).value === '');
-}
+const scan = (code: string) => scanByKeys(keys, code);
 
 test("F4 at a table names it: Escape keeps the table's order, Enter clears it and its kept order goes", async () => {
   const keptLines = async () => {

@@ -2,6 +2,7 @@
 import { expect } from 'vitest';
 import type { Page } from 'playwright-core';
 import { provision, type App } from './harness';
+import type { Keys } from './keys';
 
 /** A tracked counter product with 50 in stock at 5 % GST, as the till specs stock their shelves. */
 export const shelfProduct = (item_code: string, name: string, price: number, hsn_code = '1006') => ({
@@ -14,6 +15,20 @@ export const menuDish = (item_code: string, name: string, price: number) => ({
   item_code, name, price, gst_rate: 0, cess_rate: 0, unit: 'pcs', track_inventory: false, stock_quantity: 0,
   low_stock_threshold: 0,
 });
+
+/** The billing screen's code field, by its label. */
+export const CODE = 'Item Code / Barcode';
+
+/** A scan as a scanner types it, driven by keys in either engine: the code and Enter, then Enter for one. */
+export async function scanByKeys(keys: Keys, code: string) {
+  await keys.focus(CODE);
+  await keys.type(code);
+  await keys.press('Enter');
+  await keys.waitForFocus('Qty');
+  await keys.press('Enter');
+  await keys.waitForFocus(CODE);
+  await keys.until(() => (document.activeElement as HTMLInputElement).value === '');
+}
 
 /**
  * A restaurant in Karnataka set up through the back end: its administrator, its menu

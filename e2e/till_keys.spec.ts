@@ -8,7 +8,7 @@
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { provision, startApp, type App } from './harness';
 import { openKeys, type Keys } from './keys';
-import { shelfProduct } from './till';
+import { shelfProduct, CODE, scanByKeys } from './till';
 
 let app: App;
 let keys: Keys;
@@ -34,7 +34,6 @@ afterAll(async () => {
   await app?.stop();
 });
 
-const CODE = 'Item Code / Barcode';
 const SEARCH = 'Customer name or phone...';
 
 /** The cart's lines as "name xquantity". */
@@ -49,16 +48,7 @@ const cartLines = () =>
 /** Waits until the cart shows these lines. */
 const cartShows = (lines: string[]) => expect.poll(cartLines, { timeout: 30_000 }).toEqual(lines);
 
-/** A scan as a scanner types it: the code and Enter, then Enter for one. */
-async function scan(code: string) {
-  await keys.focus(CODE);
-  await keys.type(code);
-  await keys.press('Enter');
-  await keys.waitForFocus('Qty');
-  await keys.press('Enter');
-  await keys.waitForFocus(CODE);
-  await keys.until(() => (document.activeElement as HTMLInputElement).value === '');
-}
+const scan = (code: string) => scanByKeys(keys, code);
 
 /** Keys typed now land in the code field, as the next scan would. */
 async function nextKeysGoToTheCodeField() {

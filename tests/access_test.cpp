@@ -137,14 +137,52 @@ TEST_F(AccessTest, AKeptSessionPastItsTimeIsReadAgain) {
     as(cashier);
     ASSERT_TRUE(call("products_get_all").ok);
     auto& kept = state->sessions.by_token.at(*session_token);
+    const std::string stored = kept.expires_at;
     kept.expires_at = "2000-01-01 00:00:00";
-    // The stored session ends too, written where the main connection's
-    // version cannot see it: only the expiry can send the call to the table.
-    {
-        auto other = db::Connection::open((dir.path() / "corvello.db").string(), SQLITE_OPEN_READWRITE);
-        other.execute("UPDATE sessions SET expires_at = '2000-01-01 00:00:00' WHERE token = ?1", *session_token);
+    ASSERT_TRUE(call("products_get_all").ok);
+    EXPECT_EQ(state->sessions.by_token.at(*session_token).expires_at, stored) << "the session was not read again";
+}
+
+// A change committed by another writer of the file (the sqlite3 shell, a
+// repair script: here another connection) decides the very next call, as
+// the program's own commits do, though the program's connection has read
+// nothing since.
+TEST_F(AccessTest, AChangeByAnotherWriterDecidesTheNextCall) {
+    struct Case {
+        const char* what;
+        const char* change;  // ?1: the caller's id
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"deactivation", "UPDATE users SET is_active = 0 WHERE id = ?1", kNotSignedIn},
+        {"demotion", "UPDATE users SET role = 'cashier' WHERE id = ?1", kNotAllowed},
+        {"session ended", "UPDATE sessions SET is_active = 0 WHERE user_id = ?1", kNotSignedIn},
+        {"new password", "UPDATE users SET password_hash = 'another' WHERE id = ?1; "
+                         "UPDATE sessions SET is_active = 0 WHERE user_id = ?1", kNotSignedIn},
+    };
+    auto other = db::Connection::open((dir.path() / "corvello.db").string(), SQLITE_OPEN_READWRITE);
+    sqlite3_busy_timeout(other.handle(), 5000);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto caller = sign_in_as("manager", fmt::format("outside{}", ++n));
+        ASSERT_TRUE(call("products_get_all").ok);
+        ASSERT_TRUE(call("products_get_all").ok);
+        ASSERT_TRUE(state->sessions.by_token.contains(*session_token)) << "the session was not kept";
+
+        // Counted on the other connection: a read on the program's own would
+        // show it the change before the call does.
+        auto products = [&] { return *db::query_value<std::int64_t>(other, "SELECT COUNT(*) FROM products"); };
+        const auto before = products();
+        std::string_view change = c.change;
+        while (!change.empty()) {
+            const auto end = change.find("; ");
+            other.execute(change.substr(0, end), caller);
+            change = end == std::string_view::npos ? std::string_view() : change.substr(end + 2);
+        }
+        EXPECT_EQ(err("products_create", {{"data", {{"name", "Tea"}, {"price", 10}}}}), c.refusal);
+        EXPECT_EQ(products(), before);
     }
-    EXPECT_EQ(call("products_get_all").text, kNotSignedIn);
 }
 
 // An administrator's change that lands between a call's access check and its

@@ -2,6 +2,7 @@
 #include "support.hpp"
 
 #include <chrono>
+#include <malloc.h>
 #include <fstream>
 #include <regex>
 
@@ -134,22 +135,26 @@ std::size_t resident_bytes() {
     return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Long names are answered as unknown and kept nowhere: 2,000 failed
-// sign-ins under names of 256 KiB leave nothing in the throttle, and the
-// process within a few MB of where it started. What the throttle keeps is
-// bounded by the accounts alone.
+// Unknown names are kept nowhere, however long: 2,000 failed sign-ins
+// under names of 256 KiB leave nothing in the throttle, and the process
+// within a few MB of where it started. Names are bounded for new accounts
+// only: one stored before the bound still signs in.
 TEST_F(AuthTest, FailedSignInsUnderHugeNamesKeepNothing) {
     const std::string long_name(64, 'a');
     add_user(long_name, "pass word 1");
-    add_user(long_name + "b", "pass word 1");  // stored before the bound: never signs in
+    const std::string older(300, 'o');  // stored before names were bounded
+    add_user(older, "pass word 1");
     EXPECT_EQ(login(long_name, "guess")["error"], "Invalid password");
-    EXPECT_EQ(login(long_name + "b", "pass word 1")["error"], "User not found");
+    EXPECT_EQ(login(older, "guess")["error"], "Invalid password");
+    EXPECT_EQ(login(older, "pass word 1")["user"]["username"], older);
+    EXPECT_EQ(login(older + "o", "pass word 1")["error"], "User not found");
     // Characters are code points: 64 Devanagari letters (192 bytes) fit.
     std::string devanagari;
     for (int i = 0; i < 64; ++i) devanagari += "\xe0\xa4\x85";
     add_user(devanagari, "pass word 1");
     EXPECT_EQ(login(devanagari, "guess")["error"], "Invalid password");
 
+    const auto tracked = state->sign_ins.stats().accounts;
     const std::size_t before = resident_bytes();
     for (int i = 0; i < 2000; ++i) {
         std::string name(256 * 1024, 'x');
@@ -158,18 +163,53 @@ TEST_F(AuthTest, FailedSignInsUnderHugeNamesKeepNothing) {
         ASSERT_NE(r.text.find("User not found"), std::string::npos);
     }
     const std::size_t after = resident_bytes();
-    EXPECT_EQ(state->sign_ins.stats().accounts, 2u);  // the two that failed above
-    EXPECT_EQ(state->sign_ins.bytes_tracked(), 2 * db::SignInThrottle::kRecordBytes);
+    EXPECT_EQ(state->sign_ins.stats().accounts, tracked);
     EXPECT_LT(after, before + 8 * 1024 * 1024) << "from " << before << " to " << after;
+}
 
-    // Failures of every account: one fixed-size record each, however long
-    // the guesses.
-    for (int a = 0; a < 5; ++a) add_user("staff" + std::to_string(a), "pass word 1");
-    for (int a = 0; a < 5; ++a) EXPECT_EQ(login("staff" + std::to_string(a), std::string(4096, 'g'))["error"],
-                                           "Invalid password");
-    EXPECT_EQ(state->sign_ins.stats().accounts, 7u);
-    EXPECT_EQ(state->sign_ins.bytes_tracked(), 7 * db::SignInThrottle::kRecordBytes);
-    EXPECT_LE(db::SignInThrottle::kRecordBytes, 256u);
+// Heap bytes handed out and not yet freed, as glibc counts them.
+std::size_t heap_in_use() { return mallinfo2().uordblks; }
+
+// What failed sign-ins keep grows with the accounts, never with the failures
+// or the guesses: 4,000 accounts failing once take at most 256 bytes each
+// (a record with its list and index nodes is about 140), and two more
+// failures each, with long guesses, take nothing more.
+TEST_F(AuthTest, FailedSignInsKeepAFewBytesPerAccount) {
+    constexpr int kAccounts = 4000;
+    auto name = [](int a) { return fmt::format("clerk{:05}", a); };
+    {
+        // A stored text that is no bcrypt hash fails at once: no hashing in this test.
+        db::Transaction tx(conn());
+        for (int a = 0; a < kAccounts; ++a)
+            conn().execute("INSERT INTO users (username, password_hash, full_name, role) "
+                           "VALUES (?1, 'not a hash', ?1, 'cashier')",
+                           name(a));
+        tx.commit();
+    }
+    // The sign-ins' reads find every page of users already in the cache, and
+    // their statements prepared, before the count starts.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM users WHERE username >= ''"), kAccounts);
+    EXPECT_GT(count("SELECT SUM(length(password_hash) + length(full_name)) FROM users"), 0);
+    add_user("warm", "pass word 1");
+    EXPECT_EQ(login("warm", "guess")["error"], "Invalid password");
+    EXPECT_EQ(login("nobody", "guess")["error"], "User not found");
+
+    auto fail_each = [&](const std::string& guess) {
+        for (int a = 0; a < kAccounts; ++a) ASSERT_EQ(login(name(a), guess)["error"], "Invalid password") << name(a);
+    };
+    const std::size_t before = heap_in_use();
+    fail_each("guess");
+    const std::size_t once = heap_in_use();
+    fail_each(std::string(4096, 'g'));
+    fail_each("another guess");
+    const std::size_t thrice = heap_in_use();
+
+    EXPECT_EQ(state->sign_ins.stats().accounts, kAccounts + 1u);
+    const double per_account = (static_cast<double>(once) - static_cast<double>(before)) / kAccounts;
+    EXPECT_GT(per_account, 0.0);
+    EXPECT_LE(per_account, 256.0);
+    const double per_failure = (static_cast<double>(thrice) - static_cast<double>(once)) / (2.0 * kAccounts);
+    EXPECT_LE(per_failure, 1.0) << "from " << once << " to " << thrice;
 }
 
 // The window and the pause, on a clock the test sets.
@@ -255,7 +295,6 @@ TEST(SignInThrottle, UpkeepCostsTheSameWorkPerAttempt) {
         for (int i = 0; i < 500; ++i) fail(t, 2000 + i, t0 + seconds(61));
         EXPECT_EQ(t.stats().accounts, 501u);
         EXPECT_FALSE(t.begin(1, t0 + seconds(61)));
-        EXPECT_EQ(t.bytes_tracked(), 501 * db::SignInThrottle::kRecordBytes);
     }
 }
 

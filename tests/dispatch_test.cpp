@@ -270,22 +270,13 @@ TEST_F(DispatchTest, EachCallJudgesOnlyItsOwnFailure) {
     EXPECT_EQ(run("was_poisoned", "{}").text, "true");
 }
 
-// The window picks a command's worker by the lane declared beside its
-// registration: the catalogue list and a scan's two lookups have their own,
-// every other command (and an unknown name) shares the general pool.
-TEST_F(DispatchTest, LanesAreDeclaredBesideTheRegistration) {
-    probes.add("lookup_probe", Access::anyone, take_int, "id").on(Lane::lookup);
-    EXPECT_EQ(probes.lane("lookup_probe"), Lane::lookup);
-    EXPECT_EQ(probes.lane("take_int"), Lane::general);
-
-    const Registry& registry = command_registry();
-    std::map<std::string, Lane> own;
-    for (const auto& name : registry.names())
-        if (registry.lane(name) != Lane::general) own[name] = registry.lane(name);
-    EXPECT_EQ(own, (std::map<std::string, Lane>{{"products_get_all", Lane::catalogue},
-                                                {"products_get_by_barcode", Lane::lookup},
-                                                {"products_search_by_code", Lane::lookup}}));
-    EXPECT_EQ(registry.lane("no_such_command"), Lane::general);
+// A lane is named beside the registration and kept as named; the shell
+// decides what the name means (tests/shell/command_lanes_test.cpp).
+TEST_F(DispatchTest, LanesAreNamedBesideTheRegistration) {
+    probes.add("lookup_probe", Access::anyone, take_int, "id").on_lane("lookup");
+    EXPECT_EQ(probes.lane("lookup_probe"), "lookup");
+    EXPECT_EQ(probes.lane("take_int"), "");
+    EXPECT_EQ(probes.lane("no_such_command"), "");
 }
 
 TEST(ResultWriting, Numbers) {

@@ -120,9 +120,10 @@ int run_application(int argc, char** argv) {
     if (!take_data_folder(folder)) {
         const auto text = db::already_running_text(context.config.identity.product_name, folder);
         std::fprintf(stderr, "%s\n", text.c_str());
-        if (!options.serve) shell::show_running_window(context, text);
+        if (!options.serve) shell::show_running_window(context, folder, text);
         return db::kExitAlreadyRunning;
     }
+    options.data_folder = folder;
     return builder.run(std::move(context), options);
 }
 

@@ -1,7 +1,6 @@
 // Sign-in and sessions: bcrypt-checked credentials, one open session per user,
 // random tokens that restore a sign-in for 24 hours.
 #include "commands/passwords.hpp"
-#include "commands/usernames.hpp"
 #include "dispatch/registry.hpp"
 
 #include <uuid/uuid.h>
@@ -112,10 +111,11 @@ Attempt try_sign_in(DbState& state, const UserRow& row, const std::string& passw
 }
 
 // A name no active account has is answered at once and kept nowhere: the
-// throttle tracks accounts, not names. A paused account is refused without
-// looking at the password.
+// throttle tracks accounts, not names. The name is looked up whatever its
+// length: the bound holds for names made since, and an account stored before
+// it still signs in. A paused account is refused without looking at the
+// password.
 LoginResponse auth_login(DbState& state, const std::string& username, const std::string& password) {
-    if (!username_fits(username)) return refused("User not found");
     std::optional<UserRow> row;
     {
         auto db = db::lock(state);

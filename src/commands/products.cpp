@@ -389,10 +389,10 @@ Outcome<void> categories_delete(DbState& state, std::int64_t id) {
 }  // namespace
 
 void register_products(Registry& r) {
-    r.add("products_get_all", Access::signed_in, products_get_all, "filters").on(Lane::catalogue);
+    r.add("products_get_all", Access::signed_in, products_get_all, "filters").on_lane("catalogue");
     r.add("products_get_by_id", Access::manager, products_get_by_id, "id");
-    r.add("products_get_by_barcode", Access::signed_in, products_get_by_barcode, "barcode").on(Lane::lookup);
-    r.add("products_search_by_code", Access::signed_in, products_search_by_code, "code").on(Lane::lookup);
+    r.add("products_get_by_barcode", Access::signed_in, products_get_by_barcode, "barcode").on_lane("lookup");
+    r.add("products_search_by_code", Access::signed_in, products_search_by_code, "code").on_lane("lookup");
     r.add("products_create", Access::manager, products_create, "data");
     r.add("products_update", Access::manager, products_update, "id", "data");
     r.add("products_delete", Access::manager, products_delete, "id");

@@ -279,57 +279,71 @@ Outcome<SalesReturnCreated> sales_returns_create(DbState& state, const Caller& c
     return SalesReturnCreated{cess, created_at, return_id, *invoice, number, subtotal, tax, subtotal + tax};
 }
 
-// Fills a return's lines, in the order they were written, and its cess
-// summed over them in that order, as the return was. `lines` is prepared once
-// for the list and re-bound here, so memory holds one return's lines at a time.
-void read_lines(db::Statement& lines, SalesReturnSummary& r) {
-    lines.reset();
-    lines.bind_all(r.id);
-    for (auto& l : db::collect_rows<StoredReturnLine>(lines)) {
-        r.cess_amount += l.cess;
-        r.items.push_back(ReturnLine{l.line_total, l.product_id, std::move(l.product_name), l.quantity,
-                                     l.sale_item_id, l.tax_amount, l.unit_price});
-    }
+// A return's line from the columns after its return's (first: the line's
+// id, NULL for a return without lines), and the sale line's cess in the
+// returned share. Throws db::ColumnError for a row that cannot be read.
+ReturnLine read_line(const db::Statement& st, int first, double& cess) {
+    auto l = db::read_record_from<StoredReturnLine>(st, first + 1);
+    cess = l.cess;
+    return ReturnLine{l.line_total, l.product_id, std::move(l.product_name), l.quantity, l.sale_item_id,
+                      l.tax_amount, l.unit_price};
 }
 
 // Every return with its lines, for the returns tab: newest first
 // (same-second returns newest id first), each with its lines in the order
-// they were written. Each return is written to the answer's text as soon as
-// it and its lines are read: a year's returns held as records first cost as
-// much again in memory freshly faulted in on every call as the answer itself.
+// they were written and its cess summed over them in that order. One
+// statement gives each return's rows together (one per line); a return is
+// written to the answer's text as soon as its last row is read, so memory
+// holds one return at a time: a year's returns held as records first cost
+// as much again in memory freshly faulted in on every call as the answer.
 JsonText sales_returns_get_all(DbState& state) {
+    constexpr int kLine = 15;  // the line's columns follow the return's
     auto db = db::lock(state);
     JsonText out;
     out.text += '[';
-    bool first = true;
+    std::optional<std::int64_t> current;        // the id of the return whose rows are being read
+    std::optional<SalesReturnSummary> pending;  // that return; none when its own columns could not be read
+    auto flush = [&] {
+        if (!pending) return;
+        make_room(out.text);
+        if (out.text.size() > 1) out.text += ',';
+        append_json(out.text, *pending);
+        pending.reset();
+    };
     try {
-        auto lines = db->prepare(
-            "SELECT ri.line_total, ri.product_id, ri.product_name, ri.quantity, ri.sale_item_id, ri.tax_amount, "
-            "ri.unit_price, CASE WHEN si.quantity > 0 THEN si.cess_amount * (ri.quantity / si.quantity) ELSE 0 END "
-            "FROM return_items ri LEFT JOIN sale_items si ON si.id = ri.sale_item_id "
-            "WHERE ri.return_id = ?1 ORDER BY ri.id");
         auto st = db->prepare(
             "SELECT sr.created_at, COALESCE(NULLIF(s.customer_gstin, ''), c.gstin), c.name, s.customer_state_code, "
             "sr.id, sr.invoice_number, COALESCE(s.is_interstate, 0), sr.reason, sr.return_number, sr.sale_id, "
-            "sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name FROM sales_returns sr "
-            "LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
-            "LEFT JOIN customers c ON s.customer_id = c.id ORDER BY sr.created_at DESC, sr.id DESC");
+            "sr.status, sr.subtotal, sr.tax_amount, sr.total, u.full_name, "
+            "ri.id, ri.line_total, ri.product_id, ri.product_name, ri.quantity, ri.sale_item_id, ri.tax_amount, "
+            "ri.unit_price, CASE WHEN si.quantity > 0 THEN si.cess_amount * (ri.quantity / si.quantity) ELSE 0 END "
+            "FROM sales_returns sr LEFT JOIN users u ON sr.user_id = u.id LEFT JOIN sales s ON sr.sale_id = s.id "
+            "LEFT JOIN customers c ON s.customer_id = c.id "
+            "LEFT JOIN return_items ri ON ri.return_id = sr.id LEFT JOIN sale_items si ON si.id = ri.sale_item_id "
+            "ORDER BY sr.created_at DESC, sr.id DESC, ri.id");
         while (st.step()) {
-            SalesReturnSummary r;
-            try {
-                r = map_summary_row(st);
-            } catch (const db::ColumnError&) {
-                continue;
+            const auto id = sqlite3_column_int64(st.handle(), 4);
+            if (current != id) {
+                flush();
+                current = id;
+                try {
+                    pending = map_summary_row(st);
+                } catch (const db::ColumnError&) {
+                    // left out, as a return always was
+                }
             }
-            read_lines(lines, r);
-            make_room(out.text);
-            if (!first) out.text += ',';
-            append_json(out.text, r);
-            first = false;
+            if (!pending || st.is_null(kLine)) continue;
+            try {
+                double cess = 0;
+                pending->items.push_back(read_line(st, kLine, cess));
+                pending->cess_amount += cess;
+            } catch (const db::ColumnError&) {
+            }
         }
     } catch (const db::DbError&) {
-        // A failure while stepping ends the list with the returns written so far.
+        // A failure while stepping ends the list with the returns read so far.
     }
+    flush();
     out.text += ']';
     return out;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The rule for sign-in names: at most 64 characters, counted as Unicode code
-// points (a Hindi letter or an emoji is one). Names compare byte for byte, so
-// the bound is also one on what the sign-in throttle and the users table hold.
+// points (a Hindi letter or an emoji is one), for every name made from now on.
+// Older data may hold a longer name: it still signs in, so sign-in looks up
+// any name as it came (names compare byte for byte).
 #include "commands/text.hpp"
 
 #include <optional>

@@ -11,11 +11,26 @@
 
 namespace corvello::db {
 
+namespace {
+
+// Close-on-exec: a child (the web view's processes) must not inherit the
+// open file and keep the lock after this process is gone. flock() needs no
+// write access, so a lock file the user may only read serves as well: it is
+// opened read-only when writing is refused.
+int open_lock_file(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        const int refused = errno;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) errno = refused;  // the folder's own refusal says more
+    }
+    return fd;
+}
+
+}  // namespace
+
 FolderLock::FolderLock(const std::filesystem::path& folder) {
-    const auto path = folder / kLockFile;
-    // Close-on-exec: a child (the web view's processes) must not inherit
-    // the open file and keep the lock after this process is gone.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = open_lock_file(folder / kLockFile);
     if (fd < 0) throw StartupError("Could not open the data folder's lock: " + std::string(std::strerror(errno)));
     int rc;
     while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {

@@ -1,8 +1,8 @@
 #pragma once
-// One program per data folder. Each program keeps its sessions, its sign-in
-// throttle and its access re-check in memory, and the re-check sees only
-// what its own connection commits; so a second program on the same folder
-// would let a deactivation made there go unseen here. Start-up takes an
+// One program per data folder. Each program keeps its sessions and its
+// sign-in throttle in memory, so a second program on the same folder would
+// keep pauses of its own: five failures there would not pause the account
+// here. Start-up takes an
 // exclusive lock on a file in the folder and holds it until the process
 // ends; the system releases it then, however the process ends.
 #include <filesystem>
@@ -17,9 +17,10 @@ inline constexpr int kExitAlreadyRunning = 3;
 
 class FolderLock {
 public:
-    // Takes the lock on `folder`/corvello.lock. Not held() when another
-    // process (or another FolderLock) holds it; throws StartupError when
-    // the file cannot be opened or locked for another reason.
+    // Takes the lock on `folder`/corvello.lock, made when missing; a lock
+    // file the user may only read is locked as well. Not held() when another
+    // process (or another FolderLock) holds it; throws StartupError with the
+    // reason when the file cannot be opened or locked for another one.
     explicit FolderLock(const std::filesystem::path& folder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;

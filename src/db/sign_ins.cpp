@@ -91,9 +91,4 @@ SignInThrottle::Stats SignInThrottle::stats() {
     return Stats{order_.size(), visited_};
 }
 
-std::size_t SignInThrottle::bytes_tracked() {
-    std::lock_guard lock(mutex_);
-    return order_.size() * kRecordBytes;
-}
-
 }  // namespace corvello::db

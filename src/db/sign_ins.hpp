@@ -7,8 +7,8 @@
 // active account is answered "User not found" before the throttle is asked,
 // so a flood of made-up names adds nothing here and cannot push out, lift or
 // reset what an account has earned. A record is a fixed size and holds no
-// text, so the memory is bounded by the number of accounts: at most
-// kRecordBytes each (see bytes_tracked()).
+// text, so the memory is bounded by the number of accounts (about 140 bytes
+// each with the list's and the index's nodes), whatever the failures.
 //
 // Every attempt costs the same however many accounts are tracked: the
 // records are kept least recently used first, and each call looks at a few
@@ -66,15 +66,6 @@ private:
     using Order = std::list<Record>;  // least recently used first
     using Index = std::unordered_map<Account, Order::iterator>;
 
-public:
-    // What one tracked account costs, with room for the list's and the
-    // index's nodes (two links, a hash and a bucket pointer beside each).
-    static constexpr std::size_t kRecordBytes =
-        sizeof(Record) + 2 * sizeof(void*) + sizeof(Index::value_type) + 4 * sizeof(void*);
-    // The bytes the tracked accounts take: kRecordBytes each.
-    std::size_t bytes_tracked();
-
-private:
     Record* find(Account account);  // moved to the back when found
     Record& find_or_add(Account account);
     void drop_front();

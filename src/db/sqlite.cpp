@@ -79,12 +79,14 @@ private:
 
 Connection::Connection() = default;
 Connection::Connection(sqlite3* handle) : h_(handle), cache_(std::make_unique<StatementCache>()) {}
-Connection::Connection(Connection&& o) noexcept : h_(std::exchange(o.h_, nullptr)), cache_(std::move(o.cache_)) {}
+Connection::Connection(Connection&& o) noexcept
+    : h_(std::exchange(o.h_, nullptr)), cache_(std::move(o.cache_)), writers_(std::exchange(o.writers_, Writers::unknown)) {}
 Connection& Connection::operator=(Connection&& o) noexcept {
     if (this != &o) {
         close();
         h_ = std::exchange(o.h_, nullptr);
         cache_ = std::move(o.cache_);
+        writers_ = std::exchange(o.writers_, Writers::unknown);
     }
     return *this;
 }
@@ -110,10 +112,50 @@ void Connection::close() {
 std::size_t Connection::cached_texts() const { return cache_ ? cache_->size() : 0; }
 std::int64_t Connection::prepared_count() const { return cache_ ? cache_->prepared : 0; }
 
-std::uint32_t Connection::data_version() const {
-    unsigned int version = 0;
-    if (!h_ || sqlite3_file_control(h_, "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK) return 0;
-    return version;
+namespace {
+
+// The count of commits in the log's shared index: the third 32-bit word of
+// the WAL-index header (sqlite.org/walformat.html, "iChange"), which every
+// writer of the file moves as it commits, in whatever process. nullopt when
+// the index is not mapped.
+std::optional<std::uint32_t> log_commits(sqlite3* h) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods ||
+        file->pMethods->iVersion < 2 || !file->pMethods->xShmMap)
+        return std::nullopt;
+    volatile void* index = nullptr;
+    constexpr int kIndexPage = 32768;  // the engine's own size of an index region
+    if (file->pMethods->xShmMap(file, 0, kIndexPage, 0, &index) != SQLITE_OK || !index) return std::nullopt;
+    return static_cast<const volatile std::uint32_t*>(index)[2];
+}
+
+}  // namespace
+
+// Asked once per connection: only a database in WAL mode has the shared
+// index (asking for the index of another would make one), and only a
+// database without a file has no other writer.
+Connection::Writers Connection::find_writers() const {
+    const char* file = sqlite3_db_filename(h_, "main");
+    if (!file || !*file) return Writers::this_one_only;
+    sqlite3_stmt* s = nullptr;
+    std::string mode;
+    if (sqlite3_prepare_v2(h_, "PRAGMA journal_mode", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        if (const auto* text = sqlite3_column_text(s, 0)) mode = reinterpret_cast<const char*>(text);
+    sqlite3_finalize(s);
+    return mode == "wal" ? Writers::shared_log : Writers::unseen;
+}
+
+std::uint64_t Connection::data_version() {
+    unsigned int own = 0;
+    if (!h_ || sqlite3_file_control(h_, "main", SQLITE_FCNTL_DATA_VERSION, &own) != SQLITE_OK) return 0;
+    if (writers_ == Writers::unknown) writers_ = find_writers();
+    switch (writers_) {
+        case Writers::this_one_only: return own;
+        case Writers::shared_log:
+            if (const auto commits = log_commits(h_)) return (std::uint64_t{own} << 32) | *commits;
+            return 0;
+        default: return 0;
+    }
 }
 
 bool Connection::create_function(const char* name, int args, int flags, ScalarFunction fn) {

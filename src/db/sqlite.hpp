@@ -86,10 +86,13 @@ public:
     // was handed to the engine to prepare.
     std::size_t cached_texts() const;
     std::int64_t prepared_count() const;
-    // A number that changes whenever the main database's content changes,
-    // by this connection or by another's commit (seen once this connection
-    // next reads); 0 when the engine cannot tell.
-    std::uint32_t data_version() const;
+    // A number that moves whenever the main database's content changes: by
+    // this connection's commit, or by any other writer's (another connection
+    // or process) at once, without a read: in WAL mode every writer counts
+    // its commits in the log's shared index, which is read here. 0 when it
+    // cannot tell (a file not in WAL mode, where another writer's commit
+    // shows only once this connection reads).
+    std::uint64_t data_version();
 
     // Registers a scalar SQL function the first time its name is asked for
     // on this connection; false when the engine refuses. Registering again
@@ -103,8 +106,11 @@ public:
 
 private:
     void close();
+    enum class Writers : std::uint8_t { unknown, shared_log, this_one_only, unseen };
+    Writers find_writers() const;
     sqlite3* h_ = nullptr;
     std::unique_ptr<StatementCache> cache_;
+    Writers writers_ = Writers::unknown;
 };
 
 // Where a cached statement goes back to when its Statement ends.
@@ -215,10 +221,11 @@ struct is_list : std::false_type {};
 template <class T, class A>
 struct is_list<std::vector<T, A>> : std::true_type {};
 
+// The record from the row's columns in order, from column `first` on.
 template <Record R>
-R read_record(const Statement& st) {
+R read_record_from(const Statement& st, int first) {
     R r{};
-    int col = 0;
+    int col = first;
     for_each_field<R>([&](const auto& f) {
         using M = typename std::decay_t<decltype(f)>::type;
         // A list field (a document's lines) has no column: it is filled by a
@@ -226,6 +233,11 @@ R read_record(const Statement& st) {
         if constexpr (!is_list<M>::value) r.*(f.member) = st.get<M>(col++);
     });
     return r;
+}
+
+template <Record R>
+R read_record(const Statement& st) {
+    return read_record_from<R>(st, 0);
 }
 
 // Maps every row of a prepared, bound statement to a record by column

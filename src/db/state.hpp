@@ -30,9 +30,9 @@ struct ReadLane {
 };
 
 // Sessions as the main connection found them, kept while its data version
-// stays where it was. The program is the folder's only writer, and the main
-// connection makes every write; so a commit (a sign-out, a deactivation, a
-// new password or role, anything) moves the version and empties the table.
+// stays where it was. Any commit to the file (a sign-out, a deactivation, a
+// new password or role, anything; by the program or by another writer such
+// as the sqlite3 shell) moves the version and empties the table.
 // Under the main lock.
 struct ResolvedSessions {
     struct Entry {
@@ -40,7 +40,7 @@ struct ResolvedSessions {
         std::string role;
         std::string expires_at;  // UTC text, compared as the statement compares it
     };
-    std::uint32_t version = 0;  // 0: nothing kept
+    std::uint64_t version = 0;  // 0: nothing kept
     std::unordered_map<std::string, Entry> by_token;
 };
 

@@ -61,7 +61,7 @@ Caller resolve_caller(db::Connection& conn, const std::optional<std::string>& to
 
 Caller resolve_caller(db::Connection& conn, db::ResolvedSessions& kept, const std::optional<std::string>& token) {
     if (!token || token->empty()) return {};
-    const std::uint32_t version = conn.data_version();
+    const std::uint64_t version = conn.data_version();
     if (version != kept.version) {
         kept.by_token.clear();
         kept.version = version;

@@ -53,7 +53,7 @@ public:
     const Caller& caller() const { return caller_; }
 
     void on_lock(db::Connection& conn) override {
-        const std::uint32_t version = conn.data_version();
+        const std::uint64_t version = conn.data_version();
         if (&conn == conn_ && version != 0 && version == version_) return;
         Caller now = lookup(conn);
         if (auto refused = refusal(conn, now, level_)) throw Withdrawn{*refused};
@@ -80,7 +80,7 @@ private:
     const std::optional<std::string>& token_;
     Caller caller_;
     db::Connection* conn_ = nullptr;
-    std::uint32_t version_ = 0;
+    std::uint64_t version_ = 0;
 };
 
 // Makes `call` this thread's running call for its scope.

@@ -41,12 +41,10 @@ struct Reply {
     std::string rejection_json() const { return json_string(text); }
 };
 
-// Where the window runs a command. Most share the general pool; the
-// whole-catalogue list and a scan's lookups each have a worker of their own,
-// so neither waits behind the other nor behind a burst of other calls.
-// Declared beside the registration:
-//   r.add("products_get_all", Access::signed_in, products_get_all, "filters").on(Lane::catalogue);
-enum class Lane { general, catalogue, lookup };
+// Where a command runs is the shell's to decide (src/shell/command_lanes.hpp);
+// a command that must not wait behind others names its lane beside its
+// registration, and the shell maps the name to a lane of its own:
+//   r.add("products_get_all", Access::signed_in, products_get_all, "filters").on_lane("catalogue");
 
 // The arguments as the bridge delivers them: a JSON value, or raw bytes
 // (an array sent by the page travels as bytes).
@@ -120,13 +118,13 @@ public:
         Access level = Access::admin;
         bool takes_caller = false;
         Run run;
-        Lane lane = Lane::general;
+        std::string lane;  // empty: the shared one
     };
-    // What add() answers, to declare the command's lane beside it.
+    // What add() answers, to name the command's lane beside it.
     class Added {
     public:
         explicit Added(Entry& entry) : entry_(entry) {}
-        void on(Lane lane) { entry_.lane = lane; }
+        void on_lane(std::string lane) { entry_.lane = std::move(lane); }
 
     private:
         Entry& entry_;
@@ -158,10 +156,11 @@ public:
         return entry ? std::optional<Access>(entry->level) : std::nullopt;
     }
 
-    // The declared lane of a command; general for a name not registered.
-    Lane lane(std::string_view name) const {
+    // The lane named beside a command's registration; empty for none and
+    // for a name not registered.
+    std::string_view lane(std::string_view name) const {
         const auto* entry = find(name);
-        return entry ? entry->lane : Lane::general;
+        return entry ? std::string_view(entry->lane) : std::string_view();
     }
 
     const Entry* find(std::string_view name) const {

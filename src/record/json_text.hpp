@@ -20,8 +20,10 @@ std::string write_json(const OrderedJson& value);
 
 // Called before each element of a list: a long answer is copied as it grows,
 // and growing fourfold instead of twofold copies (and faults in) a third as much.
+// A short answer (a document's few lines) starts at 8 KB, not a long list's 64.
 inline void make_room(std::string& out) {
-    if (out.capacity() - out.size() < 4096) out.reserve(std::max<std::size_t>(out.capacity() * 4, 1 << 16));
+    if (out.capacity() - out.size() < 4096)
+        out.reserve(std::max<std::size_t>(out.capacity() * 4, out.capacity() < 8192 ? 8192 : 1 << 16));
 }
 
 // How a failure detail names a value that came ("integer `5`", "map").

@@ -44,11 +44,6 @@ void CommandPool::wait_idle() {
     idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
 }
 
-bool CommandPool::stopping() {
-    std::lock_guard lock(mutex_);
-    return stopping_;
-}
-
 void CommandPool::serve() {
     std::unique_lock lock(mutex_);
     for (;;) {

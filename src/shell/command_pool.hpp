@@ -27,8 +27,6 @@ public:
     // Returns once nothing is queued or running.
     void wait_idle();
     std::size_t size() const { return workers_.size(); }
-    // Whether the destructor has begun: tests act on a pool that is ending.
-    bool stopping();
 
     // As many workers as cores, and at least two.
     static std::size_t default_size();

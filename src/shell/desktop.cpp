@@ -2,7 +2,8 @@
 // page from the corvello:// scheme, and the page's command bridge as a script
 // message handler with reply. The page's print windows and downloads are
 // handled in print_windows.cpp and downloads.cpp.
-#include "shell/command_pool.hpp"
+#include "shell/application_id.hpp"
+#include "shell/command_lanes.hpp"
 #include "shell/downloads.hpp"
 #include "shell/print_windows.hpp"
 #include "shell/running_window.hpp"
@@ -210,35 +211,6 @@ gboolean deliver_reply(gpointer data) {
     g_object_unref(pending->context);
     return G_SOURCE_REMOVE;
 }
-
-// App commands run on worker threads, so a long list never freezes the
-// window; they meet at the database's locks as the browser bridge's do. The
-// whole-catalogue list reads on the database's read lane and a scan's
-// lookups must be answered beside it, so each has a lane of its own: neither
-// waits in the queue behind the other, nor behind a burst of other calls.
-// The window waits for what it was sent before the program ends, so a sale
-// under way is written.
-class CommandLanes {
-public:
-    // The lane is declared beside the command's registration.
-    void submit(std::string_view command, std::function<void()> work) {
-        switch (command_registry().lane(command)) {
-            case Lane::catalogue: catalogue_.submit(std::move(work)); break;
-            case Lane::lookup: lookups_.submit(std::move(work)); break;
-            case Lane::general: general_.submit(std::move(work)); break;
-        }
-    }
-    void wait_idle() {
-        general_.wait_idle();
-        catalogue_.wait_idle();
-        lookups_.wait_idle();
-    }
-
-private:
-    CommandPool general_{CommandPool::default_size()};
-    CommandPool catalogue_{1};
-    CommandPool lookups_{1};
-};
 
 class Desktop final : public WindowPort {
 public:
@@ -683,7 +655,8 @@ int Desktop::run() {
 
 }  // namespace
 
-int run_desktop(const AppContext& context, const std::function<void()>& setup_hook, const CommandHandler& handler) {
+int run_desktop(const AppContext& context, const std::filesystem::path& data_folder,
+                const std::function<void()>& setup_hook, const CommandHandler& handler) {
     g_set_application_name(context.config.identity.product_name.c_str());
     // Classic scroll bars unless the user asks otherwise: WebKit's overlay
     // scroll bars repaint themselves every frame while the pointer is away
@@ -694,7 +667,7 @@ int run_desktop(const AppContext& context, const std::function<void()>& setup_ho
     static Desktop* desktop = nullptr;  // lives until the process ends
     desktop = new Desktop(context, handler);
     desktop->create_window(context.config.windows.front());
-    answer_later_starts(context.config.identity.identifier, desktop->window());
+    answer_later_starts(application_id(context.config.identity.identifier, data_folder), desktop->window());
     // The window exists; the hook runs to its end before the loop delivers
     // anything, so no command can arrive before the database is open.
     setup_hook();

@@ -5,11 +5,12 @@
 
 namespace corvello::shell {
 
-int run_desktop(const AppContext&, const std::function<void()>&, const CommandHandler&) {
+int run_desktop(const AppContext&, const std::filesystem::path&, const std::function<void()>&,
+                const CommandHandler&) {
     std::fprintf(stderr, "error while running the application: this build has no desktop window; use --serve\n");
     return 101;
 }
 
-void show_running_window(const AppContext&, const std::string&) {}
+void show_running_window(const AppContext&, const std::filesystem::path&, const std::string&) {}
 
 }  // namespace corvello::shell

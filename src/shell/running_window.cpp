@@ -1,5 +1,6 @@
 #include "shell/running_window.hpp"
 
+#include "shell/application_id.hpp"
 #include "shell/shell.hpp"
 
 namespace corvello::shell {
@@ -40,9 +41,10 @@ void answer_later_starts(const std::string& identifier, GtkWindow* window) {
     // Kept registered for the life of the process.
 }
 
-void show_running_window(const AppContext& context, const std::string& text) {
+void show_running_window(const AppContext& context, const std::filesystem::path& data_folder,
+                         const std::string& text) {
     if (!gtk_init_check(nullptr, nullptr)) return;  // no display: standard error has said it
-    GtkApplication* app = registered(context.config.identity.identifier);
+    GtkApplication* app = registered(application_id(context.config.identity.identifier, data_folder));
     if (app && g_application_get_is_remote(G_APPLICATION(app))) {
         g_application_activate(G_APPLICATION(app));
         if (GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app)))

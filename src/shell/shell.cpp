@@ -35,7 +35,7 @@ int Builder::run(AppContext context, const RunOptions& options) const {
         if (setup_) setup_();
     };
     if (options.serve) return run_browser_bridge(context, hook, handler, options.port);
-    return run_desktop(context, hook, handler);
+    return run_desktop(context, options.data_folder, hook, handler);
 }
 
 namespace {

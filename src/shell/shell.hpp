@@ -5,6 +5,7 @@
 #include "shell/bridge.hpp"
 #include "shell/config.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@ enum class Plugin { Opener, Updater };
 struct RunOptions {
     bool serve = false;  // the browser bridge instead of the window
     int port = 0;
+    std::filesystem::path data_folder;  // the window answers later starts of this folder
 };
 
 class Builder {
@@ -42,9 +44,11 @@ AppContext build_context_on_startup_thread();
 // Another program holds the data folder: bring its window to the front where
 // the session bus allows, else show `text` in a dialog (nothing without a
 // display; the caller has written it on standard error).
-void show_running_window(const AppContext& context, const std::string& text);
+void show_running_window(const AppContext& context, const std::filesystem::path& data_folder,
+                         const std::string& text);
 
 // The native window: GTK + WebKitGTK (desktop.cpp).
-int run_desktop(const AppContext& context, const std::function<void()>& setup_hook, const CommandHandler& handler);
+int run_desktop(const AppContext& context, const std::filesystem::path& data_folder,
+                const std::function<void()>& setup_hook, const CommandHandler& handler);
 
 }  // namespace corvello::shell

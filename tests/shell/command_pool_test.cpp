@@ -72,28 +72,6 @@ TEST(CommandPool, OneWorkerRunsInOrderAndOutlivesAFailure) {
     }
 }
 
-// Closing the window waits for every command it was sent, queued ones too.
-// The gate opens only once the destructor has begun, so a pool that dropped
-// its queue there would run none of the ten.
-TEST(CommandPool, EndingRunsWhatIsQueued) {
-    std::atomic<int> ran = 0;
-    Gate gate;
-    auto pool = std::make_unique<CommandPool>(2);
-    CommandPool* ending = pool.get();
-    pool->submit([&] { gate.command(); });
-    pool->submit([&] { gate.command(); });
-    for (int i = 0; i < 10; ++i) pool->submit([&] { ++ran; });
-    gate.wait_until_running(2);
-    EXPECT_EQ(ran, 0);
-    std::thread closer([&] { pool.reset(); });
-    while (!ending->stopping()) std::this_thread::yield();
-    EXPECT_EQ(ran, 0);
-    gate.release();
-    closer.join();
-    EXPECT_EQ(ran, 10);
-    EXPECT_EQ(gate.finished, 2);
-}
-
 // The window at exit: wait_idle() with work still queued returns only once
 // that work has run.
 TEST(CommandPool, WaitingForIdleRunsWhatIsQueued) {

@@ -45,7 +45,8 @@ describe('LoginPage', () => {
     mocks.login.mockResolvedValue({ success: true, user: asha, token: 'tok-1', error: null });
     await open();
     expect(document.activeElement).toBe(screen.getByLabelText('Username'));
-    expect(screen.getByLabelText('Username').getAttribute('maxlength')).toBe('64');
+    // Names stored before the 64-character bound still sign in: the sign-in field takes any length.
+    expect(screen.getByLabelText('Username').getAttribute('maxlength')).toBeNull();
     submit('asha', '  pass word  ');
     await screen.findByText('signed in as asha');
     expect(mocks.login).toHaveBeenCalledWith('asha', '  pass word  ');

@@ -16,7 +16,6 @@ import VisibilityOff from '@mui/icons-material/VisibilityOff';
 import { SESSION_ENDED_MESSAGE, useAuth } from '../../contexts/AuthContext';
 import { dropKeysUntilQuiet, releaseKeys } from '../../lib/quietKeys';
 import { brandBackground } from '../../widgets/brandBackground';
-import { usernameInputProps } from '../../lib/username';
 
 export function LoginPage() {
   const { login, sessionEnded, signOutNote } = useAuth();
@@ -100,7 +99,6 @@ export function LoginPage() {
             onChange={(e) => setUsername(e.target.value)}
             autoFocus
             autoComplete="username"
-            slotProps={usernameInputProps}
             fullWidth
             size="medium"
             margin="normal"
