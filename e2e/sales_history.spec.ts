@@ -190,7 +190,13 @@ test('the sales history reprints, returns part of a sale with a credit note, and
   const footer = await call<string | null>('settings_get', { key: 'invoice_footer_note' });
   expect(footer).toBeTruthy();
   expect(printedReceipt.text).toContain(footer);
-  await page.getByRole('button', { name: 'New Sale' }).click();
+  // A reprint starts no sale: it offers Close and Print, and Close leaves the history where it was.
+  const reprint = page.getByRole('dialog');
+  expect(await reprint.getByRole('button', { name: 'New Sale' }).count()).toBe(0);
+  expect(await reprint.getByRole('button', { name: /^Print Receipt/ }).count()).toBe(2);
+  await reprint.getByRole('button', { name: 'Close' }).click();
+  await receipt.waitFor({ state: 'detached' });
+  expect(new URL(page.url()).hash).toBe('#/sales-history');
   await dosaRow.getByRole('button', { name: 'View Invoice' }).click();
   const invoice = page.getByTestId('invoice-page');
   await invoice.waitFor();

@@ -1,5 +1,6 @@
-// Sign-in names are at most 64 characters (the back end counts code points;
-// a field's maxLength counts UTF-16 units, so it never lets more through).
+import { overBound } from './textBounds';
+
+// The back end refuses a new sign-in name over 64 characters with the same words.
 export const USERNAME_MAX_LENGTH = 64;
 
-export const usernameInputProps = { htmlInput: { maxLength: USERNAME_MAX_LENGTH } };
+export const usernameTooLong = (username: string) => overBound('Username', USERNAME_MAX_LENGTH, username);

@@ -11,9 +11,11 @@ export interface ReceiptDialogProps {
   onClose: () => void;
   data: ReceiptData | null;
   onPrintInvoice?: () => void;
+  /** Shown at the end of a sale: closing starts the next one, so the button says "New Sale"; a reprint says "Close". */
+  afterSale?: boolean;
 }
 
-export function ReceiptDialog({ open, onClose, data, onPrintInvoice }: ReceiptDialogProps) {
+export function ReceiptDialog({ open, onClose, data, onPrintInvoice, afterSale = false }: ReceiptDialogProps) {
   const { gstEnabled } = useAppSettings();
   const preview = useRef<HTMLDivElement>(null);
   if (!data) return null;
@@ -32,7 +34,7 @@ export function ReceiptDialog({ open, onClose, data, onPrintInvoice }: ReceiptDi
       previewSx={{ ...PAPER_SLIP_SX, maxWidth: 400 }}
       actions={
         <>
-          <Button onClick={onClose}>New Sale</Button>
+          <Button onClick={onClose}>{afterSale ? 'New Sale' : 'Close'}</Button>
           {onPrintInvoice && (
             <Button variant="outlined" onClick={onPrintInvoice}>
               Print Invoice (A4/A5)

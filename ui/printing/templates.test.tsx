@@ -157,12 +157,20 @@ describe('receipt dialog', () => {
     expect(doc.body.textContent).toContain('Tea');
   });
 
-  it('offers the full invoice only when there is a handler for it, and closes with New Sale', () => {
+  it.each([
+    { opener: 'a reprint', afterSale: false, shown: 'Close', hidden: 'New Sale' },
+    { opener: 'the end of a sale', afterSale: true, shown: 'New Sale', hidden: 'Close' },
+  ])('closes with $shown after $opener', ({ afterSale, shown, hidden }) => {
     const onClose = vi.fn();
-    const { unmount } = render(<ReceiptDialog open onClose={onClose} data={receipt} />);
-    expect(screen.queryByRole('button', { name: 'Print Invoice (A4/A5)' })).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: 'New Sale' }));
+    render(<ReceiptDialog open onClose={onClose} data={receipt} afterSale={afterSale} />);
+    expect(screen.queryByRole('button', { name: hidden })).toBeNull();
+    fireEvent.click(screen.getByRole('button', { name: shown }));
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('offers the full invoice only when there is a handler for it', () => {
+    const { unmount } = render(<ReceiptDialog open onClose={() => {}} data={receipt} />);
+    expect(screen.queryByRole('button', { name: 'Print Invoice (A4/A5)' })).toBeNull();
     unmount();
 
     const onPrintInvoice = vi.fn();

@@ -3,6 +3,7 @@ import { Alert, Box, Stack, TextField, Tooltip, Typography } from '@mui/material
 import ColorizeIcon from '@mui/icons-material/Colorize';
 import { failureText } from '../api/failureText';
 import { FormDialog } from './FormDialog';
+import { formChanged } from './formValues';
 
 export const CATEGORY_PALETTE = [
   '#1565C0',
@@ -74,15 +75,23 @@ export function CategoryDialog<C extends CategoryRecord>({
   const [description, setDescription] = useState('');
   const [color, setColor] = useState(DEFAULT_CATEGORY_COLOR);
   const [sortOrder, setSortOrder] = useState('0');
+  const [opened, setOpened] = useState({ name: '', description: '', color: DEFAULT_CATEGORY_COLOR, sortOrder: '0' });
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
   useEffect(() => {
     if (!open) return;
-    setName(category?.name ?? '');
-    setDescription(category?.description ?? '');
-    setColor(category?.color || DEFAULT_CATEGORY_COLOR);
-    setSortOrder(String(category ? category.sort_order : nextSortOrder));
+    const values = {
+      name: category?.name ?? '',
+      description: category?.description ?? '',
+      color: category?.color || DEFAULT_CATEGORY_COLOR,
+      sortOrder: String(category ? category.sort_order : nextSortOrder),
+    };
+    setOpened(values);
+    setName(values.name);
+    setDescription(values.description);
+    setColor(values.color);
+    setSortOrder(values.sortOrder);
     setError(null);
   }, [open, category, nextSortOrder]);
 
@@ -115,6 +124,7 @@ export function CategoryDialog<C extends CategoryRecord>({
       submitDisabled={saving || !name.trim()}
       onSubmit={() => void save()}
       onClose={onClose}
+      dirty={formChanged(opened, { name, description, color, sortOrder })}
     >
       <Stack spacing={2} sx={{ pt: 1 }}>
         {error && <Alert severity="error">{error}</Alert>}

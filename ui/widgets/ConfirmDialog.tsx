@@ -16,6 +16,8 @@ export interface ConfirmDialogProps {
   confirmColor?: ConfirmColor;
   /** The confirm button has the focus when the dialog opens, so Enter confirms. */
   confirmFocused?: boolean;
+  /** The cancel button is the default instead: shown as the main button and focused, so Enter cancels. */
+  cancelFocused?: boolean;
   onConfirm: () => void;
   onCancel: () => void;
 }
@@ -29,6 +31,7 @@ export function ConfirmDialog({
   cancelLabel = 'Cancel',
   confirmColor = 'primary',
   confirmFocused = false,
+  cancelFocused = false,
   onConfirm,
   onCancel,
 }: ConfirmDialogProps) {
@@ -39,8 +42,15 @@ export function ConfirmDialog({
         <DialogContentText color="text.secondary">{message}</DialogContentText>
       </DialogContent>
       <DialogActions sx={{ px: 3, pb: 2 }}>
-        <Button onClick={onCancel}>{cancelLabel}</Button>
-        <Button onClick={onConfirm} variant="contained" color={confirmColor} autoFocus={confirmFocused}>
+        <Button onClick={onCancel} variant={cancelFocused ? 'contained' : 'text'} autoFocus={cancelFocused}>
+          {cancelLabel}
+        </Button>
+        <Button
+          onClick={onConfirm}
+          variant={cancelFocused ? 'text' : 'contained'}
+          color={confirmColor}
+          autoFocus={confirmFocused}
+        >
           {confirmLabel}
         </Button>
       </DialogActions>

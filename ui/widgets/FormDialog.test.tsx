@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { FormDialog } from './FormDialog';
 
@@ -18,6 +18,43 @@ describe('form dialog', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
     fireEvent.click(screen.getByRole('button', { name: 'Cancel' }));
     expect(onClose).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe('a form dialog that knows whether it was changed', () => {
+  function mount(dirty: boolean) {
+    const onClose = vi.fn();
+    render(
+      <FormDialog open title="Add Task" maxWidth="xs" submitLabel="Create" onSubmit={() => {}} onClose={onClose} dirty={dirty}>
+        <input aria-label="Title" />
+      </FormDialog>,
+    );
+    return onClose;
+  }
+  const ways = {
+    Escape: () => fireEvent.keyDown(screen.getByLabelText('Title'), { key: 'Escape' }),
+    Cancel: () => fireEvent.click(screen.getByRole('button', { name: 'Cancel' })),
+    'a click outside': () => fireEvent.click(document.querySelector('.MuiBackdrop-root') as HTMLElement),
+  };
+
+  it.each(Object.entries(ways))('closes at once on %s while unchanged', (_way, leave) => {
+    const onClose = mount(false);
+    leave();
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(screen.queryByText('Discard the changes?')).toBeNull();
+  });
+
+  it.each(Object.entries(ways))('asks on %s once changed; Keep Editing stays, Discard closes', async (_way, leave) => {
+    const onClose = mount(true);
+    leave();
+    await screen.findByText('Discard the changes?');
+    fireEvent.click(screen.getByRole('button', { name: 'Keep Editing' }));
+    expect(onClose).not.toHaveBeenCalled();
+    await waitFor(() => expect(screen.queryByText('Discard the changes?')).toBeNull());
+
+    leave();
+    fireEvent.click(await screen.findByRole('button', { name: 'Discard' }));
+    expect(onClose).toHaveBeenCalledTimes(1);
   });
 });
 

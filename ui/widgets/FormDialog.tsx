@@ -1,4 +1,5 @@
 import type { KeyboardEvent, ReactNode } from 'react';
+import { useDiscardQuestion } from './useDiscardQuestion';
 import Button from '@mui/material/Button';
 import Dialog, { type DialogProps } from '@mui/material/Dialog';
 import DialogActions from '@mui/material/DialogActions';
@@ -24,17 +25,13 @@ export interface FormDialogProps {
   onExited?: () => void;
   /** Enter in a one-line field submits, as the main button would (a text area keeps its new lines). */
   enterSubmits?: boolean;
+  /**
+   * Whether the form holds something other than what it opened with. Given,
+   * the form asks before Escape, Cancel or a click outside discards it (see
+   * useDiscardQuestion); left out, it closes as the till's quick dialogs do.
+   */
+  dirty?: boolean;
   children: ReactNode;
-}
-
-/**
- * A form dialog's close handler: Escape (and the dialog's own Cancel) close it,
- * a click outside it does not, so a stray click never throws away what was typed.
- */
-export function closeOnEscapeOnly(onClose: () => void) {
-  return (_event: object, reason: 'backdropClick' | 'escapeKeyDown') => {
-    if (reason !== 'backdropClick') onClose();
-  };
 }
 
 /**
@@ -61,31 +58,36 @@ export function FormDialog({
   onClose,
   onExited,
   enterSubmits = false,
+  dirty,
   children,
 }: FormDialogProps) {
+  const leave = useDiscardQuestion(open, dirty, onClose);
   const submitOnEnter = (event: KeyboardEvent<HTMLElement>) => {
     if (!enterInField(event)) return;
     event.preventDefault();
     if (!submitDisabled) onSubmit();
   };
   return (
-    <Dialog
-      open={open}
-      onClose={closeOnEscapeOnly(onClose)}
-      maxWidth={maxWidth}
-      fullWidth
-      disableRestoreFocus={onExited !== undefined}
-      slotProps={{ transition: { onExited } }}
-    >
-      <DialogTitle>{title}</DialogTitle>
-      <DialogContent onKeyDown={enterSubmits ? submitOnEnter : undefined}>{children}</DialogContent>
-      <DialogActions sx={{ px: 3, pb: 2 }}>
-        <Button onClick={onClose}>{cancelLabel}</Button>
-        <Button variant="contained" startIcon={submitIcon} disabled={submitDisabled} onClick={onSubmit}>
-          {submitLabel}
-        </Button>
-      </DialogActions>
-    </Dialog>
+    <>
+      <Dialog
+        open={open}
+        onClose={leave.onDialogClose}
+        maxWidth={maxWidth}
+        fullWidth
+        disableRestoreFocus={onExited !== undefined}
+        slotProps={{ transition: { onExited } }}
+      >
+        <DialogTitle>{title}</DialogTitle>
+        <DialogContent onKeyDown={enterSubmits ? submitOnEnter : undefined}>{children}</DialogContent>
+        <DialogActions sx={{ px: 3, pb: 2 }}>
+          <Button onClick={leave.close}>{cancelLabel}</Button>
+          <Button variant="contained" startIcon={submitIcon} disabled={submitDisabled} onClick={onSubmit}>
+            {submitLabel}
+          </Button>
+        </DialogActions>
+      </Dialog>
+      {leave.question}
+    </>
   );
 }
 

@@ -20,7 +20,7 @@ interface Props {
 
 export function ProductFormDialog({ open, product, onClose, onSaved }: Props) {
   const [categories, setCategories] = useState<Category[]>([]);
-  const { form, setForm, field, saving, save, canSave } = useRecordForm({
+  const { form, setForm, field, saving, save, canSave, dirty } = useRecordForm({
     open,
     editing: product,
     blank: BLANK_PRODUCT_FORM,
@@ -52,6 +52,7 @@ export function ProductFormDialog({ open, product, onClose, onSaved }: Props) {
       submitDisabled={saving || !canSave}
       onSubmit={() => void save()}
       onClose={onClose}
+      dirty={dirty}
     >
       <Grid container spacing={2} sx={{ pt: 1 }}>
         <Grid size={{ xs: 12, sm: 3 }}>

@@ -1,5 +1,6 @@
 import { useEffect, useState, type ChangeEvent } from 'react';
 import { failureText } from '../api/failureText';
+import { formChanged } from './formValues';
 
 export interface RecordFormOptions<Values, Row extends { id: number }, Saved> {
   open: boolean;
@@ -27,10 +28,14 @@ export interface RecordFormOptions<Values, Row extends { id: number }, Saved> {
 export function useRecordForm<Values, Row extends { id: number }, Saved>(o: RecordFormOptions<Values, Row, Saved>) {
   const { open, editing, blank, fromRow } = o;
   const [form, setForm] = useState<Values>(blank);
+  const [opened, setOpened] = useState<Values>(blank);
   const [saving, setSaving] = useState(false);
 
   useEffect(() => {
-    if (open) setForm(editing ? fromRow(editing) : blank);
+    if (!open) return;
+    const values = editing ? fromRow(editing) : blank;
+    setOpened(values);
+    setForm(values);
     // blank and fromRow are module constants: the form is refilled on opening only.
   }, [open, editing]);
 
@@ -60,5 +65,5 @@ export function useRecordForm<Values, Row extends { id: number }, Saved>(o: Reco
     }
   };
 
-  return { form, setForm, field, saving, save, canSave: o.canSave(form) };
+  return { form, setForm, field, saving, save, canSave: o.canSave(form), dirty: formChanged(opened, form) };
 }

@@ -41,7 +41,7 @@ interface Props {
 const dateLabel = { inputLabel: { shrink: true } };
 
 export function AmcFormDialog({ open, contract, parties, services, onClose, onSaved }: Props) {
-  const { form, setForm, saving, save, canSave } = useRecordForm({
+  const { form, setForm, saving, save, canSave, dirty } = useRecordForm({
     open,
     editing: contract,
     blank: BLANK_AMC_FORM,
@@ -87,6 +87,7 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
       submitDisabled={saving || !canSave}
       onSubmit={() => void save()}
       onClose={onClose}
+      dirty={dirty}
     >
       <Grid container spacing={2} sx={{ pt: 1 }}>
         <Grid size={{ xs: 12, sm: 6 }}>

@@ -309,6 +309,7 @@ export function BillingPage() {
         />
         <PaymentDialog open={paymentOpen} onClose={() => setPaymentOpen(false)} onComplete={completeSale} />
         <ReceiptDialog
+          afterSale
           open={receiptOpen}
           onClose={() => {
             setReceiptOpen(false);

@@ -33,6 +33,7 @@ import { useCartActions, useCartCustomer } from '../../contexts/CartContext';
 import { FormDialog } from '../../widgets/FormDialog';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { validateGstin } from '../../tax';
+import { GSTIN_LENGTH, gstinTooLong } from '../../lib/textBounds';
 import { customerFromParty, customerIsInterstate } from './billing';
 import { KeyCap, TILL_KEYS } from './tillKeys';
 
@@ -116,7 +117,8 @@ interface QuickForm {
 const emptyForm = (type: string): QuickForm => ({ name: '', mobile: '', email: '', gstin: '', billing_address: '', type });
 
 function gstinHint(gstin: string): string {
-  if (gstin.length < 15) return 'For B2B invoices';
+  if (gstinTooLong(gstin)) return gstinTooLong(gstin);
+  if (gstin.length < GSTIN_LENGTH) return 'For B2B invoices';
   const check = validateGstin(gstin);
   if (check.valid) return `${check.stateName} (${check.stateCode})`;
   return check.error || 'Invalid';
@@ -374,7 +376,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, onLeave, keyTarget
         title={`New ${word}`}
         maxWidth="xs"
         submitLabel="Create & Select"
-        submitDisabled={form.name.trim() === ''}
+        submitDisabled={form.name.trim() === '' || gstinTooLong(form.gstin) !== ''}
         onSubmit={() => void create()}
         enterSubmits
         onClose={closeDialog}
@@ -405,9 +407,10 @@ function PartyPickerView({ filterType = 'customer', onPicked, onLeave, keyTarget
             label="GSTIN (optional)"
             size="small"
             value={form.gstin}
-            onChange={(e) => setForm({ ...form, gstin: e.target.value.toUpperCase().slice(0, 15) })}
+            onChange={(e) => setForm({ ...form, gstin: e.target.value.toUpperCase() })}
+            error={gstinTooLong(form.gstin) !== ''}
             helperText={gstinHint(form.gstin)}
-            slotProps={{ htmlInput: { maxLength: 15, style: { fontFamily: 'monospace', textTransform: 'uppercase' } } }}
+            slotProps={{ htmlInput: { style: { fontFamily: 'monospace', textTransform: 'uppercase' } } }}
           />
           <TextField
             label="Address"

@@ -4,6 +4,8 @@ import { api, type Party } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { FormDialog } from '../../widgets/FormDialog';
+import { formChanged } from '../../widgets/formValues';
+import { panTooLong } from '../../lib/textBounds';
 import { SelectField } from '../../widgets/SelectField';
 import {
   BLANK_PARTY_FORM,
@@ -33,6 +35,7 @@ export function PartyFormDialog({ open, party, onClose, onSaved }: PartyFormDial
   const { settings } = useAppSettings();
   const currency = settings.currency_symbol ?? '';
   const [form, setForm] = useState<PartyFormValues>(BLANK_PARTY_FORM);
+  const [opened, setOpened] = useState<PartyFormValues>(BLANK_PARTY_FORM);
   const [gstinNote, setGstinNote] = useState('');
   const [gstinInvalid, setGstinInvalid] = useState(false);
   const [saving, setSaving] = useState(false);
@@ -40,7 +43,9 @@ export function PartyFormDialog({ open, party, onClose, onSaved }: PartyFormDial
 
   useEffect(() => {
     if (!open) return;
-    setForm(party ? formFromParty(party) : BLANK_PARTY_FORM);
+    const values = party ? formFromParty(party) : BLANK_PARTY_FORM;
+    setOpened(values);
+    setForm(values);
     setGstinNote('');
     setGstinInvalid(false);
     setFailure(null);
@@ -87,6 +92,7 @@ export function PartyFormDialog({ open, party, onClose, onSaved }: PartyFormDial
       submitDisabled={!canSave}
       onSubmit={save}
       onClose={onClose}
+      dirty={formChanged(opened, form)}
     >
       {failure && (
         <Alert severity="error" sx={{ mb: 2 }} onClose={() => setFailure(null)}>
@@ -122,7 +128,7 @@ export function PartyFormDialog({ open, party, onClose, onSaved }: PartyFormDial
             error={gstinInvalid}
             helperText={gstinNote || 'For B2B invoices'}
             slotProps={{
-              htmlInput: { maxLength: 15, style: { ...mono, textTransform: 'uppercase' } },
+              htmlInput: { style: { ...mono, textTransform: 'uppercase' } },
               formHelperText: { sx: !gstinInvalid && gstinNote ? { color: 'success.main' } : undefined },
             }}
           />
@@ -133,7 +139,9 @@ export function PartyFormDialog({ open, party, onClose, onSaved }: PartyFormDial
             fullWidth
             value={form.pan}
             onChange={set('pan')}
-            slotProps={{ htmlInput: { maxLength: 10, style: { ...mono, textTransform: 'uppercase' } } }}
+            error={panTooLong(form.pan) !== ''}
+            helperText={panTooLong(form.pan) || undefined}
+            slotProps={{ htmlInput: { style: { ...mono, textTransform: 'uppercase' } } }}
           />
         </Grid>
         <Grid size={12}>

@@ -1,5 +1,6 @@
 import type { CreateParty, Party } from '../../api';
 import { validateGstin } from '../../tax';
+import { GSTIN_LENGTH, gstinTooLong, panTooLong } from '../../lib/textBounds';
 
 export type PartyType = 'customer' | 'vendor' | 'both';
 
@@ -89,9 +90,9 @@ export interface GstinEntry {
 export function enterGstin(form: PartyFormValues, typed: string): GstinEntry {
   const gstin = typed.toUpperCase();
   let stateCode = '';
-  let note = '';
-  let invalid = false;
-  if (gstin.length === 15) {
+  let note = gstinTooLong(gstin);
+  let invalid = note !== '';
+  if (gstin.length === GSTIN_LENGTH) {
     const check = validateGstin(gstin);
     if (check.valid) {
       stateCode = check.stateCode;
@@ -105,6 +106,7 @@ export function enterGstin(form: PartyFormValues, typed: string): GstinEntry {
 }
 
 export function canSaveParty(form: PartyFormValues): boolean {
+  if (gstinTooLong(form.gstin) || panTooLong(form.pan)) return false;
   return form.name.trim() !== '' && parseAmount(form.opening_balance) !== null;
 }
 

@@ -8,7 +8,8 @@ import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { LineItemsTable } from './LineItemsTable';
 import { chosenLines, emptyOrderLine, lineTotals, orderForm, type OrderLine } from './purchaseFigures';
-import { closeOnEscapeOnly } from '../../widgets/FormDialog';
+import { formChanged } from '../../widgets/formValues';
+import { useDiscardQuestion } from '../../widgets/useDiscardQuestion';
 
 interface Props {
   open: boolean;
@@ -27,12 +28,14 @@ export function PurchaseOrderForm({ open, onClose, onSaved, editOrder }: Props) 
   const [notes, setNotes] = useState('');
   const [expectedDate, setExpectedDate] = useState('');
   const [lines, setLines] = useState<OrderLine[]>([emptyOrderLine()]);
+  const [opened, setOpened] = useState(() => orderForm(null));
   const [saving, setSaving] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
 
   useEffect(() => {
     if (!open) return;
     const form = orderForm(editOrder);
+    setOpened(form);
     setVendor(form.vendor);
     setNotes(form.notes);
     setExpectedDate(form.expectedDate);
@@ -76,81 +79,86 @@ export function PurchaseOrderForm({ open, onClose, onSaved, editOrder }: Props) 
       .finally(() => setSaving(false));
   };
 
+  const leave = useDiscardQuestion(open, formChanged(opened, { vendor, notes, expectedDate, lines }), onClose);
+
   // A vendor that is no longer listed still shows by its order's name.
   const missingVendor = vendor !== '' && !vendors.some((v) => String(v.id) === vendor);
 
   return (
-    <Dialog open={open} onClose={closeOnEscapeOnly(onClose)} maxWidth="lg" fullWidth>
-      <DialogTitle>{editOrder ? 'Edit Purchase Order' : 'New Purchase Order'}</DialogTitle>
-      <DialogContent>
-        {failure && (
-          <Alert severity="error" sx={{ mb: 2 }} onClose={() => setFailure(null)}>
-            {failure}
-          </Alert>
-        )}
-        <Grid container spacing={2} sx={{ pt: 1, mb: 2 }}>
-          <Grid size={{ xs: 12, sm: 4 }}>
-            <TextField
-              select
-              label="Vendor"
-              fullWidth
-              value={vendor}
-              onChange={(e) => setVendor(e.target.value)}
-              slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
-            >
-              <MenuItem value="">Select vendor...</MenuItem>
-              {missingVendor && <MenuItem value={vendor}>{editOrder?.party_name || `Vendor #${vendor}`}</MenuItem>}
-              {vendors.map((v) => (
-                <MenuItem key={v.id} value={String(v.id)}>
-                  {v.name}
-                </MenuItem>
-              ))}
-            </TextField>
+    <>
+      <Dialog open={open} onClose={leave.onDialogClose} maxWidth="lg" fullWidth>
+        <DialogTitle>{editOrder ? 'Edit Purchase Order' : 'New Purchase Order'}</DialogTitle>
+        <DialogContent>
+          {failure && (
+            <Alert severity="error" sx={{ mb: 2 }} onClose={() => setFailure(null)}>
+              {failure}
+            </Alert>
+          )}
+          <Grid container spacing={2} sx={{ pt: 1, mb: 2 }}>
+            <Grid size={{ xs: 12, sm: 4 }}>
+              <TextField
+                select
+                label="Vendor"
+                fullWidth
+                value={vendor}
+                onChange={(e) => setVendor(e.target.value)}
+                slotProps={{ select: { displayEmpty: true }, inputLabel: { shrink: true } }}
+              >
+                <MenuItem value="">Select vendor...</MenuItem>
+                {missingVendor && <MenuItem value={vendor}>{editOrder?.party_name || `Vendor #${vendor}`}</MenuItem>}
+                {vendors.map((v) => (
+                  <MenuItem key={v.id} value={String(v.id)}>
+                    {v.name}
+                  </MenuItem>
+                ))}
+              </TextField>
+            </Grid>
+            <Grid size={{ xs: 12, sm: 3 }}>
+              <TextField
+                label="Expected Delivery Date"
+                type="date"
+                fullWidth
+                value={expectedDate}
+                onChange={(e) => setExpectedDate(e.target.value)}
+                slotProps={{ inputLabel: { shrink: true } }}
+              />
+            </Grid>
+            <Grid size={{ xs: 12, sm: 5 }}>
+              <TextField label="Notes" fullWidth value={notes} onChange={(e) => setNotes(e.target.value)} />
+            </Grid>
           </Grid>
-          <Grid size={{ xs: 12, sm: 3 }}>
-            <TextField
-              label="Expected Delivery Date"
-              type="date"
-              fullWidth
-              value={expectedDate}
-              onChange={(e) => setExpectedDate(e.target.value)}
-              slotProps={{ inputLabel: { shrink: true } }}
-            />
-          </Grid>
-          <Grid size={{ xs: 12, sm: 5 }}>
-            <TextField label="Notes" fullWidth value={notes} onChange={(e) => setNotes(e.target.value)} />
-          </Grid>
-        </Grid>
-        <LineItemsTable
-          lines={lines}
-          products={products}
-          taxKey="gst_amount"
-          currency={currency}
-          onChange={setLines}
-          onAdd={() => setLines((current) => [...current, emptyOrderLine()])}
-          keepOne
-        />
-      </DialogContent>
-      <DialogActions sx={{ px: 3, pb: 2 }}>
-        <Button onClick={onClose}>Cancel</Button>
-        <Box flexGrow={1} />
-        <Button
-          variant="outlined"
-          startIcon={<SaveIcon />}
-          disabled={saving || kept.length === 0}
-          onClick={() => save('draft')}
-        >
-          Save as Draft
-        </Button>
-        <Button
-          variant="contained"
-          startIcon={<SendIcon />}
-          disabled={saving || kept.length === 0 || vendor === ''}
-          onClick={() => save('sent')}
-        >
-          Save &amp; Send
-        </Button>
-      </DialogActions>
-    </Dialog>
+          <LineItemsTable
+            lines={lines}
+            products={products}
+            taxKey="gst_amount"
+            currency={currency}
+            onChange={setLines}
+            onAdd={() => setLines((current) => [...current, emptyOrderLine()])}
+            keepOne
+          />
+        </DialogContent>
+        <DialogActions sx={{ px: 3, pb: 2 }}>
+          <Button onClick={leave.close}>Cancel</Button>
+          <Box flexGrow={1} />
+          <Button
+            variant="outlined"
+            startIcon={<SaveIcon />}
+            disabled={saving || kept.length === 0}
+            onClick={() => save('draft')}
+          >
+            Save as Draft
+          </Button>
+          <Button
+            variant="contained"
+            startIcon={<SendIcon />}
+            disabled={saving || kept.length === 0 || vendor === ''}
+            onClick={() => save('sent')}
+          >
+            Save &amp; Send
+          </Button>
+        </DialogActions>
+      </Dialog>
+      {leave.question}
+    </>
   );
 }

@@ -24,7 +24,7 @@ const capitalised = (word: string) => word.charAt(0).toUpperCase() + word.slice(
 
 export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
   const [categories, setCategories] = useState<ServiceCategory[]>([]);
-  const { form, setForm, field, saving, save, canSave } = useRecordForm({
+  const { form, setForm, field, saving, save, canSave, dirty } = useRecordForm({
     open,
     editing: service,
     blank: BLANK_SERVICE_FORM,
@@ -54,6 +54,7 @@ export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
       submitDisabled={saving || !canSave}
       onSubmit={() => void save()}
       onClose={onClose}
+      dirty={dirty}
     >
       <Grid container spacing={2} sx={{ pt: 1 }}>
         <Grid size={{ xs: 12, sm: 6 }}>

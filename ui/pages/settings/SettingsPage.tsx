@@ -29,6 +29,7 @@ import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { PageTitle } from '../../widgets/PageTitle';
 import { applyGstin, changedSettings, switchesFrom, type Switches } from './settingsDraft';
+import { gstinTooLong } from '../../lib/textBounds';
 
 const TABS = ['Account', 'GST & Tax', 'Printing', 'Notifications', 'Appearance'];
 
@@ -127,6 +128,8 @@ export function SettingsPage() {
   };
 
   const stateCode = value('business_state_code');
+  // A GSTIN over its length is refused whole, so the settings cannot be saved with it.
+  const overLong = switches.gst_enabled && gstinTooLong(value('business_gstin')) !== '';
   const priceIncludesGst = draft.price_includes_gst === 'true' ? 'true' : 'false';
   const roundOff = draft.auto_round_off === 'false' ? 'false' : 'true';
   const theme = draft.theme_mode === 'dark' ? 'dark' : 'light';
@@ -135,7 +138,7 @@ export function SettingsPage() {
     <Box>
       <Stack direction="row" justifyContent="space-between" alignItems="center" sx={{ mb: 2 }}>
         <PageTitle gutterBottom={false}>Settings</PageTitle>
-        <Button variant="contained" startIcon={<SaveIcon />} disabled={saving} onClick={() => void save()}>
+        <Button variant="contained" startIcon={<SaveIcon />} disabled={saving || overLong} onClick={() => void save()}>
           Save Changes
         </Button>
       </Stack>
@@ -220,10 +223,10 @@ export function SettingsPage() {
                       fullWidth
                       value={value('business_gstin')}
                       onChange={onGstin}
+                      error={gstinTooLong(value('business_gstin')) !== ''}
                       helperText={gstinMessage || `State: ${stateCode || 'Not set'}`}
                       slotProps={{
                         htmlInput: {
-                          maxLength: 15,
                           style: { fontFamily: 'monospace', textTransform: 'uppercase', letterSpacing: 2 },
                         },
                       }}

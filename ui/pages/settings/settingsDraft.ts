@@ -1,5 +1,6 @@
 import type { SettingsMap } from '../../api';
 import { validateGstin } from '../../tax';
+import { GSTIN_LENGTH, gstinTooLong } from '../../lib/textBounds';
 
 /** The four switches of the screen and the rule each key is read by. */
 export interface Switches {
@@ -49,7 +50,7 @@ export function changedSettings(
 export function applyGstin(draft: SettingsMap, typed: string): { draft: SettingsMap; message: string } {
   const gstin = typed.toUpperCase();
   const next: SettingsMap = { ...draft, business_gstin: gstin };
-  if (gstin.length !== 15) return { draft: next, message: '' };
+  if (gstin.length !== GSTIN_LENGTH) return { draft: next, message: gstinTooLong(gstin) };
   const check = validateGstin(gstin);
   if (!check.valid) return { draft: next, message: check.error || 'Invalid' };
   return {

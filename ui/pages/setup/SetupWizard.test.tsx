@@ -106,7 +106,6 @@ describe('SetupWizard', () => {
     click('Next');
     expect(screen.getByText('Administrator', { selector: 'h6' })).toBeTruthy();
     type('Full Name', 'Asha Rao');
-    expect(screen.getByLabelText('Username').getAttribute('maxlength')).toBe('64');
     type('Username', ' asha ');
     type('Password', 'secret-pass');
     click('Next');

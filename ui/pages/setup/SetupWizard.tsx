@@ -16,14 +16,16 @@ import { api } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { brandBackground } from '../../widgets/brandBackground';
-import { AdminStep, BusinessDetailsStep, BusinessTypeStep, GstStep, SummaryList } from './steps';
+import { AdminStep, BusinessDetailsStep, BusinessTypeStep, GstStep, SummaryList, onEnter } from './steps';
 import {
   buildSummary,
   initialWizard,
+  overBoundIn,
   provisionArgs,
   settingsToSave,
   signInForSetup,
   signOutOfSetup,
+  stepProblem,
   stepsFor,
   type StepKey,
   type WizardInputs,
@@ -43,13 +45,18 @@ export function SetupWizard() {
   const [needsAdmin, setNeedsAdmin] = useState(true);
   const [active, setActive] = useState<StepKey>('mode');
   const [warning, setWarning] = useState('');
+  // What Enter found missing in the shown step; any change of input or step clears it.
+  const [missing, setMissing] = useState('');
   const [busy, setBusy] = useState(false);
   const provisioned = useRef(false);
 
   const steps = stepsFor(needsAdmin);
   const index = steps.indexOf(active);
 
-  const change = (patch: Partial<WizardInputs>) => setInputs((current) => ({ ...current, ...patch }));
+  const change = (patch: Partial<WizardInputs>) => {
+    setMissing('');
+    setInputs((current) => ({ ...current, ...patch }));
+  };
 
   useEffect(() => {
     let cancelled = false;
@@ -84,6 +91,7 @@ export function SetupWizard() {
 
   const go = (offset: number) => {
     const next = steps[index + offset];
+    setMissing('');
     if (next) setActive(next);
   };
 
@@ -123,19 +131,33 @@ export function SetupWizard() {
     }
   };
 
+  // Enter in a step's last field. `patch` is what that same key chose, not yet in `inputs`.
+  const advance = (patch: Partial<WizardInputs> = {}) => {
+    const problem = stepProblem(active, { ...inputs, ...patch });
+    if (problem) setMissing(problem);
+    else if (active === 'done') void getStarted();
+    else go(1);
+  };
+
   let body: ReactNode;
   switch (active) {
     case 'mode':
-      body = <BusinessTypeStep mode={inputs.businessMode} onChange={(businessMode) => change({ businessMode })} />;
+      body = (
+        <BusinessTypeStep
+          mode={inputs.businessMode}
+          onChange={(businessMode) => change({ businessMode })}
+          onAdvance={advance}
+        />
+      );
       break;
     case 'details':
-      body = <BusinessDetailsStep inputs={inputs} onChange={change} />;
+      body = <BusinessDetailsStep inputs={inputs} onChange={change} onAdvance={advance} />;
       break;
     case 'gst':
-      body = <GstStep inputs={inputs} onChange={change} />;
+      body = <GstStep inputs={inputs} onChange={change} onAdvance={advance} />;
       break;
     case 'admin':
-      body = <AdminStep inputs={inputs} onChange={change} />;
+      body = <AdminStep inputs={inputs} onChange={change} onAdvance={advance} />;
       break;
     case 'done':
       body = (
@@ -149,6 +171,8 @@ export function SetupWizard() {
               id="load-sample-data"
               checked={inputs.loadSampleData}
               onChange={(e) => change({ loadSampleData: e.target.checked })}
+              onKeyDown={onEnter(() => advance())}
+              autoFocus
               sx={{ mt: -1, ml: -1 }}
             />
             <Box component="label" htmlFor="load-sample-data" sx={{ cursor: 'pointer' }}>
@@ -168,7 +192,7 @@ export function SetupWizard() {
       break;
   }
 
-  const nextDisabled = active === 'gst' && inputs.gstRegistered === null;
+  const nextDisabled = (active === 'gst' && inputs.gstRegistered === null) || overBoundIn(active, inputs) !== '';
 
   return (
     <Box
@@ -205,6 +229,11 @@ export function SetupWizard() {
           </Stepper>
 
           <Box sx={{ minHeight: 260 }}>{body}</Box>
+          {missing && (
+            <Alert severity="warning" sx={{ mt: 2 }}>
+              {missing}
+            </Alert>
+          )}
 
           <Box sx={{ display: 'flex', justifyContent: 'space-between', mt: 3 }}>
             {index > 0 ? (

@@ -1,5 +1,5 @@
 // The steps of the setup wizard; each edits a slice of the wizard's inputs.
-import type { ReactNode } from 'react';
+import { useRef, type KeyboardEvent, type ReactNode } from 'react';
 import Alert from '@mui/material/Alert';
 import Box from '@mui/material/Box';
 import Card from '@mui/material/Card';
@@ -20,11 +20,30 @@ import StorefrontIcon from '@mui/icons-material/Storefront';
 import VerifiedIcon from '@mui/icons-material/Verified';
 import type { BusinessMode } from '../../api';
 import { BUSINESS_MODES, TAX_RATES, gstChoice, gstinInput, type WizardInputs } from './wizard';
-import { usernameInputProps } from '../../lib/username';
+import { usernameTooLong } from '../../lib/username';
 
 interface StepProps {
   inputs: WizardInputs;
   onChange: (patch: Partial<WizardInputs>) => void;
+  /**
+   * Enter in the step's last field: on to the next step, or say what is
+   * missing. `patch` is what the same key chose, not yet in the inputs.
+   */
+  onAdvance: (patch?: Partial<WizardInputs>) => void;
+}
+
+/**
+ * A plain Enter runs the action. Its default is prevented: the focus moves in
+ * the same event, and the key's press must not then act on the control that
+ * receives it (a choice card would be chosen).
+ */
+export function onEnter(action: () => void) {
+  return (event: KeyboardEvent<HTMLElement>) => {
+    if (event.key !== 'Enter' || event.nativeEvent.isComposing) return;
+    if (event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
+    event.preventDefault();
+    action();
+  };
 }
 
 const MODE_ICONS: Record<BusinessMode, ReactNode> = {
@@ -46,11 +65,16 @@ function ChoiceCard({
   selected,
   color,
   onClick,
+  onEnterKey,
+  autoFocus = false,
   children,
 }: {
   selected: boolean;
   color: 'primary' | 'success' | 'warning';
   onClick: () => void;
+  /** Enter on the card: chooses it and goes on, where a click only chooses. */
+  onEnterKey: () => void;
+  autoFocus?: boolean;
   children: ReactNode;
 }) {
   return (
@@ -65,7 +89,13 @@ function ChoiceCard({
         transition: 'border-color 0.15s ease, background-color 0.15s ease',
       })}
     >
-      <CardActionArea onClick={onClick} aria-pressed={selected} sx={{ height: '100%' }}>
+      <CardActionArea
+        onClick={onClick}
+        onKeyDown={onEnter(onEnterKey)}
+        autoFocus={autoFocus}
+        aria-pressed={selected}
+        sx={{ height: '100%' }}
+      >
         {children}
       </CardActionArea>
     </Card>
@@ -111,13 +141,29 @@ function ChoiceRow({ icon, label, caption, color }: ChoiceTextProps) {
   );
 }
 
-export function BusinessTypeStep({ mode, onChange }: { mode: BusinessMode; onChange: (mode: BusinessMode) => void }) {
+interface BusinessTypeStepProps {
+  mode: BusinessMode;
+  onChange: (mode: BusinessMode) => void;
+  onAdvance: () => void;
+}
+
+export function BusinessTypeStep({ mode, onChange, onAdvance }: BusinessTypeStepProps) {
   return (
     <Box>
       <StepHeading>What type of business are you?</StepHeading>
       <Box sx={{ display: 'grid', gridTemplateColumns: { xs: '1fr', sm: '1fr 1fr' }, gap: 2 }}>
         {BUSINESS_MODES.map((m) => (
-          <ChoiceCard key={m.mode} selected={mode === m.mode} color="primary" onClick={() => onChange(m.mode)}>
+          <ChoiceCard
+            key={m.mode}
+            selected={mode === m.mode}
+            color="primary"
+            autoFocus={mode === m.mode}
+            onClick={() => onChange(m.mode)}
+            onEnterKey={() => {
+              onChange(m.mode);
+              onAdvance();
+            }}
+          >
             <ChoiceText
               icon={MODE_ICONS[m.mode]}
               label={m.label}
@@ -131,7 +177,7 @@ export function BusinessTypeStep({ mode, onChange }: { mode: BusinessMode; onCha
   );
 }
 
-export function BusinessDetailsStep({ inputs, onChange }: StepProps) {
+export function BusinessDetailsStep({ inputs, onChange, onAdvance }: StepProps) {
   return (
     <Box sx={{ display: 'grid', gap: 2 }}>
       <StepHeading>Business Details</StepHeading>
@@ -165,6 +211,7 @@ export function BusinessDetailsStep({ inputs, onChange }: StepProps) {
           label="Currency"
           value={inputs.currency}
           onChange={(e) => onChange({ currency: e.target.value })}
+          onKeyDown={onEnter(() => onAdvance())}
           size="medium"
         />
       </Box>
@@ -172,7 +219,7 @@ export function BusinessDetailsStep({ inputs, onChange }: StepProps) {
   );
 }
 
-function GstinField({ inputs, onChange }: StepProps) {
+function GstinField({ inputs, onChange, focusNow }: Omit<StepProps, 'onAdvance'> & { focusNow: () => boolean }) {
   const state = inputs.stateCode ? `State: ${inputs.stateName} (${inputs.stateCode})` : '';
   return (
     <TextField
@@ -180,13 +227,15 @@ function GstinField({ inputs, onChange }: StepProps) {
       placeholder="e.g. 27PQRSX5678K1Z4"
       value={inputs.gstin}
       onChange={(e) => onChange(gstinInput(e.target.value))}
+      inputRef={(node: HTMLInputElement | null) => {
+        if (node && focusNow()) node.focus();
+      }}
       error={Boolean(inputs.gstinError)}
       helperText={inputs.gstinError || state || 'Format: 2-digit state code + 13 characters'}
       fullWidth
       size="medium"
       slotProps={{
         htmlInput: {
-          maxLength: 15,
           spellCheck: false,
           style: { fontFamily: "'Roboto Mono', monospace", textTransform: 'uppercase', letterSpacing: 1 },
         },
@@ -196,7 +245,18 @@ function GstinField({ inputs, onChange }: StepProps) {
   );
 }
 
-export function GstStep({ inputs, onChange }: StepProps) {
+export function GstStep({ inputs, onChange, onAdvance }: StepProps) {
+  // Choosing Yes takes the focus on to the GSTIN field once it is shown.
+  const toGstin = useRef(false);
+  const focusNow = () => {
+    const now = toGstin.current;
+    toGstin.current = false;
+    return now;
+  };
+  const chooseYes = () => {
+    toGstin.current = true;
+    onChange(gstChoice(true));
+  };
   return (
     <Box>
       <StepHeading>GST Registration</StepHeading>
@@ -204,7 +264,13 @@ export function GstStep({ inputs, onChange }: StepProps) {
         Is your business GST registered?
       </Typography>
       <Box sx={{ display: 'grid', gridTemplateColumns: '1fr 1fr', gap: 2, mb: 2.5 }}>
-        <ChoiceCard selected={inputs.gstRegistered === true} color="success" onClick={() => onChange(gstChoice(true))}>
+        <ChoiceCard
+          selected={inputs.gstRegistered === true}
+          color="success"
+          autoFocus={inputs.gstRegistered !== false}
+          onClick={chooseYes}
+          onEnterKey={chooseYes}
+        >
           <ChoiceRow
             icon={<VerifiedIcon />}
             label="Yes"
@@ -212,7 +278,16 @@ export function GstStep({ inputs, onChange }: StepProps) {
             color={inputs.gstRegistered === true ? 'success.main' : 'text.secondary'}
           />
         </ChoiceCard>
-        <ChoiceCard selected={inputs.gstRegistered === false} color="warning" onClick={() => onChange(gstChoice(false))}>
+        <ChoiceCard
+          selected={inputs.gstRegistered === false}
+          color="warning"
+          autoFocus={inputs.gstRegistered === false}
+          onClick={() => onChange(gstChoice(false))}
+          onEnterKey={() => {
+            onChange(gstChoice(false));
+            onAdvance(gstChoice(false));
+          }}
+        >
           <ChoiceRow
             icon={<CancelOutlinedIcon />}
             label="No"
@@ -224,7 +299,7 @@ export function GstStep({ inputs, onChange }: StepProps) {
 
       {inputs.gstRegistered === true && (
         <Box sx={{ display: 'grid', gap: 2 }}>
-          <GstinField inputs={inputs} onChange={onChange} />
+          <GstinField inputs={inputs} onChange={onChange} focusNow={focusNow} />
           {inputs.stateCode && (
             <Alert severity="success">
               GSTIN validated. Place of supply:{' '}
@@ -269,6 +344,7 @@ export function GstStep({ inputs, onChange }: StepProps) {
               caption="Round totals to nearest rupee"
               checked={inputs.autoRoundOff}
               onChange={(autoRoundOff) => onChange({ autoRoundOff })}
+              onEnterKey={() => onAdvance()}
             />
           </Box>
         </Box>
@@ -285,16 +361,24 @@ function SwitchRow({
   caption,
   checked,
   onChange,
+  onEnterKey,
 }: {
   label: string;
   caption: string;
   checked: boolean;
   onChange: (checked: boolean) => void;
+  onEnterKey?: () => void;
 }) {
   return (
     <FormControlLabel
       sx={{ alignItems: 'flex-start', m: 0, gap: 1 }}
-      control={<Switch checked={checked} onChange={(e) => onChange(e.target.checked)} />}
+      control={
+        <Switch
+          checked={checked}
+          onChange={(e) => onChange(e.target.checked)}
+          onKeyDown={onEnterKey ? onEnter(onEnterKey) : undefined}
+        />
+      }
       label={
         <Box sx={{ pt: 0.75 }}>
           <Typography variant="body1">{label}</Typography>
@@ -307,7 +391,8 @@ function SwitchRow({
   );
 }
 
-export function AdminStep({ inputs, onChange }: StepProps) {
+export function AdminStep({ inputs, onChange, onAdvance }: StepProps) {
+  const tooLong = usernameTooLong(inputs.username.trim());
   return (
     <Box sx={{ display: 'grid', gap: 2 }}>
       <StepHeading>Administrator</StepHeading>
@@ -324,7 +409,8 @@ export function AdminStep({ inputs, onChange }: StepProps) {
         value={inputs.username}
         onChange={(e) => onChange({ username: e.target.value })}
         autoComplete="username"
-        slotProps={usernameInputProps}
+        error={tooLong !== ''}
+        helperText={tooLong || undefined}
         size="medium"
       />
       <TextField
@@ -332,6 +418,7 @@ export function AdminStep({ inputs, onChange }: StepProps) {
         type="password"
         value={inputs.password}
         onChange={(e) => onChange({ password: e.target.value })}
+        onKeyDown={onEnter(() => onAdvance())}
         autoComplete="new-password"
         size="medium"
       />

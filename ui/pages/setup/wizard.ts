@@ -2,6 +2,8 @@
 import { api, type AdminAccount, type BusinessDetails, type BusinessMode, type SettingsMap } from '../../api';
 import { SESSION_TOKEN_KEY } from '../../api/invoke';
 import { validateGstin } from '../../tax';
+import { GSTIN_LENGTH, codePoints, gstinTooLong } from '../../lib/textBounds';
+import { usernameTooLong } from '../../lib/username';
 
 export type StepKey = 'mode' | 'details' | 'gst' | 'admin' | 'done';
 
@@ -149,11 +151,12 @@ export function buildSummary(inputs: WizardInputs): [string, string][] {
   return rows;
 }
 
-/** A typed GSTIN, upper-cased, and checked once it has all 15 characters. */
+/** A typed GSTIN, upper-cased, and checked once it has all 15 characters; a longer one is kept whole and refused. */
 export function gstinInput(raw: string): Partial<WizardInputs> {
-  const gstin = raw.toUpperCase().slice(0, 15);
+  const gstin = raw.toUpperCase();
   const patch: Partial<WizardInputs> = { gstin, gstinError: '', stateName: '', stateCode: '' };
-  if (gstin.length === 15) {
+  patch.gstinError = gstinTooLong(gstin);
+  if (gstin.length === GSTIN_LENGTH) {
     const check = validateGstin(gstin);
     if (check.valid) {
       patch.stateName = check.stateName;
@@ -169,4 +172,23 @@ export function gstinInput(raw: string): Partial<WizardInputs> {
 export function gstChoice(registered: boolean): Partial<WizardInputs> {
   if (registered) return { gstRegistered: true };
   return { gstRegistered: false, gstin: '', gstinError: '', stateName: '', stateCode: '' };
+}
+
+/** A text over its bound: the step cannot be left forward until it is shorter. */
+export function overBoundIn(step: StepKey, inputs: WizardInputs): string {
+  if (step === 'gst' && inputs.gstRegistered) return gstinTooLong(inputs.gstin);
+  if (step === 'admin') return usernameTooLong(inputs.username.trim());
+  return '';
+}
+
+/** What a step still lacks before Enter may take the wizard on, in the words the back end would use; '' when nothing. */
+export function stepProblem(step: StepKey, inputs: WizardInputs): string {
+  const bound = overBoundIn(step, inputs);
+  if (bound) return bound;
+  if (step === 'gst' && inputs.gstRegistered === null) return 'Choose whether the business is GST registered';
+  if (step === 'admin') {
+    if (inputs.username.trim() === '') return 'A sign-in name is required';
+    if (codePoints(inputs.password) < 8) return 'Password must be at least 8 characters';
+  }
+  return '';
 }

@@ -9,6 +9,8 @@ export interface TaskFormDialogProps {
   editing: boolean;
   form: TaskForm;
   onChange: (form: TaskForm) => void;
+  /** Whether the form holds something other than what it opened with. */
+  dirty: boolean;
   users: User[];
   saving: boolean;
   onSave: () => void;
@@ -28,7 +30,8 @@ const STATUSES = [
 ];
 
 /** Add or edit one task; the page owns the values and the save. */
-export function TaskFormDialog({ open, editing, form, onChange, users, saving, onSave, onClose }: TaskFormDialogProps) {
+export function TaskFormDialog(props: TaskFormDialogProps) {
+  const { open, editing, form, onChange, users, saving, onSave, onClose, dirty } = props;
   const set = (key: keyof TaskForm) => (e: React.ChangeEvent<HTMLInputElement>) =>
     onChange({ ...form, [key]: e.target.value });
 
@@ -41,6 +44,7 @@ export function TaskFormDialog({ open, editing, form, onChange, users, saving, o
       submitDisabled={saving || !canSaveTask(form)}
       onSubmit={onSave}
       onClose={onClose}
+      dirty={dirty}
     >
       <Grid container spacing={2} sx={{ pt: 1 }}>
         <Grid size={12}>

@@ -84,7 +84,7 @@ export function TasksPage() {
     [tasks, statusFilter, priorityFilter, search],
   );
 
-  const { form, setForm, saving, save } = useRecordForm({
+  const { form, setForm, saving, save, dirty } = useRecordForm({
     open: dialog.open,
     editing: dialog.target,
     blank: EMPTY_TASK,
@@ -271,6 +271,7 @@ export function TasksPage() {
         editing={dialog.target !== null}
         form={form}
         onChange={setForm}
+        dirty={dirty}
         users={users}
         saving={saving}
         onSave={() => void save()}

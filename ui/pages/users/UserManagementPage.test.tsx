@@ -43,7 +43,6 @@ describe('UserManagementPage', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Add User' }));
     const dialog = await screen.findByRole('dialog');
     fireEvent.change(within(dialog).getByLabelText(/Full Name/), { target: { value: 'Second Ravi' } });
-    expect(within(dialog).getByLabelText(/Username/).getAttribute('maxlength')).toBe('64');
     fireEvent.change(within(dialog).getByLabelText(/Username/), { target: { value: 'ravi' } });
     fireEvent.change(within(dialog).getByLabelText(/Password/), { target: { value: 'pw' } });
     fireEvent.click(within(dialog).getByRole('button', { name: 'Create' }));

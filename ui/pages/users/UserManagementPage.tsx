@@ -32,8 +32,9 @@ import { PageTitle } from '../../widgets/PageTitle';
 import { SelectField } from '../../widgets/SelectField';
 import { roleColor } from '../../lib/roleColor';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
-import { closeOnEscapeOnly } from '../../widgets/FormDialog';
-import { usernameInputProps } from '../../lib/username';
+import { formChanged } from '../../widgets/formValues';
+import { useDiscardQuestion } from '../../widgets/useDiscardQuestion';
+import { usernameTooLong } from '../../lib/username';
 
 const ROLES = [
   { value: 'admin', label: 'Admin' },
@@ -59,21 +60,29 @@ interface UserDialogProps {
 
 function UserDialog({ editing, open, onClose, onSaved }: UserDialogProps) {
   const [draft, setDraft] = useState<Draft>(emptyDraft);
+  const [opened, setOpened] = useState<Draft>(emptyDraft);
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
 
   useEffect(() => {
     if (!open) return;
     setError('');
-    setDraft(editing ? { full_name: editing.full_name, username: editing.username, password: '', role: editing.role } : emptyDraft);
+    const values = editing
+      ? { full_name: editing.full_name, username: editing.username, password: '', role: editing.role }
+      : emptyDraft;
+    setOpened(values);
+    setDraft(values);
   }, [open, editing]);
 
   const set = (key: keyof Draft) => (e: { target: { value: string } }) =>
     setDraft((d) => ({ ...d, [key]: e.target.value }));
 
+  // A new sign-in name over the bound is refused whole, never cut.
+  const tooLong = editing ? '' : usernameTooLong(draft.username);
+
   const save = async (e: FormEvent) => {
     e.preventDefault();
-    if (!draft.full_name.trim()) return;
+    if (!draft.full_name.trim() || tooLong) return;
     if (!editing && (!draft.username.trim() || !draft.password)) return;
     setBusy(true);
     setError('');
@@ -100,45 +109,51 @@ function UserDialog({ editing, open, onClose, onSaved }: UserDialogProps) {
     }
   };
 
+  const leave = useDiscardQuestion(open, formChanged(opened, draft), onClose);
+
   return (
-    <Dialog open={open} onClose={closeOnEscapeOnly(onClose)} maxWidth="xs" fullWidth>
-      <form onSubmit={save} noValidate>
-        <DialogTitle>{editing ? 'Edit User' : 'Add User'}</DialogTitle>
-        <DialogContent>
-          <Stack spacing={2} sx={{ pt: 1 }}>
-            {error && <Alert severity="error">{error}</Alert>}
-            <TextField label="Full Name" required autoFocus fullWidth value={draft.full_name} onChange={set('full_name')} />
-            {!editing && (
+    <>
+      <Dialog open={open} onClose={leave.onDialogClose} maxWidth="xs" fullWidth>
+        <form onSubmit={save} noValidate>
+          <DialogTitle>{editing ? 'Edit User' : 'Add User'}</DialogTitle>
+          <DialogContent>
+            <Stack spacing={2} sx={{ pt: 1 }}>
+              {error && <Alert severity="error">{error}</Alert>}
+              <TextField label="Full Name" required autoFocus fullWidth value={draft.full_name} onChange={set('full_name')} />
+              {!editing && (
+                <TextField
+                  label="Username"
+                  required
+                  fullWidth
+                  value={draft.username}
+                  onChange={set('username')}
+                  autoComplete="off"
+                  error={tooLong !== ''}
+                  helperText={tooLong || undefined}
+                />
+              )}
               <TextField
-                label="Username"
-                required
+                label={editing ? 'New Password (leave blank to keep)' : 'Password'}
+                type="password"
+                required={!editing}
                 fullWidth
-                value={draft.username}
-                onChange={set('username')}
-                autoComplete="off"
-                slotProps={usernameInputProps}
+                value={draft.password}
+                onChange={set('password')}
+                autoComplete="new-password"
               />
-            )}
-            <TextField
-              label={editing ? 'New Password (leave blank to keep)' : 'Password'}
-              type="password"
-              required={!editing}
-              fullWidth
-              value={draft.password}
-              onChange={set('password')}
-              autoComplete="new-password"
-            />
-            <SelectField label="Role" fullWidth choices={ROLES} value={draft.role} onChange={set('role')} />
-          </Stack>
-        </DialogContent>
-        <DialogActions sx={{ px: 3, pb: 2 }}>
-          <Button onClick={onClose}>Cancel</Button>
-          <Button type="submit" variant="contained" disabled={busy}>
-            {editing ? 'Update' : 'Create'}
-          </Button>
-        </DialogActions>
-      </form>
-    </Dialog>
+              <SelectField label="Role" fullWidth choices={ROLES} value={draft.role} onChange={set('role')} />
+            </Stack>
+          </DialogContent>
+          <DialogActions sx={{ px: 3, pb: 2 }}>
+            <Button onClick={leave.close}>Cancel</Button>
+            <Button type="submit" variant="contained" disabled={busy || tooLong !== ''}>
+              {editing ? 'Update' : 'Create'}
+            </Button>
+          </DialogActions>
+        </form>
+      </Dialog>
+      {leave.question}
+    </>
   );
 }
 
