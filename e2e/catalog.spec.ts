@@ -98,6 +98,8 @@ test('creates a category and two products', async () => {
   await categoryDialog.getByRole('button', { name: 'Create' }).click();
   await categoryDialog.getByText('UNIQUE constraint failed: categories.name').waitFor();
   await categoryDialog.getByRole('button', { name: 'Cancel' }).click();
+  // It holds a typed name: Cancel asks before throwing it away.
+  await page.getByRole('dialog', { name: 'Discard the changes?' }).getByRole('button', { name: 'Discard' }).click();
   await categoryDialog.waitFor({ state: 'hidden' });
 
   await page.getByRole('tab', { name: 'Products' }).click();
@@ -166,6 +168,7 @@ test('refuses a barcode that another product has, keeping the form', async () =>
   await expect.poll(() => alerts).toEqual(['Error: UNIQUE constraint failed: products.barcode']);
   expect(await page.getByRole('dialog').getByLabel(fieldLabel('Product Name')).inputValue()).toBe('Cola copy');
   await page.getByRole('dialog').getByRole('button', { name: 'Cancel' }).click();
+  await page.getByRole('dialog', { name: 'Discard the changes?' }).getByRole('button', { name: 'Discard' }).click();
   await page.getByRole('dialog').waitFor({ state: 'hidden' });
   page.off('dialog', onDialog);
 });

@@ -97,7 +97,7 @@ const PAGE_HELPERS = `
   const nameOf = (el) => {
     if (!el || el === document.body) return '';
     if (el.getAttribute('aria-label')) return clean(el.getAttribute('aria-label'));
-    if (el.labels && el.labels.length) return clean(el.labels[0].textContent);
+    if (el.labels && el.labels.length) return clean(textOf(el.labels[0]));
     const by = el.getAttribute('aria-labelledby');
     if (by && !/^(INPUT|TEXTAREA|SELECT)$/.test(el.tagName)) {
       const text = by.split(' ').map((id) => document.getElementById(id)?.textContent || '').join(' ');

@@ -288,6 +288,48 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   await page.getByRole('button', { name: 'All', exact: true }).click();
 });
 
+test('a filled order asks before Escape discards it; Enter keeps editing; an untouched one closes at once', async () => {
+  const before = await app.invoke<PurchaseOrder[]>('purchase_orders_get_all', {});
+  await page.getByRole('tab', { name: /^Purchase Orders/ }).click();
+  await page.getByRole('button', { name: 'New Purchase Order' }).click();
+  const form = page.getByRole('dialog', { name: 'New Purchase Order' });
+  const question = page.getByRole('dialog', { name: 'Discard the changes?' });
+  await pick(form.getByRole('combobox', { name: 'Vendor' }), 'Shree Suppliers');
+  await pick(form.getByRole('combobox', { name: 'Product of line 1' }), 'TEA01 — Assam Tea 250g');
+  await form.getByLabel('Quantity of line 1').fill('50');
+  await form.getByLabel('Unit price of line 1').fill('52');
+  await form.getByLabel('Notes').fill('Rice before Friday');
+
+  await page.keyboard.press('Escape');
+  const keep = question.getByRole('button', { name: 'Keep Editing' });
+  await keep.waitFor();
+  await dialogSettled(page);
+  // Not shot(): the focused button's ripple pulses for as long as it has the focus.
+  await screenshot(page, 'purchases-discard-question');
+  expect(await keep.evaluate((b) => b === document.activeElement)).toBe(true);
+  await page.keyboard.press('Enter');
+  await expect.poll(() => question.count()).toBe(0);
+  // Still editing, with everything typed, and the focus back in the field it left.
+  await expect.poll(() => form.getByLabel('Notes').evaluate((el) => el === document.activeElement)).toBe(true);
+  expect(await form.getByLabel('Quantity of line 1').inputValue()).toBe('50');
+  expect(await form.getByLabel('Unit price of line 1').inputValue()).toBe('52');
+  expect(await form.getByRole('combobox', { name: 'Vendor' }).innerText()).toContain('Shree Suppliers');
+  await page.keyboard.type(', two bags');
+
+  await page.keyboard.press('Escape');
+  await question.getByRole('button', { name: 'Discard' }).click();
+  await expect.poll(() => dialog().count()).toBe(0);
+
+  // Reopened, it is empty; untouched, Escape closes it at once.
+  await page.getByRole('button', { name: 'New Purchase Order' }).click();
+  expect(await form.getByLabel('Notes').inputValue()).toBe('');
+  expect(await form.getByLabel('Quantity of line 1').inputValue()).toBe('1');
+  await form.getByLabel('Notes').focus();
+  await page.keyboard.press('Escape');
+  await expect.poll(() => dialog().count()).toBe(0);
+  expect(await app.invoke<PurchaseOrder[]>('purchase_orders_get_all', {})).toHaveLength(before.length);
+});
+
 test('returns part of a purchase, refuses an over-return on screen and prints the debit note', async () => {
   const purchases = await app.invoke<PurchaseSummary[]>('purchases_get_all', {});
   const direct = purchases.find((p) => p.total === 649)!;

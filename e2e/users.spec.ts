@@ -96,6 +96,72 @@ describe('accounts', () => {
   });
 });
 
+describe('the Add User form', () => {
+  test('asks before a filled form is discarded, and closes an untouched one at once', async () => {
+    const admin = await signIn('asha', 'admin-pass-1', '/users');
+    await admin.getByText('User Management').waitFor();
+    const form = admin.getByRole('dialog', { name: 'Add User' });
+    const question = admin.getByRole('dialog', { name: 'Discard the changes?' });
+
+    await admin.getByRole('button', { name: 'Add User' }).click();
+    await form.getByLabel('Full Name').waitFor();
+    await admin.keyboard.press('Escape');
+    await expect.poll(() => admin.getByRole('dialog').count()).toBe(0);
+
+    await admin.getByRole('button', { name: 'Add User' }).click();
+    await form.getByLabel('Full Name').fill('Meera Iyer');
+    await admin.keyboard.press('Escape');
+    await question.getByRole('button', { name: 'Keep Editing' }).waitFor();
+    expect(await question.getByRole('button', { name: 'Keep Editing' }).evaluate((b) => b === document.activeElement)).toBe(true);
+    await admin.keyboard.press('Enter');
+    await expect.poll(() => question.count()).toBe(0);
+    expect(await form.getByLabel('Full Name').inputValue()).toBe('Meera Iyer');
+
+    // Typed away and back again: the values are what it opened with, so it closes at once.
+    await form.getByLabel('Full Name').fill('');
+    await form.getByRole('button', { name: 'Cancel' }).click();
+    await expect.poll(() => admin.getByRole('dialog').count()).toBe(0);
+
+    // A click outside a filled form asks too; Discard throws the typing away.
+    await admin.getByRole('button', { name: 'Add User' }).click();
+    await form.getByLabel('Full Name').fill('Meera Iyer');
+    await admin.mouse.click(8, 8);
+    await question.getByRole('button', { name: 'Discard' }).click();
+    await expect.poll(() => admin.getByRole('dialog').count()).toBe(0);
+    await admin.getByRole('button', { name: 'Add User' }).click();
+    expect(await form.getByLabel('Full Name').inputValue()).toBe('');
+    await admin.context().close();
+  });
+
+  test('a 65-character username is kept whole and refused; 64 is created as typed', async () => {
+    const admin = await signIn('asha', 'admin-pass-1', '/users');
+    await admin.getByText('User Management').waitFor();
+    await admin.getByRole('button', { name: 'Add User' }).click();
+    const form = admin.getByRole('dialog', { name: 'Add User' });
+    await form.getByLabel('Full Name').fill('Long Name');
+    await form.getByLabel('Password').fill('long-pass-1');
+    const name = 'abcdefghij'.repeat(6) + 'klmno';
+    await form.getByLabel('Username').focus();
+    await admin.keyboard.type(name);
+    expect(await form.getByLabel('Username').inputValue()).toBe(name);
+    await form.getByText('Username must be at most 64 characters').waitFor();
+    expect(await form.getByRole('button', { name: 'Create' }).isDisabled()).toBe(true);
+    await screenshot(admin, 'users-name-too-long');
+    // Enter in the field is refused as well.
+    await admin.keyboard.press('Enter');
+    expect(await form.isVisible()).toBe(true);
+
+    await admin.keyboard.press('Backspace');
+    await expect.poll(() => form.getByText('Username must be at most 64 characters').count()).toBe(0);
+    await form.getByRole('button', { name: 'Create' }).click();
+    await expect.poll(() => admin.getByRole('dialog').count()).toBe(0);
+    const users = await app.invoke<{ username: string }[]>('users_get_all');
+    expect(users.map((u) => u.username)).toContain(name.slice(0, 64));
+    expect(users.some((u) => u.username.length > 64)).toBe(false);
+    await admin.context().close();
+  });
+});
+
 describe('settings', () => {
   test('saves a GSTIN with its state, and only what was changed', async () => {
     const page = await signIn('asha', 'admin-pass-1', '/settings');
