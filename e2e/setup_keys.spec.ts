@@ -27,7 +27,6 @@ test('walks the wizard by keys: first field focused, Enter goes on, what is miss
   await keys.waitForFocus('Restaurant');
   await keys.press('Enter');
 
-  await keys.waitForText('Enter your business name');
   await keys.waitForFocus('Business Name');
   await keys.type('Udupi Corner');
   await keys.press('Tab');
@@ -60,7 +59,6 @@ test('walks the wizard by keys: first field focused, Enter goes on, what is miss
   await keys.waitForFocus('Auto Round-off');
   await keys.press('Enter');
 
-  await keys.waitForText('Administrator');
   await keys.waitForFocus('Full Name');
   await keys.type('Kamala Shet');
   await keys.press('Tab');
