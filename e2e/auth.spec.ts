@@ -79,10 +79,13 @@ test('a new business is set up, signs in by role and signs out', async () => {
   await page.getByRole('button', { name: 'Next' }).click();
 
   await page.getByLabel('Full Name').fill('Priya Menon');
-  // A sign-in name stops at 64 characters as it is typed.
+  // A sign-in name over 64 characters is kept as typed, said to be too long, and holds the wizard back.
   await page.getByLabel('Username').pressSequentially('p'.repeat(70));
-  await expect.poll(() => page.getByLabel('Username').inputValue()).toBe('p'.repeat(64));
+  await expect.poll(() => page.getByLabel('Username').inputValue()).toBe('p'.repeat(70));
+  await page.getByText('Username must be at most 64 characters').waitFor();
+  expect(await page.getByRole('button', { name: 'Next' }).isDisabled()).toBe(true);
   await page.getByLabel('Username').fill('priya');
+  await expect.poll(() => page.getByText('Username must be at most 64 characters').count()).toBe(0);
   await page.getByLabel('Password').fill('short');
   await page.getByRole('button', { name: 'Next' }).click();
 
