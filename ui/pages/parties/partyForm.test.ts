@@ -120,6 +120,23 @@ describe('enterGstin', () => {
   });
 });
 
+describe('texts over their length', () => {
+  it('keeps a 16-character GSTIN whole, says so, and refuses the save', () => {
+    const entry = enterGstin(formFromParty(stored), '27aapfu0939f1zvx');
+    expect(entry.form.gstin).toBe('27AAPFU0939F1ZVX');
+    expect(entry.note).toBe('GSTIN must be at most 15 characters');
+    expect(entry.invalid).toBe(true);
+    expect(canSaveParty(entry.form)).toBe(false);
+  });
+
+  it.each([
+    ['a 10-character PAN', 'AAPFU0939F', true],
+    ['an 11-character PAN', 'AAPFU0939FX', false],
+  ])('%s: saved %s', (_case, pan, saves) => {
+    expect(canSaveParty({ ...formFromParty(stored), pan })).toBe(saves);
+  });
+});
+
 describe('balances', () => {
   it('is sales less purchases plus the opening balance, missing figures counting as 0', () => {
     expect(partyBalance(stored)).toBe(-250.5);

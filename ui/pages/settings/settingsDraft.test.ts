@@ -67,4 +67,11 @@ describe('applyGstin', () => {
     });
     expect(applyGstin(draft, '27AAPFU0939F0ZV').message).toBe('Invalid GSTIN format');
   });
+
+  it('keeps a GSTIN over 15 characters whole and says it is too long', () => {
+    expect(applyGstin(draft, '27aapfu0939f1zvx')).toEqual({
+      draft: { business_gstin: '27AAPFU0939F1ZVX', business_state_code: '29' },
+      message: 'GSTIN must be at most 15 characters',
+    });
+  });
 });
