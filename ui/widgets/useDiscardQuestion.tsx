@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { ConfirmDialog } from './ConfirmDialog';
 
 type CloseReason = 'backdropClick' | 'escapeKeyDown';
@@ -22,6 +22,11 @@ export interface DiscardQuestion {
 export function useDiscardQuestion(open: boolean, dirty: boolean | undefined, onClose: () => void): DiscardQuestion {
   const [asking, setAsking] = useState(false);
   const guarded = dirty !== undefined;
+
+  // A form closed another way while asking (its save ended) opens afresh next time.
+  useEffect(() => {
+    if (!open) setAsking(false);
+  }, [open]);
 
   const close = () => {
     if (dirty) setAsking(true);
