@@ -84,8 +84,8 @@ describe('sales invoice', () => {
       'Sr', 'Item Description', 'HSN', 'Qty', 'Unit', 'Rate (₹)', 'Disc (₹)', 'Taxable (₹)', 'CGST %', 'CGST (₹)',
       'SGST %', 'SGST (₹)', 'Total (₹)',
     ]);
-    expect(firstRowCells()).toEqual(['1', 'TeaCode: T1', '0902', '1', 'Nos', '100.00', '5.00', '95.00', '9.0%', '8.55',
-      '9.0%', '8.55', '112.10']);
+    expect(firstRowCells()).toEqual(['1', 'TeaCode: T1', '0902', '1', 'Nos', '100.00', '5.00', '95.00', '9%', '8.55',
+      '9%', '8.55', '112.10']);
     const salt = Array.from(screen.getAllByRole('row')[2].children).map((td) => td.textContent);
     expect([salt[2], salt[6]]).toEqual(['-', '0.00']);
     expect(screen.getByText('Round Off').nextSibling?.textContent).toBe('−₹0.10');

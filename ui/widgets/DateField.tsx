@@ -1,0 +1,71 @@
+import { useState } from 'react';
+import dayjs, { type Dayjs } from 'dayjs';
+import { AdapterDayjs } from '@mui/x-date-pickers/AdapterDayjs';
+import { DesktopDatePicker } from '@mui/x-date-pickers/DesktopDatePicker';
+import { LocalizationProvider } from '@mui/x-date-pickers/LocalizationProvider';
+
+/** How every date field reads, whatever the computer's language. */
+export const DATE_FORMAT = 'DD/MM/YYYY';
+
+/** The day a stored 'YYYY-MM-DD' text names, or null for none. */
+export function dayOf(value: string): Dayjs | null {
+  const iso = value.slice(0, 10);
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(iso)) return null;
+  const day = dayjs(iso);
+  return day.isValid() ? day : null;
+}
+
+/** What a field holding `day` stores: 'YYYY-MM-DD', or '' for none or a day that does not exist. */
+export function storedOf(day: Dayjs | null): string {
+  return day !== null && day.isValid() ? day.format('YYYY-MM-DD') : '';
+}
+
+export interface DateFieldProps {
+  label: string;
+  /** The stored day, 'YYYY-MM-DD', or '' for none. */
+  value: string;
+  onChange: (value: string) => void;
+  size?: 'small' | 'medium';
+  fullWidth?: boolean;
+  required?: boolean;
+}
+
+/**
+ * A day typed as dd/mm/yyyy by keys or picked from a calendar. It holds what is
+ * shown while a day is half typed and reports only the stored text, so the
+ * screens keep their 'YYYY-MM-DD' strings. The field is a plain text box
+ * (label, value) so it reads and types alike in every engine.
+ */
+export function DateField({ label, value, onChange, size, fullWidth, required }: DateFieldProps) {
+  const [shown, setShown] = useState(() => dayOf(value));
+  const [held, setHeld] = useState(value);
+  // A value set from outside (a form reset, a range default) replaces what is shown.
+  if (held !== value) {
+    setHeld(value);
+    setShown(dayOf(value));
+  }
+
+  const change = (day: Dayjs | null) => {
+    setShown(day);
+    const stored = storedOf(day);
+    if (stored === value) return;
+    setHeld(stored);
+    onChange(stored);
+  };
+
+  return (
+    <LocalizationProvider dateAdapter={AdapterDayjs}>
+      <DesktopDatePicker
+        label={label}
+        value={shown}
+        onChange={change}
+        format={DATE_FORMAT}
+        enableAccessibleFieldDOMStructure={false}
+        slotProps={{
+          textField: { size, fullWidth, required, sx: fullWidth ? undefined : { width: size === 'small' ? 170 : 190 } },
+          openPickerButton: { 'aria-label': `Choose ${label}` },
+        }}
+      />
+    </LocalizationProvider>
+  );
+}
