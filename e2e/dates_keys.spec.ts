@@ -4,7 +4,7 @@
 // its calendar opened by keys and by the mouse; each time the list holds the
 // sales of the chosen days, as the back end answers for the same range.
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import { provision, startApp, type App } from './harness';
+import { HARNESS_USER, provision, startApp, type App } from './harness';
 import { openKeys, type Keys } from './keys';
 import { shelfProduct } from './till';
 
@@ -62,14 +62,15 @@ async function backEndInvoices(from: Day, to: Day): Promise<string[]> {
   return found.map((s) => s.invoice_number).sort();
 }
 
-const calendarOpen = () => keys.run(() => document.querySelector('[role="dialog"] [role="grid"]') !== null);
+/** The calendar's day grid is shown. */
+const calendarOpen = () => document.querySelector('[role="dialog"] [role="grid"]') !== null;
 
 beforeAll(async () => {
   app = await startApp();
   await provision(app, { business_name: 'Iyer Stores', business_state_code: '27' }, owner);
   const productId = await app.invoke<number>('products_create', { data: shelfProduct('TEA01', 'Assam Tea 250g', 100) });
   const users = await app.invoke<{ id: number; username: string }[]>('users_get_all', {});
-  const userId = users.find((u) => u.username === owner.username)!.id;
+  const userId = users.find((u) => u.username === HARNESS_USER.username)!.id;
   for (let i = 0; i < 3; i++) await app.invoke('sales_create', { data: sale(productId, userId) });
   keys = await openKeys(app, undefined, { language: 'en-US' });
   await keys.signIn(owner.username, owner.password);

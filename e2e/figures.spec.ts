@@ -84,7 +84,7 @@ beforeAll(async () => {
   await app.invoke('settings_set_multiple', { settings: { currency_symbol: 'Rs.', gst_enabled: 'true' } });
   await app.signIn(HARNESS_USER.username, HARNESS_USER.password);
   const users = await app.invoke<{ id: number; username: string }[]>('users_get_all', {});
-  userId = users.find((u) => u.username === owner.username)!.id;
+  userId = users.find((u) => u.username === HARNESS_USER.username)!.id;
   const ids: number[] = [];
   for (const row of SHELF) ids.push(await app.invoke<number>('products_create', { data: product(row) }));
   await app.invoke('sales_create', { data: sale([[ids[4], 'Sona Masoori 25kg', 54.34], [ids[3], 'Ceiling Fan', 126.17]]) });

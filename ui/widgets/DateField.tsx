@@ -3,6 +3,7 @@ import dayjs, { type Dayjs } from 'dayjs';
 import { AdapterDayjs } from '@mui/x-date-pickers/AdapterDayjs';
 import { DesktopDatePicker } from '@mui/x-date-pickers/DesktopDatePicker';
 import { LocalizationProvider } from '@mui/x-date-pickers/LocalizationProvider';
+import type { FieldSelectedSections } from '@mui/x-date-pickers/models';
 
 /** How every date field reads, whatever the computer's language. */
 export const DATE_FORMAT = 'DD/MM/YYYY';
@@ -39,14 +40,23 @@ export interface DateFieldProps {
 export function DateField({ label, value, onChange, size, fullWidth, required }: DateFieldProps) {
   const [shown, setShown] = useState(() => dayOf(value));
   const [held, setHeld] = useState(value);
+  const [wrong, setWrong] = useState(false);
+  // The day's section is chosen in the focus event itself: the picker's own
+  // choice waits for a timer, and a key typed before it would miss its section.
+  const [section, setSection] = useState<FieldSelectedSections>(null);
   // A value set from outside (a form reset, a range default) replaces what is shown.
   if (held !== value) {
     setHeld(value);
     setShown(dayOf(value));
+    setWrong(false);
   }
 
   const change = (day: Dayjs | null) => {
-    setShown(day);
+    // A day that does not exist (31/02, a year half typed) stays in the field's
+    // own sections: handed back as its value, the field would clear them.
+    const real = day === null || day.isValid();
+    if (real) setShown(day);
+    setWrong(!real);
     const stored = storedOf(day);
     if (stored === value) return;
     setHeld(stored);
@@ -61,8 +71,17 @@ export function DateField({ label, value, onChange, size, fullWidth, required }:
         onChange={change}
         format={DATE_FORMAT}
         enableAccessibleFieldDOMStructure={false}
+        selectedSections={section}
+        onSelectedSectionsChange={setSection}
         slotProps={{
-          textField: { size, fullWidth, required, sx: fullWidth ? undefined : { width: size === 'small' ? 170 : 190 } },
+          textField: {
+            size,
+            fullWidth,
+            required,
+            error: wrong || undefined,
+            onFocus: () => setSection(0),
+            sx: fullWidth ? undefined : { width: size === 'small' ? 170 : 190 },
+          },
           openPickerButton: { 'aria-label': `Choose ${label}` },
         }}
       />
