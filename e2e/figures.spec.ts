@@ -62,9 +62,10 @@ function clips(elements: Locator): Promise<Clip[]> {
         const outer = up.getBoundingClientRect();
         // Sideways, scrolled out of a scrolling box counts too: the figure is not seen whole without
         // scrolling. Up and down only a box that cuts does (a long list scrolls by design).
-        if (box.left < outer.left - 0.5 || box.right > outer.left + up.clientWidth + 0.5) hidden = true;
+        const [left, top] = [outer.left + up.clientLeft, outer.top + up.clientTop]; // inside its border
+        if (box.left < left - 0.5 || box.right > left + up.clientWidth + 0.5) hidden = true;
         const cuts = /hidden|clip/.test(style.overflowY);
-        if (cuts && (box.top < outer.top - 0.5 || box.bottom > outer.top + up.clientHeight + 0.5)) hidden = true;
+        if (cuts && (box.top < top - 0.5 || box.bottom > top + up.clientHeight + 0.5)) hidden = true;
         if (hidden) break;
       }
       const inner = [el, ...el.querySelectorAll('*')] as HTMLElement[];
@@ -102,17 +103,23 @@ test('at 1280×800 with "Rs.": every stock chip and price on the cards, and the 
   const cards = page.locator('.MuiCardActionArea-root');
   await expect.poll(() => cards.count()).toBe(SHELF.length);
   const chips = page.locator('.MuiCardActionArea-root .MuiChip-root');
-  expect(await clips(chips)).toEqual(SHELF.map(([, , , stock]) => whole(String(stock))));
+  // The stock after the sale of one fan and one sack of rice, the cards in the order of their names.
+  const found = await clips(chips);
+  expect(found.filter((c) => c.overflows || c.hidden)).toEqual([]);
+  expect(found.map((c) => c.text).sort()).toEqual(['12', '1250.5', '7', '63.125', '999', '3'].sort());
   const prices = cards.locator('p.MuiTypography-root:not(.MuiTypography-noWrap)');
   expect((await clips(prices)).filter((c) => c.overflows || c.hidden)).toEqual([]);
   expect(await prices.allTextContents()).toContain('Rs.42999.00');
 
+  // The discount's fields show once the bill has a line.
+  await cards.filter({ hasText: 'Split AC 1.5 Ton' }).click();
   const discountType = page.getByRole('combobox').filter({ hasText: 'Rs.' });
-  expect(await clips(discountType)).toEqual([whole('Rs.')]);
+  await discountType.waitFor();
   await screenshot(page, 'figures-till-rs');
+  expect(await clips(discountType)).toEqual([whole('Rs.')]);
 });
 
-test('at 1366×768 the sales-return wizard shows each amount whole', async () => {
+test('at 1366×768 and 1280×800 the sales-return wizard shows each amount whole', async () => {
   await page.setViewportSize({ width: 1366, height: 768 });
   await page.goto(`${app.url}#/sales-history`);
   const row = page.getByTestId('sale-row');
@@ -124,6 +131,9 @@ test('at 1366×768 the sales-return wizard shows each amount whole', async () =>
   await dialogSettled(page);
   const amounts = lines.locator('td:last-child');
   await expect.poll(() => amounts.allTextContents()).toEqual(['54.34', '126.17']);
-  expect(await clips(amounts)).toEqual([whole('54.34'), whole('126.17')]);
   await screenshot(page, 'figures-return-wizard');
+  expect(await clips(amounts)).toEqual([whole('54.34'), whole('126.17')]);
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.waitForFunction(() => innerWidth === 1280);
+  expect(await clips(amounts)).toEqual([whole('54.34'), whole('126.17')]);
 });
