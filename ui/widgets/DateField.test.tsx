@@ -35,7 +35,7 @@ describe('DateField', () => {
 
   it.each([
     ['a day that does not exist', '31/02/2027'],
-    ['a day before the calendar starts', '01/01/0002'],
+    ['a year still being typed', '17/12/0202'],
   ])('stores nothing for %s, never the day held before', (_, typed) => {
     const stored = vi.fn();
     render(<Holder initial="2026-12-11" onStored={stored} />);

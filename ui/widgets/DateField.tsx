@@ -7,6 +7,9 @@ import type { FieldSelectedSections } from '@mui/x-date-pickers/models';
 
 /** How every date field reads, whatever the computer's language. */
 export const DATE_FORMAT = 'DD/MM/YYYY';
+// The calendar's own bounds.
+const FIRST_YEAR = 1900;
+const LAST_YEAR = 2099;
 
 /** The day a stored 'YYYY-MM-DD' text names, or null for none. */
 export function dayOf(value: string): Dayjs | null {
@@ -16,9 +19,13 @@ export function dayOf(value: string): Dayjs | null {
   return day.isValid() ? day : null;
 }
 
-/** What a field holding `day` stores: 'YYYY-MM-DD', or '' for none or a day that does not exist. */
+/**
+ * What a field holding `day` stores: 'YYYY-MM-DD', or '' for none, a day that
+ * does not exist, or one outside the calendar's years (a year still being typed: "0202").
+ */
 export function storedOf(day: Dayjs | null): string {
-  return day !== null && day.isValid() ? day.format('YYYY-MM-DD') : '';
+  if (day === null || !day.isValid() || day.year() < FIRST_YEAR || day.year() > LAST_YEAR) return '';
+  return day.format('YYYY-MM-DD');
 }
 
 export interface DateFieldProps {
@@ -52,8 +59,8 @@ export function DateField({ label, value, onChange, size, fullWidth, required }:
   }
 
   const change = (day: Dayjs | null) => {
-    // A day that does not exist (31/02, a year half typed) stays in the field's
-    // own sections: handed back as its value, the field would clear them.
+    // A day that does not exist (31/02) stays in the field's own sections:
+    // handed back as its value, the field would clear them.
     const real = day === null || day.isValid();
     if (real) setShown(day);
     setWrong(!real);
