@@ -93,6 +93,20 @@ describe('sales invoice', () => {
     expect(screen.getByText('State: Maharashtra (27)')).toBeTruthy();
   });
 
+  it('writes a rate the same way in the rows and in the HSN summary', () => {
+    const hsn = (hsn_code: string, rate: number) => ({
+      hsn_code, taxable_value: 100, cgst_rate: rate, cgst_amount: rate, sgst_rate: rate, sgst_amount: rate,
+      igst_rate: 0, igst_amount: 0, cess_amount: 0, total_tax: 2 * rate,
+    });
+    const rice = { ...invoice.items[0], product_name: 'Rice', hsn_code: '1006', gst_rate: 5 };
+    render(<SalesInvoice data={{ ...invoice, items: [invoice.items[0], rice], hsnSummary: [hsn('0902', 9), hsn('1006', 2.5)] }} />);
+    const cells = (row: number, at: number[]) =>
+      at.map((i) => screen.getAllByRole('row')[row].children[i].textContent);
+    expect([cells(1, [8, 10]), cells(2, [8, 10])]).toEqual([['9%', '9%'], ['2.5%', '2.5%']]);
+    const summary = screen.getByText('0902', { selector: 'td:first-child' }).closest('tr')!;
+    expect([summary.children[2].textContent, summary.nextElementSibling!.children[2].textContent]).toEqual(['9%', '2.5%']);
+  });
+
   it('drops every GST part when GST is off', () => {
     render(<SalesInvoice data={{ ...invoice, discountValue: 0, gstEnabled: false }} />);
     expect(screen.getByText('Invoice')).toBeTruthy();
