@@ -2,7 +2,7 @@
 // on a business with the sample catalogue and a few sales of today.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { invokeAs, launchBrowser, openPage, screenshot, signInPage, startApp, type App } from './harness';
+import { invokeAs, launchBrowser, openPage, screenshot, shownDate, signInPage, startApp, type App } from './harness';
 
 interface Product {
   id: number;
@@ -211,7 +211,7 @@ describe('reports page', () => {
     // A range after today: every tab empties, the ledger too.
     const tomorrow = new Date(Date.now() + 2 * 86_400_000);
     const day = `${tomorrow.getFullYear()}-${String(tomorrow.getMonth() + 1).padStart(2, '0')}-${String(tomorrow.getDate()).padStart(2, '0')}`;
-    await page.getByLabel('From').fill(day);
+    await page.getByLabel('From', { exact: true }).fill(shownDate(day));
     await expect.poll(() => cardValue(page, 'Total Orders').innerText(), wait).toBe('0');
     expect(await cardValue(page, 'Total Sales').innerText()).toBe('₹0.00');
     expect(await cardValue(page, 'Average Order').innerText()).toBe('0.00');

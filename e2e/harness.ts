@@ -156,6 +156,8 @@ export interface OpenOptions {
   viewport?: { width: number; height: number };
   /** The page's time zone (an IANA name); the browser's own when absent. */
   timezoneId?: string;
+  /** The browser's language ('en-US'); the browser's own when absent. */
+  locale?: string;
 }
 
 /** A fresh browser context showing the app's page. */
@@ -163,6 +165,7 @@ export async function openPage(browser: Browser, app: App, options: OpenOptions 
   const context: BrowserContext = await browser.newContext({
     viewport: options.viewport ?? { width: 1280, height: 800 },
     timezoneId: options.timezoneId,
+    locale: options.locale,
   });
   if (!options.network) {
     await context.route(
@@ -174,6 +177,18 @@ export async function openPage(browser: Browser, app: App, options: OpenOptions 
   const hash = options.route ? `#${options.route.startsWith('/') ? '' : '/'}${options.route}` : '';
   await page.goto(app.url + hash);
   return page;
+}
+
+/** A stored day ('YYYY-MM-DD') as a date field shows and takes it: 'DD/MM/YYYY'. */
+export function shownDate(stored: string): string {
+  const [yyyy, mm, dd] = stored.slice(0, 10).split('-');
+  return `${dd}/${mm}/${yyyy}`;
+}
+
+/** A date field's 'DD/MM/YYYY' as the day it stores and sends: 'YYYY-MM-DD'. */
+export function storedDate(shown: string): string {
+  const [dd, mm, yyyy] = shown.split('/');
+  return `${yyyy}-${mm}-${dd}`;
 }
 
 /** Saves a full-page PNG under e2e/screenshots/ and answers its path. */

@@ -22,12 +22,26 @@ interface EngineSession {
   screenshot(): Promise<Buffer>;
   /** Sets the size of the page's viewport (the window's inside, not its frame). */
   resize(width: number, height: number): Promise<void>;
+  /** Presses and releases the mouse's main button at a point of the viewport. */
+  click(x: number, y: number): Promise<void>;
   close(): Promise<void>;
 }
 
-async function chromiumSession(app: App): Promise<EngineSession> {
+export interface KeysOptions {
+  /** The browser's language, as a BCP 47 tag ('en-US'); the engine's own when absent. */
+  language?: string;
+}
+
+/** The environment that gives WebKitGTK (through its driver) a language: LANG and LANGUAGE. */
+export function languageEnv(language: string | undefined): Record<string, string> {
+  if (!language) return {};
+  const posix = `${language.replace('-', '_')}.UTF-8`;
+  return { LANG: posix, LANGUAGE: posix, LC_ALL: posix };
+}
+
+async function chromiumSession(app: App, options: KeysOptions): Promise<EngineSession> {
   const browser: Browser = await launchBrowser();
-  const page: Page = await openPage(browser, app).catch(async (e) => {
+  const page: Page = await openPage(browser, app, { locale: options.language }).catch(async (e) => {
     await browser.close();
     throw e;
   });
@@ -40,12 +54,13 @@ async function chromiumSession(app: App): Promise<EngineSession> {
     press: (chord) => page.keyboard.press(chord),
     screenshot: () => page.screenshot({ fullPage: true }),
     resize: (width, height) => page.setViewportSize({ width, height }),
+    click: (x, y) => page.mouse.click(x, y),
     close: () => browser.close(),
   };
 }
 
-async function webkitSession(app: App): Promise<EngineSession> {
-  const session: WebDriverSession = await startWebKit();
+async function webkitSession(app: App, options: KeysOptions): Promise<EngineSession> {
+  const session: WebDriverSession = await startWebKit({ env: languageEnv(options.language) });
   const perform = (actions: unknown[]) =>
     session.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
   const engine: EngineSession = {
@@ -62,6 +77,21 @@ async function webkitSession(app: App): Promise<EngineSession> {
       if (inner[0] === width && inner[1] === height) return;
       await session.call('POST', '/window/rect', { width: 2 * width - inner[0], height: 2 * height - inner[1] });
     },
+    click: async (x, y) =>
+      void (await session.call('POST', '/actions', {
+        actions: [
+          {
+            type: 'pointer',
+            id: 'mouse',
+            parameters: { pointerType: 'mouse' },
+            actions: [
+              { type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+              { type: 'pointerDown', button: 0 },
+              { type: 'pointerUp', button: 0 },
+            ],
+          },
+        ],
+      })),
     close: () => session.close(),
   };
   try {
@@ -165,6 +195,11 @@ export interface Keys {
   signIn(username: string, password: string): Promise<void>;
   /** Sets the page's viewport to this size, in either engine (in WebKitGTK the window grows by its frame). */
   resize(width: number, height: number): Promise<void>;
+  /**
+   * Clicks the control of that name with the mouse, once it is shown: for a
+   * spec that checks the pointer's way beside the keys' (a calendar's day).
+   */
+  click(name: string): Promise<void>;
   /** Writes e2e/screenshots/<name>-<engine>.png. */
   screenshot(name: string): Promise<void>;
   close(): Promise<void>;
@@ -174,8 +209,8 @@ const WAIT_MS = 30_000;
 const POLL_MS = 50;
 
 /** Opens the app's page in the engine E2E_ENGINE names (Chromium unless "webkit"). */
-export async function openKeys(app: App, engine: Engine = ENGINE): Promise<Keys> {
-  const session = engine === 'webkit' ? await webkitSession(app) : await chromiumSession(app);
+export async function openKeys(app: App, engine: Engine = ENGINE, options: KeysOptions = {}): Promise<Keys> {
+  const session = engine === 'webkit' ? await webkitSession(app, options) : await chromiumSession(app, options);
 
   async function poll<T>(source: string, args: unknown[], what: string): Promise<T> {
     const deadline = Date.now() + WAIT_MS;
@@ -275,6 +310,20 @@ export async function openKeys(app: App, engine: Engine = ENGINE): Promise<Keys>
     async resize(width, height) {
       await session.resize(width, height);
       await poll(`(w, h) => innerWidth === w && innerHeight === h`, [width, height], `a ${width}×${height} viewport`);
+    },
+    async click(name) {
+      const [x, y] = await poll<[number, number]>(
+        helper(`(name) => {
+          const el = control(name);
+          if (!el) return null;
+          el.scrollIntoView({ block: 'nearest' });
+          const box = el.getBoundingClientRect();
+          return box.width > 0 && box.height > 0 ? [box.left + box.width / 2, box.top + box.height / 2] : null;
+        }`),
+        [name],
+        `a control named "${name}" to click`,
+      );
+      await session.click(x, y);
     },
     async screenshot(name) {
       await mkdir(screenshotDir, { recursive: true });

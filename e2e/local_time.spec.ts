@@ -3,7 +3,7 @@
 // filter finds it, and the dashboard counts it in today's sales.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchBrowser, openPage, provision, screenshot, startApp, signInPage, type App } from './harness';
+import { launchBrowser, openPage, provision, screenshot, shownDate, startApp, signInPage, type App } from './harness';
 
 interface Sale {
   id: number;
@@ -71,8 +71,8 @@ test('a sale made now: the same local time on its receipt and in the list, found
 
   await page.goto(`${app.url}#/sales-history`);
   const today = local.slice(0, 10);
-  await expect.poll(() => page.getByLabel('To', { exact: true }).inputValue()).toBe(today);
-  await page.getByLabel('From', { exact: true }).fill(today);
+  await expect.poll(() => page.getByLabel('To', { exact: true }).inputValue()).toBe(shownDate(today));
+  await page.getByLabel('From', { exact: true }).fill(shownDate(today));
   await page.getByText('1 invoices').waitFor();
   const row = page.getByTestId('sale-row').filter({ hasText: sale.invoice_number });
   expect(await row.innerText()).toContain(local);

@@ -207,7 +207,7 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   // No vendor yet: only a draft may be saved.
   await expect.poll(() => dialog().getByRole('button', { name: 'Save & Send' }).isDisabled()).toBe(true);
   await pick(dialog().getByRole('combobox', { name: 'Vendor' }), 'Shree Suppliers');
-  await dialog().getByLabel('Expected Delivery Date').fill('2031-01-15');
+  await dialog().getByLabel('Expected Delivery Date', { exact: true }).fill('15/01/2031');
   await dialogSettled(page);
   await shot('order-form-light');
   await dialog().getByRole('button', { name: 'Save & Send' }).click();

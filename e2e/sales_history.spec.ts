@@ -14,6 +14,7 @@ import {
   screenshot,
   signInPage,
   startApp,
+  storedDate,
   type App,
 } from './harness';
 
@@ -264,9 +265,10 @@ test('the sales history reprints, returns part of a sale with a credit note, and
 
   // The export: every sale of the range, oldest first, exactly as the spreadsheet will read it.
   const { from, to } = await page.evaluate(() => {
-    const inputs = Array.from(document.querySelectorAll<HTMLInputElement>('input[type="date"]'));
-    return { from: inputs[0].value, to: inputs[1].value };
-  });
+    const field = (name: string) =>
+      Array.from(document.querySelectorAll<HTMLInputElement>('input')).find((i) => i.labels?.[0]?.textContent === name)!;
+    return { from: field('From').value, to: field('To').value };
+  }).then(({ from, to }) => ({ from: storedDate(from), to: storedDate(to) }));
   await page.getByRole('button', { name: 'Export' }).click();
   const download = page.waitForEvent('download');
   await page.getByRole('menuitem', { name: 'Export as CSV (Excel)' }).click();

@@ -8,6 +8,7 @@ import {
   screenshot,
   signInPage,
   startApp,
+  shownDate,
   type App,
 } from './harness';
 
@@ -167,9 +168,9 @@ test('adds a contract with escalation, shows its breakdown and its expiring mark
   await dialog.getByLabel('Enable Annual Escalation').check();
   expect(await dialog.getByLabel('Escalation Rate').inputValue()).toBe('10');
   await dialog.getByLabel('Escalation Rate').fill('7.5');
-  await dialog.getByLabel(/^Start Date/).fill(startDate);
+  await dialog.getByLabel(/^Start Date/).fill(shownDate(startDate));
   await dialog.getByLabel('Contract Duration').fill('3');
-  await expect.poll(() => dialog.getByLabel(/^End Date/).inputValue()).toBe(endDate);
+  await expect.poll(() => dialog.getByLabel(/^End Date/).inputValue()).toBe(shownDate(endDate));
 
   // 12,000 at 7.5 %: 12,900.00 and 13,867.50 in the later years.
   await dialog.getByText('Yearly Breakdown Preview').waitFor();

@@ -3,7 +3,7 @@
 // counters follow.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { dialogSettled, invokeAs, launchBrowser, openPage, provision, screenshot, startApp, submitSignIn, type App } from './harness';
+import { dialogSettled, invokeAs, launchBrowser, openPage, provision, screenshot, shownDate, startApp, submitSignIn, type App } from './harness';
 
 interface ChatUser {
   id: number;
@@ -215,7 +215,7 @@ describe('tasks', () => {
     await dialog.getByLabel('Description').fill('Before the evening shift <i>sharp</i>');
     await choose(page, 'Priority', 'High');
     await choose(page, 'Assignee', 'ravi kumar');
-    await dialog.getByLabel('Due Date').fill(utcDate(2));
+    await dialog.getByLabel('Due Date', { exact: true }).fill(shownDate(utcDate(2)));
     await dialogSettled(page);
     await screenshot(page, 'tasks-dialog');
     await create.click();
@@ -252,7 +252,7 @@ describe('tasks', () => {
     await page.getByRole('button', { name: 'Add Task' }).click();
     await expect.poll(() => dialog.getByLabel(/^Title/).inputValue()).toBe('');
     await dialog.getByLabel(/^Title/).fill('File the GST return');
-    await dialog.getByLabel('Due Date').fill(utcDate(-1));
+    await dialog.getByLabel('Due Date', { exact: true }).fill(shownDate(utcDate(-1)));
     await dialog.getByRole('button', { name: 'Create' }).click();
     await dialog.waitFor({ state: 'hidden' });
     const overdueRow = page.getByTestId(/^task-row-/).filter({ hasText: 'File the GST return' });

@@ -10,6 +10,7 @@ import {
   invoiceStyles,
   stateLine,
 } from './invoiceParts';
+import { rateText } from '../lib/rate';
 
 const SIZES = {
   A4: { ...INVOICE_SIZES.A4, totals: '35%' },
@@ -73,7 +74,7 @@ export function PurchaseInvoice({ data, paperSize = 'A4', ref }: PurchaseInvoice
               <td style={num}>{quantityText(item.quantity)}</td>
               <td style={mid}>{item.unit || 'Nos'}</td>
               <td style={num}>{amountText(item.unit_price)}</td>
-              <td style={mid}>{item.gst_rate}%</td>
+              <td style={mid}>{rateText(item.gst_rate)}</td>
               <td style={num}>{amountText(item.tax_amount)}</td>
               <td style={{ ...num, fontWeight: 600 }}>{amountText(item.line_total)}</td>
             </tr>

@@ -6,6 +6,7 @@ import { amountText, money } from '../lib/money';
 import { quantityText } from '../lib/quantity';
 import { PURCHASE_ORDER_STYLE } from './purchaseDocuments';
 import { printElement } from './printWindow';
+import { rateText } from '../lib/rate';
 
 export interface OrderBusiness {
   name: string;
@@ -96,7 +97,7 @@ export function PurchaseOrderDocument({ order, business, currency, ref }: Props)
               <TableCell>{item.hsn_code || '—'}</TableCell>
               <TableCell align="right">{quantityText(item.quantity)}</TableCell>
               <TableCell align="right">{amountText(item.unit_price)}</TableCell>
-              <TableCell align="right">{item.gst_rate}%</TableCell>
+              <TableCell align="right">{rateText(item.gst_rate)}</TableCell>
               <TableCell align="right">{amountText(item.gst_amount)}</TableCell>
               <TableCell align="right">{amountText(item.line_total)}</TableCell>
             </TableRow>

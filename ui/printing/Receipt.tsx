@@ -3,6 +3,7 @@ import { quantityText } from '../lib/quantity';
 import { sellsInFractions } from '../lib/quantityRules';
 import { amountText, deductedMoney, money, signedMoney } from '../lib/money';
 import { textLines, type ReceiptData, type ReceiptItem } from './documents';
+import { rateText } from '../lib/rate';
 
 // Inline styles, so that the copy in the print window looks like the preview.
 const dashed: CSSProperties = { borderTop: '1px dashed #000', margin: '4px 0' };
@@ -83,7 +84,7 @@ export function Receipt({ data, gstEnabled, ref }: ReceiptProps) {
               </td>
               <td style={{ ...cell, ...right }}>{receiptQuantity(item)}</td>
               <td style={{ ...cell, ...right }}>{amountText(item.unit_price)}</td>
-              {gstEnabled && <td style={{ ...cell, ...right }}>{item.gst_rate}%</td>}
+              {gstEnabled && <td style={{ ...cell, ...right }}>{rateText(item.gst_rate)}</td>}
               <td style={{ ...cell, ...right }}>{amountText(item.unit_price * item.quantity)}</td>
             </tr>
           ))}
@@ -149,14 +150,14 @@ export function Receipt({ data, gstEnabled, ref }: ReceiptProps) {
                   <td style={hsnCell}>{amountText(r.taxable_value)}</td>
                   {data.isInterstate ? (
                     <>
-                      <td style={hsnCell}>{r.igst_rate}%</td>
+                      <td style={hsnCell}>{rateText(r.igst_rate)}</td>
                       <td style={hsnCell}>{amountText(r.igst_amount)}</td>
                     </>
                   ) : (
                     <>
-                      <td style={hsnCell}>{r.cgst_rate}%</td>
+                      <td style={hsnCell}>{rateText(r.cgst_rate)}</td>
                       <td style={hsnCell}>{amountText(r.cgst_amount)}</td>
-                      <td style={hsnCell}>{r.sgst_rate}%</td>
+                      <td style={hsnCell}>{rateText(r.sgst_rate)}</td>
                       <td style={hsnCell}>{amountText(r.sgst_amount)}</td>
                     </>
                   )}

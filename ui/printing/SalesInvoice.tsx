@@ -11,6 +11,7 @@ import {
   invoiceStyles,
   stateLine,
 } from './invoiceParts';
+import { rateText } from '../lib/rate';
 
 const SIZES = {
   A4: { ...INVOICE_SIZES.A4, totals: '40%' },
@@ -115,14 +116,14 @@ export function SalesInvoice({ data, paperSize = 'A4', ref }: SalesInvoiceProps)
               {gst &&
                 (inter ? (
                   <>
-                    <td style={mid}>{item.gst_rate}%</td>
+                    <td style={mid}>{rateText(item.gst_rate)}</td>
                     <td style={num}>{amountText(item.igst_amount)}</td>
                   </>
                 ) : (
                   <>
-                    <td style={mid}>{(item.gst_rate / 2).toFixed(1)}%</td>
+                    <td style={mid}>{rateText(item.gst_rate / 2)}</td>
                     <td style={num}>{amountText(item.cgst_amount)}</td>
-                    <td style={mid}>{(item.gst_rate / 2).toFixed(1)}%</td>
+                    <td style={mid}>{rateText(item.gst_rate / 2)}</td>
                     <td style={num}>{amountText(item.sgst_amount)}</td>
                   </>
                 ))}
@@ -181,14 +182,14 @@ export function SalesInvoice({ data, paperSize = 'A4', ref }: SalesInvoiceProps)
                   <td style={num}>{amountText(r.taxable_value)}</td>
                   {inter ? (
                     <>
-                      <td style={mid}>{r.igst_rate}%</td>
+                      <td style={mid}>{rateText(r.igst_rate)}</td>
                       <td style={num}>{amountText(r.igst_amount)}</td>
                     </>
                   ) : (
                     <>
-                      <td style={mid}>{r.cgst_rate}%</td>
+                      <td style={mid}>{rateText(r.cgst_rate)}</td>
                       <td style={num}>{amountText(r.cgst_amount)}</td>
-                      <td style={mid}>{r.sgst_rate}%</td>
+                      <td style={mid}>{rateText(r.sgst_rate)}</td>
                       <td style={num}>{amountText(r.sgst_amount)}</td>
                     </>
                   )}

@@ -84,13 +84,27 @@ describe('sales invoice', () => {
       'Sr', 'Item Description', 'HSN', 'Qty', 'Unit', 'Rate (₹)', 'Disc (₹)', 'Taxable (₹)', 'CGST %', 'CGST (₹)',
       'SGST %', 'SGST (₹)', 'Total (₹)',
     ]);
-    expect(firstRowCells()).toEqual(['1', 'TeaCode: T1', '0902', '1', 'Nos', '100.00', '5.00', '95.00', '9.0%', '8.55',
-      '9.0%', '8.55', '112.10']);
+    expect(firstRowCells()).toEqual(['1', 'TeaCode: T1', '0902', '1', 'Nos', '100.00', '5.00', '95.00', '9%', '8.55',
+      '9%', '8.55', '112.10']);
     const salt = Array.from(screen.getAllByRole('row')[2].children).map((td) => td.textContent);
     expect([salt[2], salt[6]]).toEqual(['-', '0.00']);
     expect(screen.getByText('Round Off').nextSibling?.textContent).toBe('−₹0.10');
     expect(screen.getByText(/Amount in Words/).textContent).toBe('Amount in Words: One Hundred and Thirty Rupees Only');
     expect(screen.getByText('State: Maharashtra (27)')).toBeTruthy();
+  });
+
+  it('writes a rate the same way in the rows and in the HSN summary', () => {
+    const hsn = (hsn_code: string, rate: number) => ({
+      hsn_code, taxable_value: 100, cgst_rate: rate, cgst_amount: rate, sgst_rate: rate, sgst_amount: rate,
+      igst_rate: 0, igst_amount: 0, cess_amount: 0, total_tax: 2 * rate,
+    });
+    const rice = { ...invoice.items[0], product_name: 'Rice', hsn_code: '1006', gst_rate: 5 };
+    render(<SalesInvoice data={{ ...invoice, items: [invoice.items[0], rice], hsnSummary: [hsn('0902', 9), hsn('1006', 2.5)] }} />);
+    const cells = (row: number, at: number[]) =>
+      at.map((i) => screen.getAllByRole('row')[row].children[i].textContent);
+    expect([cells(1, [8, 10]), cells(2, [8, 10])]).toEqual([['9%', '9%'], ['2.5%', '2.5%']]);
+    const summary = screen.getByText('0902', { selector: 'td:first-child' }).closest('tr')!;
+    expect([summary.children[2].textContent, summary.nextElementSibling!.children[2].textContent]).toEqual(['9%', '2.5%']);
   });
 
   it('drops every GST part when GST is off', () => {

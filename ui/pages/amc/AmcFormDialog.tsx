@@ -28,6 +28,7 @@ import {
   withYears,
 } from './amcForm';
 import { ScheduleTable } from './ScheduleTable';
+import { DateField } from '../../widgets/DateField';
 
 interface Props {
   open: boolean;
@@ -37,8 +38,6 @@ interface Props {
   onClose: () => void;
   onSaved: () => void;
 }
-
-const dateLabel = { inputLabel: { shrink: true } };
 
 export function AmcFormDialog({ open, contract, parties, services, onClose, onSaved }: Props) {
   const { form, setForm, saving, save, canSave, dirty } = useRecordForm({
@@ -56,7 +55,7 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
     onClose,
   });
 
-  const text = (key: 'productServiceName' | 'contactNumber' | 'amount' | 'notes' | 'renewalDate') => ({
+  const text = (key: 'productServiceName' | 'contactNumber' | 'amount' | 'notes') => ({
     value: form[key],
     onChange: (e: ChangeEvent<HTMLInputElement>) => {
       const value = e.target.value;
@@ -67,10 +66,7 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
   // With escalation on, the two dates set the contract's years.
   const date = (key: 'startDate' | 'endDate') => ({
     value: form[key],
-    onChange: (e: ChangeEvent<HTMLInputElement>) => {
-      const value = e.target.value;
-      setForm((f) => withDate(f, key, value));
-    },
+    onChange: (value: string) => setForm((f) => withDate(f, key, value)),
   });
 
   const preview = useMemo(() => previewRows(form), [form]);
@@ -169,13 +165,18 @@ export function AmcFormDialog({ open, contract, parties, services, onClose, onSa
         )}
 
         <Grid size={{ xs: 12, sm: 4 }}>
-          <TextField label="Start Date" type="date" required fullWidth {...date('startDate')} slotProps={dateLabel} />
+          <DateField label="Start Date" required fullWidth {...date('startDate')} />
         </Grid>
         <Grid size={{ xs: 12, sm: 4 }}>
-          <TextField label="End Date" type="date" required fullWidth {...date('endDate')} slotProps={dateLabel} />
+          <DateField label="End Date" required fullWidth {...date('endDate')} />
         </Grid>
         <Grid size={{ xs: 12, sm: 4 }}>
-          <TextField label="Renewal Date" type="date" fullWidth {...text('renewalDate')} slotProps={dateLabel} />
+          <DateField
+            label="Renewal Date"
+            fullWidth
+            value={form.renewalDate}
+            onChange={(renewalDate) => setForm((f) => ({ ...f, renewalDate }))}
+          />
         </Grid>
 
         {form.escalation && preview.length > 0 && (

@@ -81,7 +81,7 @@ describe('maintenance contracts page', () => {
     renderPage();
     fireEvent.click(await screen.findByRole('button', { name: 'Edit Gone Traders' }));
     const dialog = await screen.findByRole('dialog');
-    fireEvent.change(within(dialog).getByLabelText(/^End Date/), { target: { value: flat.start_date } });
+    fireEvent.change(within(dialog).getByLabelText(/^End Date/), { target: { value: flat.start_date.split('-').reverse().join('/') } });
     fireEvent.click(within(dialog).getByRole('button', { name: 'Update' }));
     expect(alert).toHaveBeenCalledWith('End date must be after start date.');
     expect(backend.callsOf('amc_update')).toHaveLength(0);

@@ -51,6 +51,7 @@ import {
 import { AmcFormDialog } from './AmcFormDialog';
 import { buildEscalationSchedule, totalContractValue } from './escalation';
 import { ScheduleTable } from './ScheduleTable';
+import { rateText } from '../../lib/rate';
 
 const COLUMNS = 12;
 const figure = { fontFamily: "'Roboto Mono', monospace", fontWeight: 600 };
@@ -65,7 +66,7 @@ function Breakdown({ contract }: { contract: AmcContract }) {
   return (
     <Box sx={{ py: 1.5, pl: 6 }}>
       <Typography variant="subtitle2" fontWeight={600} gutterBottom>
-        Yearly Breakdown — {rate}% annual escalation over {years} years
+        Yearly Breakdown — {rateText(rate)} annual escalation over {years} years
       </Typography>
       <Paper variant="outlined" sx={{ maxWidth: 700 }}>
         <ScheduleTable
@@ -228,7 +229,7 @@ export function AmcPage() {
                     </TableCell>
                     <TableCell>
                       {c.escalation_enabled ? (
-                        <Chip size="small" variant="outlined" color="info" label={`${c.escalation_rate}% / yr`} />
+                        <Chip size="small" variant="outlined" color="info" label={`${rateText(c.escalation_rate)} / yr`} />
                       ) : (
                         '—'
                       )}

@@ -37,6 +37,7 @@ import { amountText, deductedMoney, money, signedMoney } from '../../lib/money';
 import { changedLine } from './changedLine';
 import { PartyPicker, type PartyPickerHandle } from './PartyPicker';
 import { KeyCap, TILL_KEYS } from './tillKeys';
+import { rateText } from '../../lib/rate';
 
 export interface CartPanelProps {
   onCheckout: () => void;
@@ -145,7 +146,7 @@ const CartLineRow = memo(function CartLineRow({ line, currency, gstEnabled, onQu
         <span className="line-meta">
           {line.item_code && <span className="line-code">{line.item_code}</span>}
           {gstEnabled && line.hsn_code && <span>HSN:{line.hsn_code}</span>}
-          {gstEnabled && <span>GST:{line.gst_rate}%</span>}
+          {gstEnabled && <span>GST:{rateText(line.gst_rate)}</span>}
         </span>
         <IconButton size="small" aria-label="Less" onClick={() => onQuantity(line.product_id, line.quantity - 1)}>
           <RemoveIcon fontSize="small" />
@@ -209,6 +210,9 @@ const DISCOUNT_KEY_CAP = (
   </InputAdornment>
 );
 
+// As wide as the chosen symbol needs ("Rs." as well as "₹"), never narrower than the "%".
+const DISCOUNT_TYPE_SX = { flexShrink: 0, minWidth: 80 } as const;
+
 // Its select carries a closed menu; kept out of the render of each new line.
 const DiscountFields = memo(function DiscountFields({
   amount,
@@ -247,7 +251,7 @@ const DiscountFields = memo(function DiscountFields({
         size="small"
         value={type}
         onChange={(e) => enter(amount, e.target.value as DiscountType)}
-        sx={{ width: 80 }}
+        sx={DISCOUNT_TYPE_SX}
         slotProps={{ htmlInput: { 'aria-label': 'Discount type' } }}
       >
         <MenuItem value="flat">{currency}</MenuItem>

@@ -29,6 +29,19 @@ const GRID_COLUMN_SX = { flex: 1, minHeight: 0, contain: 'strict' } as const;
 const CARD_SX = { flex: 1, minWidth: 0, display: 'flex' } as const;
 const OUT_CARD_SX = { ...CARD_SX, opacity: 0.5 } as const;
 const CARD_AREA_SX = { p: 1.5, flex: 1, minWidth: 0 } as const;
+// Price and stock share a line while both fit whole; a long symbol or price puts the stock below.
+const FIGURES_ROW = {
+  direction: 'row',
+  alignItems: 'center',
+  justifyContent: 'space-between',
+  flexWrap: 'wrap',
+  useFlexGap: true,
+  columnGap: 1,
+  rowGap: 0.5,
+  mt: 0.5,
+} as const;
+const PRICE_SX = { fontFamily: 'monospace', fontWeight: 700, whiteSpace: 'nowrap' } as const;
+const STOCK_CHIP_SX = { flexShrink: 0, maxWidth: 'none' } as const;
 
 // A large catalogue is drawn a page at a time as the grid scrolls, so a
 // hundred thousand products do not become a hundred thousand cards at once.
@@ -114,8 +127,8 @@ function ProductGridView({ onProductSelect, onWholeCatalogue }: ProductGridProps
                       <Typography variant="body2" fontWeight={600} noWrap title={product.name}>
                         {product.name}
                       </Typography>
-                      <Stack direction="row" alignItems="center" justifyContent="space-between" mt={0.5} spacing={1}>
-                        <Typography sx={{ fontFamily: 'monospace', fontWeight: 700 }}>
+                      <Stack {...FIGURES_ROW}>
+                        <Typography sx={PRICE_SX}>
                           {money(currency, product.price)}
                         </Typography>
                         {product.track_inventory && (
@@ -124,6 +137,7 @@ function ProductGridView({ onProductSelect, onWholeCatalogue }: ProductGridProps
                             variant="outlined"
                             color={stockColour(product)}
                             label={quantityText(product.stock_quantity)}
+                            sx={STOCK_CHIP_SX}
                           />
                         )}
                       </Stack>

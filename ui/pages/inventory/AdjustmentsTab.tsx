@@ -27,6 +27,7 @@ import { quantityText, signedQuantityText } from '../../lib/quantity';
 import { MovementTypeChip } from '../../widgets/MovementTypeChip';
 import { mono } from './parts';
 import { type MonthFigures } from './stockFigures';
+import { DateField } from '../../widgets/DateField';
 
 export const MOVEMENT_TYPES = [
   { value: 'purchase', label: 'Stock In' },
@@ -57,7 +58,6 @@ export function AdjustmentsTab(props: Props) {
     { label: 'Stock Added', value: signedQuantityText(month.added), color: '#2E7D32', icon: <TrendingUpIcon /> },
     { label: 'Stock Removed', value: quantityText(-month.removed), color: '#C62828', icon: <TrendingDownIcon /> },
   ];
-  const dateSlot = { inputLabel: { shrink: true } };
 
   return (
     <Box>
@@ -80,22 +80,8 @@ export function AdjustmentsTab(props: Props) {
             </MenuItem>
           ))}
         </TextField>
-        <TextField
-          size="small"
-          type="date"
-          label="From"
-          value={props.from}
-          onChange={(e) => props.onFrom(e.target.value)}
-          slotProps={dateSlot}
-        />
-        <TextField
-          size="small"
-          type="date"
-          label="To"
-          value={props.to}
-          onChange={(e) => props.onTo(e.target.value)}
-          slotProps={dateSlot}
-        />
+        <DateField size="small" label="From" value={props.from} onChange={props.onFrom} />
+        <DateField size="small" label="To" value={props.to} onChange={props.onTo} />
         <Box flexGrow={1} />
         <Stack direction="row" spacing={1}>
           <Button variant="contained" startIcon={<AddIcon />} onClick={props.onNew} sx={{ whiteSpace: 'nowrap' }}>

@@ -54,6 +54,7 @@ import {
   stockValues,
   type ProductSaleRow,
 } from './productDetail';
+import { rateText } from '../../lib/rate';
 
 type Loaded = { state: 'loading' } | { state: 'missing' } | { state: 'found'; product: Product };
 
@@ -214,8 +215,8 @@ export function ProductDetailPage() {
     },
     { label: 'Selling Price', value: money(currency, product.price), color: '#1565C0', icon: <SellOutlinedIcon /> },
     { label: 'Cost Price', value: money(currency, product.cost_price), color: '#6A1B9A', icon: <CurrencyRupeeIcon /> },
-    { label: 'GST Rate', value: `${product.gst_rate}%`, color: '#00838F', icon: <PercentIcon /> },
-    { label: 'Cess Rate', value: `${product.cess_rate}%`, color: '#5D4037', icon: <PercentIcon /> },
+    { label: 'GST Rate', value: rateText(product.gst_rate), color: '#00838F', icon: <PercentIcon /> },
+    { label: 'Cess Rate', value: rateText(product.cess_rate), color: '#5D4037', icon: <PercentIcon /> },
   ];
 
   return (
@@ -305,8 +306,8 @@ export function ProductDetailPage() {
               <InfoRow label="Selling Price">{money(currency, product.price)}</InfoRow>
               <InfoRow label="Cost Price">{money(currency, product.cost_price)}</InfoRow>
               <InfoRow label="Margin">{marginText(product.price, product.cost_price)}</InfoRow>
-              <InfoRow label="GST Rate">{product.gst_rate}%</InfoRow>
-              <InfoRow label="Cess Rate">{product.cess_rate}%</InfoRow>
+              <InfoRow label="GST Rate">{rateText(product.gst_rate)}</InfoRow>
+              <InfoRow label="Cess Rate">{rateText(product.cess_rate)}</InfoRow>
               <Divider sx={{ my: 1 }} />
               <InfoRow label="Current Stock">
                 {quantityText(product.stock_quantity)} {unit}

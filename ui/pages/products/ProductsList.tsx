@@ -23,6 +23,7 @@ import { quantityText } from '../../lib/quantity';
 import { amountText } from '../../lib/money';
 import { ProductFormDialog } from '../../widgets/ProductFormDialog';
 import { STATUS_COLOR, stockStatus } from '../../lib/stockStatus';
+import { rateText } from '../../lib/rate';
 
 const mono = { fontFamily: 'monospace' };
 
@@ -107,7 +108,7 @@ export function ProductsList() {
                 <TableCell align="right" sx={{ fontVariantNumeric: 'tabular-nums' }}>
                   {amountText(p.price)}
                 </TableCell>
-                <TableCell align="right">{p.gst_rate}%</TableCell>
+                <TableCell align="right">{rateText(p.gst_rate)}</TableCell>
                 <TableCell>
                   <StockChip product={p} />
                 </TableCell>

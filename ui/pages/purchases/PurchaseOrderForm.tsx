@@ -10,6 +10,7 @@ import { LineItemsTable } from './LineItemsTable';
 import { chosenLines, emptyOrderLine, lineTotals, orderForm, type OrderLine } from './purchaseFigures';
 import { formChanged } from '../../widgets/formValues';
 import { useDiscardQuestion } from '../../widgets/useDiscardQuestion';
+import { DateField } from '../../widgets/DateField';
 
 interface Props {
   open: boolean;
@@ -114,14 +115,7 @@ export function PurchaseOrderForm({ open, onClose, onSaved, editOrder }: Props) 
               </TextField>
             </Grid>
             <Grid size={{ xs: 12, sm: 3 }}>
-              <TextField
-                label="Expected Delivery Date"
-                type="date"
-                fullWidth
-                value={expectedDate}
-                onChange={(e) => setExpectedDate(e.target.value)}
-                slotProps={{ inputLabel: { shrink: true } }}
-              />
+              <DateField label="Expected Delivery Date" fullWidth value={expectedDate} onChange={setExpectedDate} />
             </Grid>
             <Grid size={{ xs: 12, sm: 5 }}>
               <TextField label="Notes" fullWidth value={notes} onChange={(e) => setNotes(e.target.value)} />

@@ -10,7 +10,6 @@ import {
   TableContainer,
   TableHead,
   TableRow,
-  TextField,
 } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
 import ReceiptLongIcon from '@mui/icons-material/ReceiptLong';
@@ -18,6 +17,7 @@ import ShoppingBagOutlinedIcon from '@mui/icons-material/ShoppingBagOutlined';
 import type { PurchaseSummary } from '../../api';
 import { EmptyTableRow } from '../../widgets/TableParts';
 import { AmountCells, figure } from './figureCells';
+import { DateField } from '../../widgets/DateField';
 
 interface Props {
   purchases: PurchaseSummary[];
@@ -30,28 +30,12 @@ interface Props {
   onView: (purchase: PurchaseSummary) => void;
 }
 
-const dateLabel = { inputLabel: { shrink: true } };
-
 export function PurchasesTab({ purchases, currency, from, to, onFrom, onTo, onNew, onView }: Props) {
   return (
     <Box>
       <Stack direction="row" spacing={2} alignItems="center" mb={2}>
-        <TextField
-          label="From"
-          type="date"
-          size="small"
-          value={from}
-          onChange={(e) => onFrom(e.target.value)}
-          slotProps={dateLabel}
-        />
-        <TextField
-          label="To"
-          type="date"
-          size="small"
-          value={to}
-          onChange={(e) => onTo(e.target.value)}
-          slotProps={dateLabel}
-        />
+        <DateField label="From" size="small" value={from} onChange={onFrom} />
+        <DateField label="To" size="small" value={to} onChange={onTo} />
         <Box flexGrow={1} />
         <Button variant="contained" startIcon={<AddIcon />} onClick={onNew}>
           New Purchase

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from 'react';
-import { Box, Grid, Stack, Tab, TableCell, TableRow, Tabs, TextField, type Theme } from '@mui/material';
+import { Box, Grid, Stack, Tab, TableCell, TableRow, Tabs } from '@mui/material';
 import CurrencyRupeeIcon from '@mui/icons-material/CurrencyRupee';
 import ShoppingCartOutlinedIcon from '@mui/icons-material/ShoppingCartOutlined';
 import TrendingUpIcon from '@mui/icons-material/TrendingUp';
@@ -14,9 +14,7 @@ import { InventoryReports } from './InventoryReports';
 import { PartyLedger } from './PartyLedger';
 import { PurchaseReports } from './PurchaseReports';
 import { salesTotals } from './reportFigures';
-
-// The native calendar button follows the theme.
-const dateField = (theme: Theme) => ({ '& input': { colorScheme: theme.palette.mode } });
+import { DateField } from '../../widgets/DateField';
 
 export function ReportsPage() {
   const { settings } = useAppSettings();
@@ -59,22 +57,8 @@ export function ReportsPage() {
       <Stack direction={{ xs: 'column', sm: 'row' }} spacing={2} alignItems={{ sm: 'center' }} mb={2}>
         <PageTitle gutterBottom={false}>Reports</PageTitle>
         <Box flexGrow={1} />
-        <TextField
-          label="From"
-          type="date"
-          value={from}
-          onChange={(e) => setFrom(e.target.value)}
-          slotProps={{ inputLabel: { shrink: true } }}
-          sx={dateField}
-        />
-        <TextField
-          label="To"
-          type="date"
-          value={to}
-          onChange={(e) => setTo(e.target.value)}
-          slotProps={{ inputLabel: { shrink: true } }}
-          sx={dateField}
-        />
+        <DateField label="From" value={from} onChange={setFrom} />
+        <DateField label="To" value={to} onChange={setTo} />
       </Stack>
 
       <Grid container spacing={2} mb={2}>

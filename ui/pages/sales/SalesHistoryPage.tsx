@@ -16,7 +16,6 @@ import {
   TableHead,
   TableRow,
   Tabs,
-  TextField,
   Tooltip,
 } from '@mui/material';
 import AddIcon from '@mui/icons-material/Add';
@@ -52,6 +51,7 @@ import {
   salesTotal,
   type ReturnCompletion,
 } from './salesHistory';
+import { DateField } from '../../widgets/DateField';
 
 const mono = { fontFamily: 'monospace' };
 const figure = { ...mono, fontWeight: 700, whiteSpace: 'nowrap' } as const;
@@ -124,7 +124,6 @@ export function SalesHistoryPage() {
   };
 
   const refund = (total: number) => amountText(-total);
-  const dateSlot = { inputLabel: { shrink: true } };
 
   return (
     <Box>
@@ -144,22 +143,8 @@ export function SalesHistoryPage() {
       </Stack>
 
       <Stack direction="row" spacing={1.5} alignItems="center" flexWrap="wrap" useFlexGap mb={2}>
-        <TextField
-          size="small"
-          type="date"
-          label="From"
-          value={range.from}
-          onChange={(e) => setRange((r) => ({ ...r, from: e.target.value }))}
-          slotProps={dateSlot}
-        />
-        <TextField
-          size="small"
-          type="date"
-          label="To"
-          value={range.to}
-          onChange={(e) => setRange((r) => ({ ...r, to: e.target.value }))}
-          slotProps={dateSlot}
-        />
+        <DateField size="small" label="From" value={range.from} onChange={(from) => setRange((r) => ({ ...r, from }))} />
+        <DateField size="small" label="To" value={range.to} onChange={(to) => setRange((r) => ({ ...r, to }))} />
         <Chip variant="outlined" label={`${sales.length} invoices`} />
         <Chip color="primary" label={`Total: ${money(currency, salesTotal(sales))}`} sx={{ fontWeight: 600 }} />
         {returns.length > 0 && (

@@ -166,7 +166,8 @@ export function SalesReturnWizard({ open, onClose, onComplete, preselectedSaleId
   const interstate = Boolean(sale?.is_interstate);
 
   return (
-    <Dialog open={open} onClose={cancel} maxWidth="md" fullWidth>
+    // Wide enough for the items' eight columns, so each amount shows whole on a 1280-wide screen.
+    <Dialog open={open} onClose={cancel} maxWidth="lg" fullWidth>
       <DialogTitle>New Sales Return</DialogTitle>
       <DialogContent>
         {error && (

@@ -20,6 +20,7 @@ import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { amountText } from '../../lib/money';
 import { ServiceFormDialog } from './ServiceFormDialog';
+import { rateText } from '../../lib/rate';
 
 const mono = { fontFamily: "'Roboto Mono', monospace" };
 
@@ -98,7 +99,7 @@ export function ServicesList() {
                 <TableCell>
                   <Chip size="small" variant="outlined" label={s.unit.toLowerCase()} />
                 </TableCell>
-                <TableCell align="right">{s.gst_rate}%</TableCell>
+                <TableCell align="right">{rateText(s.gst_rate)}</TableCell>
                 <TableCell align="center">
                   <StatusChip status={s.status} />
                 </TableCell>

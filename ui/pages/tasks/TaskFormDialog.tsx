@@ -3,6 +3,7 @@ import type { User } from '../../api';
 import { FormDialog } from '../../widgets/FormDialog';
 import { SelectField, recordChoices } from '../../widgets/SelectField';
 import { canSaveTask, type TaskForm } from './taskFigures';
+import { DateField } from '../../widgets/DateField';
 
 export interface TaskFormDialogProps {
   open: boolean;
@@ -83,14 +84,7 @@ export function TaskFormDialog(props: TaskFormDialogProps) {
           />
         </Grid>
         <Grid size={{ xs: 12, sm: 6 }}>
-          <TextField
-            label="Due Date"
-            type="date"
-            fullWidth
-            value={form.due_date}
-            onChange={set('due_date')}
-            slotProps={{ inputLabel: { shrink: true } }}
-          />
+          <DateField label="Due Date" fullWidth value={form.due_date} onChange={(due_date) => onChange({ ...form, due_date })} />
         </Grid>
       </Grid>
     </FormDialog>
