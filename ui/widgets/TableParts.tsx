@@ -40,7 +40,7 @@ export function RowCount({ count, one, many }: { count: number; one: string; man
 }
 
 /** Small bold upper-case header cell on a light grey band. */
-export function HeadCell({ children, align }: { children?: ReactNode; align?: 'left' | 'right' | 'center' }) {
+export function HeadCell({ children, align }: { children?: ReactNode; align?: TableCellProps['align'] }) {
   return (
     <TableCell
       align={align}
@@ -66,22 +66,38 @@ function isColumnSpec(column: Column): column is Exclude<Column, ReactNode> {
   return typeof column === 'object' && column !== null && 'label' in column;
 }
 
-/** The outlined small table of a list screen: one header row of columns, then the rows. */
-export function OutlinedTable({ columns, sx, children }: { columns: readonly Column[]; sx?: SxProps<Theme>; children: ReactNode }) {
+/**
+ * The outlined small table of a list screen: one header row of columns (on a
+ * grey band of HeadCells when banded), then the rows.
+ */
+export function OutlinedTable({
+  columns,
+  banded = false,
+  sx,
+  children,
+}: {
+  columns: readonly Column[];
+  banded?: boolean;
+  sx?: SxProps<Theme>;
+  children: ReactNode;
+}) {
   return (
     <TableContainer component={Paper} variant="outlined">
       <Table size="small" sx={sx}>
         <TableHead>
           <TableRow>
-            {columns.map((column, i) =>
-              isColumnSpec(column) ? (
-                <TableCell key={i} align={column.align} sx={column.sx}>
-                  {column.label}
-                </TableCell>
+            {columns.map((column, i) => {
+              const { label, align, sx: cellSx } = isColumnSpec(column) ? column : { label: column, align: undefined, sx: undefined };
+              return banded ? (
+                <HeadCell key={i} align={align}>
+                  {label}
+                </HeadCell>
               ) : (
-                <TableCell key={i}>{column}</TableCell>
-              ),
-            )}
+                <TableCell key={i} align={align} sx={cellSx}>
+                  {label}
+                </TableCell>
+              );
+            })}
           </TableRow>
         </TableHead>
         <TableBody>{children}</TableBody>
