@@ -84,10 +84,17 @@ async function shot(name: string) {
   await screenshot(page, `purchases-${name}`);
 }
 
-/** Picks an entry of an MUI select by its visible text. */
+/**
+ * Picks an entry of an MUI select by its visible text, and waits until the
+ * list has gone and the select shows the entry: until then the list covers
+ * the dialog and hides it from the next step's lookup.
+ */
 async function pick(field: ReturnType<Page['getByRole']>, option: string) {
   await field.click();
-  await page.getByRole('option', { name: option, exact: true }).click();
+  const list = page.getByRole('listbox');
+  await list.getByRole('option', { name: option, exact: true }).click();
+  await list.waitFor({ state: 'detached' });
+  await expect.poll(() => field.innerText()).toBe(option);
 }
 
 const dialog = () => page.getByRole('dialog');
@@ -203,6 +210,8 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   await page.getByRole('tab', { name: /^Purchase Orders/ }).click();
   await page.getByRole('button', { name: 'New Purchase Order' }).click();
   await pick(dialog().getByRole('combobox', { name: 'Product of line 1' }), 'SUG01 — Sugar 1kg');
+  // The line takes the product's cost price before its quantity is typed.
+  await expect.poll(() => dialog().getByLabel('Unit price of line 1').inputValue()).toBe('40');
   await dialog().getByLabel('Quantity of line 1').fill('5');
   // No vendor yet: only a draft may be saved.
   await expect.poll(() => dialog().getByRole('button', { name: 'Save & Send' }).isDisabled()).toBe(true);

@@ -1,7 +1,7 @@
-import { useEffect, useState } from 'react';
 import { FormControlLabel, Grid, MenuItem, Switch, TextField } from '@mui/material';
 import { api, type Category, type Product } from '../api';
-import { FormDialog } from './FormDialog';
+import { RecordFormDialog } from './RecordFormDialog';
+import { useLoadedOnce } from './useLoadedOnce';
 import { useRecordForm } from './useRecordForm';
 import {
   BLANK_PRODUCT_FORM,
@@ -19,8 +19,8 @@ interface Props {
 }
 
 export function ProductFormDialog({ open, product, onClose, onSaved }: Props) {
-  const [categories, setCategories] = useState<Category[]>([]);
-  const { form, setForm, field, saving, save, canSave, dirty } = useRecordForm({
+  const categories = useLoadedOnce<Category>(() => api.categories.getAll());
+  const record = useRecordForm({
     open,
     editing: product,
     blank: BLANK_PRODUCT_FORM,
@@ -33,10 +33,7 @@ export function ProductFormDialog({ open, product, onClose, onSaved }: Props) {
     onSaved,
     onClose,
   });
-
-  useEffect(() => {
-    void api.categories.getAll().then(setCategories);
-  }, []);
+  const { form, setForm, field } = record;
 
   // A unit outside the usual list (from older data) stays selectable.
   const units: string[] = UNITS.includes(form.unit as (typeof UNITS)[number]) ? [...UNITS] : [...UNITS, form.unit];
@@ -44,16 +41,7 @@ export function ProductFormDialog({ open, product, onClose, onSaved }: Props) {
   const mono = { input: { sx: { fontFamily: 'monospace' } } };
 
   return (
-    <FormDialog
-      open={open}
-      title={product ? 'Edit Product' : 'Add Product'}
-      maxWidth="md"
-      submitLabel={saving ? 'Saving...' : product ? 'Update' : 'Create'}
-      submitDisabled={saving || !canSave}
-      onSubmit={() => void save()}
-      onClose={onClose}
-      dirty={dirty}
-    >
+    <RecordFormDialog open={open} noun="Product" editing={product !== null} record={record} onClose={onClose}>
       <Grid container spacing={2} sx={{ pt: 1 }}>
         <Grid size={{ xs: 12, sm: 3 }}>
           <TextField
@@ -146,6 +134,6 @@ export function ProductFormDialog({ open, product, onClose, onSaved }: Props) {
           />
         </Grid>
       </Grid>
-    </FormDialog>
+    </RecordFormDialog>
   );
 }

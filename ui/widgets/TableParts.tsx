@@ -1,6 +1,12 @@
 import type { ReactNode } from 'react';
+import type { SxProps, Theme } from '@mui/material/styles';
+import Paper from '@mui/material/Paper';
 import Stack from '@mui/material/Stack';
-import TableCell from '@mui/material/TableCell';
+import Table from '@mui/material/Table';
+import TableBody from '@mui/material/TableBody';
+import TableCell, { type TableCellProps } from '@mui/material/TableCell';
+import TableContainer from '@mui/material/TableContainer';
+import TableHead from '@mui/material/TableHead';
 import TableRow from '@mui/material/TableRow';
 import Typography from '@mui/material/Typography';
 
@@ -34,7 +40,7 @@ export function RowCount({ count, one, many }: { count: number; one: string; man
 }
 
 /** Small bold upper-case header cell on a light grey band. */
-export function HeadCell({ children, align }: { children?: ReactNode; align?: 'left' | 'right' | 'center' }) {
+export function HeadCell({ children, align }: { children?: ReactNode; align?: TableCellProps['align'] }) {
   return (
     <TableCell
       align={align}
@@ -50,5 +56,52 @@ export function HeadCell({ children, align }: { children?: ReactNode; align?: 'l
     >
       {children}
     </TableCell>
+  );
+}
+
+/** A header cell: its text alone, or with its alignment and style. */
+export type Column = ReactNode | { label: ReactNode; align?: TableCellProps['align']; sx?: SxProps<Theme> };
+
+function isColumnSpec(column: Column): column is Exclude<Column, ReactNode> {
+  return typeof column === 'object' && column !== null && 'label' in column;
+}
+
+/**
+ * The outlined small table of a list screen: one header row of columns (on a
+ * grey band of HeadCells when banded), then the rows.
+ */
+export function OutlinedTable({
+  columns,
+  banded = false,
+  sx,
+  children,
+}: {
+  columns: readonly Column[];
+  banded?: boolean;
+  sx?: SxProps<Theme>;
+  children: ReactNode;
+}) {
+  return (
+    <TableContainer component={Paper} variant="outlined">
+      <Table size="small" sx={sx}>
+        <TableHead>
+          <TableRow>
+            {columns.map((column, i) => {
+              const { label, align, sx: cellSx } = isColumnSpec(column) ? column : { label: column, align: undefined, sx: undefined };
+              return banded ? (
+                <HeadCell key={i} align={align}>
+                  {label}
+                </HeadCell>
+              ) : (
+                <TableCell key={i} align={align} sx={cellSx}>
+                  {label}
+                </TableCell>
+              );
+            })}
+          </TableRow>
+        </TableHead>
+        <TableBody>{children}</TableBody>
+      </Table>
+    </TableContainer>
   );
 }

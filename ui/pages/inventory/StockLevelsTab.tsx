@@ -3,13 +3,8 @@ import {
   Card,
   Chip,
   Grid,
-  Paper,
   Stack,
-  Table,
-  TableBody,
   TableCell,
-  TableContainer,
-  TableHead,
   TableRow,
   ToggleButton,
   ToggleButtonGroup,
@@ -29,7 +24,7 @@ import { STATUS_HEX, stockStatus } from '../../lib/stockStatus';
 import { FigureCards } from '../../widgets/FigureCard';
 import { quantityText } from '../../lib/quantity';
 import { amountText, wholeMoney } from '../../lib/money';
-import { HeadCell } from '../../widgets/TableParts';
+import { OutlinedTable } from '../../widgets/TableParts';
 import { LevelActionButtons, StatusChip, StockBar, mono, type LevelActions } from './parts';
 import type { LevelFigures, LevelFilter } from './stockFigures';
 
@@ -160,56 +155,52 @@ export function StockLevelsTab({
           </Grid>
         )
       ) : (
-        <TableContainer component={Paper} variant="outlined">
-          <Table size="small">
-            <TableHead>
-              <TableRow>
-                <HeadCell>Product</HeadCell>
-                <HeadCell>SKU</HeadCell>
-                <HeadCell>Category</HeadCell>
-                <HeadCell>Stock</HeadCell>
-                <HeadCell align="right">Qty</HeadCell>
-                <HeadCell align="right">Cost</HeadCell>
-                <HeadCell align="right">Value</HeadCell>
-                <HeadCell align="right">Actions</HeadCell>
-              </TableRow>
-            </TableHead>
-            <TableBody>
-              {rows.map((level) => (
-                <TableRow key={level.id} hover>
-                  <TableCell sx={{ fontWeight: 500 }}>{level.name}</TableCell>
-                  <TableCell sx={mono}>{level.sku || '—'}</TableCell>
-                  <TableCell>
-                    {level.category_name ? <Chip size="small" variant="outlined" label={level.category_name} /> : '—'}
-                  </TableCell>
-                  <TableCell sx={{ minWidth: 90 }}>
-                    <Stack spacing={0.5} alignItems="flex-start">
-                      <Box width="100%">
-                        <StockBar level={level} />
-                      </Box>
-                      <StatusChip level={level} />
-                    </Stack>
-                  </TableCell>
-                  <TableCell
-                    align="right"
-                    sx={{ ...mono, fontWeight: 700, color: STATUS_HEX[stockStatus(level)], whiteSpace: 'nowrap' }}
-                  >
-                    {quantityText(level.stock_quantity)} {level.unit}
-                  </TableCell>
-                  <TableCell align="right" sx={mono}>
-                    {amountText(level.cost_price)}
-                  </TableCell>
-                  <TableCell align="right" sx={mono}>
-                    {amountText(level.stock_quantity * level.cost_price)}
-                  </TableCell>
-                  <TableCell align="right" sx={{ whiteSpace: 'nowrap' }}>
-                    <LevelActionButtons level={level} {...actions} />
-                  </TableCell>
-                </TableRow>
-              ))}
-            </TableBody>
-          </Table>
-        </TableContainer>
+        <OutlinedTable
+          banded
+          columns={[
+            'Product',
+            'SKU',
+            'Category',
+            'Stock',
+            { label: 'Qty', align: 'right' },
+            { label: 'Cost', align: 'right' },
+            { label: 'Value', align: 'right' },
+            { label: 'Actions', align: 'right' },
+          ]}
+        >
+          {rows.map((level) => (
+            <TableRow key={level.id} hover>
+              <TableCell sx={{ fontWeight: 500 }}>{level.name}</TableCell>
+              <TableCell sx={mono}>{level.sku || '—'}</TableCell>
+              <TableCell>
+                {level.category_name ? <Chip size="small" variant="outlined" label={level.category_name} /> : '—'}
+              </TableCell>
+              <TableCell sx={{ minWidth: 90 }}>
+                <Stack spacing={0.5} alignItems="flex-start">
+                  <Box width="100%">
+                    <StockBar level={level} />
+                  </Box>
+                  <StatusChip level={level} />
+                </Stack>
+              </TableCell>
+              <TableCell
+                align="right"
+                sx={{ ...mono, fontWeight: 700, color: STATUS_HEX[stockStatus(level)], whiteSpace: 'nowrap' }}
+              >
+                {quantityText(level.stock_quantity)} {level.unit}
+              </TableCell>
+              <TableCell align="right" sx={mono}>
+                {amountText(level.cost_price)}
+              </TableCell>
+              <TableCell align="right" sx={mono}>
+                {amountText(level.stock_quantity * level.cost_price)}
+              </TableCell>
+              <TableCell align="right" sx={{ whiteSpace: 'nowrap' }}>
+                <LevelActionButtons level={level} {...actions} />
+              </TableCell>
+            </TableRow>
+          ))}
+        </OutlinedTable>
       )}
     </Box>
   );

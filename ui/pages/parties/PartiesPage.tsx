@@ -3,14 +3,9 @@ import { useNavigate } from 'react-router-dom';
 import {
   Box,
   Button,
-  Paper,
   Stack,
   Tab,
-  Table,
-  TableBody,
   TableCell,
-  TableContainer,
-  TableHead,
   TableRow,
   Tabs,
   Typography,
@@ -22,7 +17,7 @@ import { DeleteConfirmation } from '../../widgets/DeleteConfirmation';
 import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
 import { PageTitle } from '../../widgets/PageTitle';
 import { SearchField } from '../../widgets/SearchField';
-import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
+import { EmptyTableRow, OutlinedTable, RowCount } from '../../widgets/TableParts';
 import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
@@ -84,63 +79,56 @@ export function PartiesPage() {
         </Button>
       </Stack>
 
-      <TableContainer component={Paper} variant="outlined">
-        <Table size="small">
-          <TableHead>
-            <TableRow>
-              <TableCell>Name</TableCell>
-              <TableCell>Phone</TableCell>
-              <TableCell>Email</TableCell>
-              <TableCell>GSTIN</TableCell>
-              <TableCell>Type</TableCell>
-              <TableCell align="right" sx={{ whiteSpace: 'nowrap' }}>
-                Balance ({currency})
+      <OutlinedTable
+        columns={[
+          'Name',
+          'Phone',
+          'Email',
+          'GSTIN',
+          'Type',
+          { label: `Balance (${currency})`, align: 'right', sx: { whiteSpace: 'nowrap' } },
+          { label: 'Actions', align: 'center' },
+        ]}
+      >
+        {parties.map((p) => {
+          const balance = partyBalance(p);
+          return (
+            <TableRow key={p.id} hover sx={{ cursor: 'pointer' }} onClick={() => navigate(`/parties/${p.id}`)}>
+              <TableCell sx={{ minWidth: { xs: 120, lg: 160 } }}>
+                <Typography variant="body2" fontWeight={500}>
+                  {p.name}
+                </Typography>
               </TableCell>
-              <TableCell align="center">Actions</TableCell>
+              <TableCell sx={{ whiteSpace: 'nowrap' }}>{p.mobile || '—'}</TableCell>
+              <TableCell>
+                {/* A long address is cut short (shown whole on hover) so the name keeps its room. */}
+                <Box
+                  title={p.email || undefined}
+                  sx={{ maxWidth: { xs: 140, lg: 220 }, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
+                >
+                  {p.email || '—'}
+                </Box>
+              </TableCell>
+              <TableCell sx={{ whiteSpace: 'nowrap', ...(p.gstin ? { ...mono, fontSize: '0.8rem' } : {}) }}>
+                {p.gstin || '—'}
+              </TableCell>
+              <TableCell>
+                <PartyTypeChip type={p.type} />
+              </TableCell>
+              <TableCell
+                align="right"
+                sx={{ ...mono, color: balance < 0 ? 'error.main' : undefined, whiteSpace: 'nowrap' }}
+              >
+                {amountText(balance)}
+              </TableCell>
+              <TableCell align="center" onClick={(e) => e.stopPropagation()} sx={{ whiteSpace: 'nowrap', cursor: 'default' }}>
+                <EditDeleteButtons name={p.name} onEdit={() => form.show(p)} onDelete={() => removal.ask(p)} />
+              </TableCell>
             </TableRow>
-          </TableHead>
-          <TableBody>
-            {parties.map((p) => {
-              const balance = partyBalance(p);
-              return (
-                <TableRow key={p.id} hover sx={{ cursor: 'pointer' }} onClick={() => navigate(`/parties/${p.id}`)}>
-                  <TableCell sx={{ minWidth: { xs: 120, lg: 160 } }}>
-                    <Typography variant="body2" fontWeight={500}>
-                      {p.name}
-                    </Typography>
-                  </TableCell>
-                  <TableCell sx={{ whiteSpace: 'nowrap' }}>{p.mobile || '—'}</TableCell>
-                  <TableCell>
-                    {/* A long address is cut short (shown whole on hover) so the name keeps its room. */}
-                    <Box
-                      title={p.email || undefined}
-                      sx={{ maxWidth: { xs: 140, lg: 220 }, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
-                    >
-                      {p.email || '—'}
-                    </Box>
-                  </TableCell>
-                  <TableCell sx={{ whiteSpace: 'nowrap', ...(p.gstin ? { ...mono, fontSize: '0.8rem' } : {}) }}>
-                    {p.gstin || '—'}
-                  </TableCell>
-                  <TableCell>
-                    <PartyTypeChip type={p.type} />
-                  </TableCell>
-                  <TableCell
-                    align="right"
-                    sx={{ ...mono, color: balance < 0 ? 'error.main' : undefined, whiteSpace: 'nowrap' }}
-                  >
-                    {amountText(balance)}
-                  </TableCell>
-                  <TableCell align="center" onClick={(e) => e.stopPropagation()} sx={{ whiteSpace: 'nowrap', cursor: 'default' }}>
-                    <EditDeleteButtons name={p.name} onEdit={() => form.show(p)} onDelete={() => removal.ask(p)} />
-                  </TableCell>
-                </TableRow>
-              );
-            })}
-            {count === 0 && <EmptyTableRow colSpan={7}>No parties found</EmptyTableRow>}
-          </TableBody>
-        </Table>
-      </TableContainer>
+          );
+        })}
+        {count === 0 && <EmptyTableRow colSpan={7}>No parties found</EmptyTableRow>}
+      </OutlinedTable>
       <RowCount count={count} one="party" many="parties" />
 
       <PartyFormDialog open={form.open} party={form.target} onClose={form.close} onSaved={load} />

@@ -3,13 +3,8 @@ import {
   Button,
   Chip,
   IconButton,
-  Paper,
   Stack,
-  Table,
-  TableBody,
   TableCell,
-  TableContainer,
-  TableHead,
   TableRow,
   Tooltip,
 } from '@mui/material';
@@ -23,7 +18,7 @@ import VisibilityOutlinedIcon from '@mui/icons-material/VisibilityOutlined';
 import ThumbUpAltOutlinedIcon from '@mui/icons-material/ThumbUpAltOutlined';
 import type { PurchaseOrder } from '../../api';
 import { localDate } from '../../lib/localTime';
-import { EmptyTableRow } from '../../widgets/TableParts';
+import { EmptyTableRow, OutlinedTable } from '../../widgets/TableParts';
 import { FigureCards } from '../../widgets/FigureCard';
 import { InstantSearchField } from '../../widgets/SearchField';
 import { canEditOrder, orderCounters, statusColour } from './purchaseFigures';
@@ -74,58 +69,54 @@ export function OrdersTab({ orders, shown, currency, filter, onFilter, search, o
           New Purchase Order
         </Button>
       </Stack>
-      <TableContainer component={Paper} variant="outlined">
-        <Table size="small" sx={{ '& .MuiTableCell-root': { px: 1 } }}>
-          <TableHead>
-            <TableRow>
-              <TableCell>PO #</TableCell>
-              <TableCell>Date</TableCell>
-              <TableCell>Vendor</TableCell>
-              <TableCell align="right">Items</TableCell>
-              <TableCell align="right">Subtotal</TableCell>
-              <TableCell align="right">Tax</TableCell>
-              <TableCell align="right">Total ({currency})</TableCell>
-              <TableCell>Status</TableCell>
-              <TableCell>Expected</TableCell>
-              <TableCell align="center">Actions</TableCell>
-            </TableRow>
-          </TableHead>
-          <TableBody>
-            {shown.map((o) => (
-              <TableRow key={o.id} hover>
-                <TableCell sx={{ ...figure, fontWeight: 700 }}>{o.po_number}</TableCell>
-                <TableCell sx={{ whiteSpace: 'nowrap' }}>{localDate(o.purchase_date)}</TableCell>
-                <TableCell>{o.party_name || '—'}</TableCell>
-                <TableCell align="right">{o.items.length}</TableCell>
-                <AmountCells subtotal={o.subtotal} tax={o.tax_amount} total={o.total} />
-                <TableCell>
-                  <Chip size="small" label={o.status.toUpperCase()} color={statusColour(o.status)} />
-                </TableCell>
-                <TableCell sx={{ whiteSpace: 'nowrap' }}>{o.expected_date ? o.expected_date.slice(0, 10) : '—'}</TableCell>
-                <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
-                  <Tooltip title="View Detail">
-                    <IconButton size="small" aria-label={`View detail of ${o.po_number}`} onClick={() => onView(o)}>
-                      <VisibilityOutlinedIcon fontSize="small" />
-                    </IconButton>
-                  </Tooltip>
-                  {canEditOrder(o.status) && (
-                    <Tooltip title="Edit">
-                      <IconButton size="small" color="primary" aria-label={`Edit ${o.po_number}`} onClick={() => onEdit(o)}>
-                        <EditOutlinedIcon fontSize="small" />
-                      </IconButton>
-                    </Tooltip>
-                  )}
-                </TableCell>
-              </TableRow>
-            ))}
-            {shown.length === 0 && (
-              <EmptyTableRow colSpan={10} icon={<Inventory2OutlinedIcon sx={{ fontSize: 48, color: 'action.disabled' }} />}>
-                No purchase orders found
-              </EmptyTableRow>
-            )}
-          </TableBody>
-        </Table>
-      </TableContainer>
+      <OutlinedTable
+        sx={{ '& .MuiTableCell-root': { px: 1 } }}
+        columns={[
+          'PO #',
+          'Date',
+          'Vendor',
+          { label: 'Items', align: 'right' },
+          { label: 'Subtotal', align: 'right' },
+          { label: 'Tax', align: 'right' },
+          { label: `Total (${currency})`, align: 'right' },
+          'Status',
+          'Expected',
+          { label: 'Actions', align: 'center' },
+        ]}
+      >
+        {shown.map((o) => (
+          <TableRow key={o.id} hover>
+            <TableCell sx={{ ...figure, fontWeight: 700 }}>{o.po_number}</TableCell>
+            <TableCell sx={{ whiteSpace: 'nowrap' }}>{localDate(o.purchase_date)}</TableCell>
+            <TableCell>{o.party_name || '—'}</TableCell>
+            <TableCell align="right">{o.items.length}</TableCell>
+            <AmountCells subtotal={o.subtotal} tax={o.tax_amount} total={o.total} />
+            <TableCell>
+              <Chip size="small" label={o.status.toUpperCase()} color={statusColour(o.status)} />
+            </TableCell>
+            <TableCell sx={{ whiteSpace: 'nowrap' }}>{o.expected_date ? o.expected_date.slice(0, 10) : '—'}</TableCell>
+            <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
+              <Tooltip title="View Detail">
+                <IconButton size="small" aria-label={`View detail of ${o.po_number}`} onClick={() => onView(o)}>
+                  <VisibilityOutlinedIcon fontSize="small" />
+                </IconButton>
+              </Tooltip>
+              {canEditOrder(o.status) && (
+                <Tooltip title="Edit">
+                  <IconButton size="small" color="primary" aria-label={`Edit ${o.po_number}`} onClick={() => onEdit(o)}>
+                    <EditOutlinedIcon fontSize="small" />
+                  </IconButton>
+                </Tooltip>
+              )}
+            </TableCell>
+          </TableRow>
+        ))}
+        {shown.length === 0 && (
+          <EmptyTableRow colSpan={10} icon={<Inventory2OutlinedIcon sx={{ fontSize: 48, color: 'action.disabled' }} />}>
+            No purchase orders found
+          </EmptyTableRow>
+        )}
+      </OutlinedTable>
     </Box>
   );
 }

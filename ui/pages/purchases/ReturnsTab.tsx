@@ -2,13 +2,8 @@ import {
   Box,
   Button,
   Chip,
-  Paper,
   Stack,
-  Table,
-  TableBody,
   TableCell,
-  TableContainer,
-  TableHead,
   TableRow,
 } from '@mui/material';
 import AssignmentReturnOutlinedIcon from '@mui/icons-material/AssignmentReturnOutlined';
@@ -16,7 +11,7 @@ import PrintIcon from '@mui/icons-material/Print';
 import UndoIcon from '@mui/icons-material/Undo';
 import type { PurchaseReturn } from '../../api';
 import { localMinute } from '../../lib/localTime';
-import { EmptyTableRow } from '../../widgets/TableParts';
+import { EmptyTableRow, OutlinedTable } from '../../widgets/TableParts';
 import { amountText } from '../../lib/money';
 import { figure } from './figureCells';
 
@@ -36,62 +31,55 @@ export function ReturnsTab({ returns, currency, onNew, onPrint }: Props) {
           New Purchase Return
         </Button>
       </Stack>
-      <TableContainer component={Paper} variant="outlined">
-        <Table size="small">
-          <TableHead>
-            <TableRow>
-              <TableCell>Return #</TableCell>
-              <TableCell>Against Purchase #</TableCell>
-              <TableCell>Date</TableCell>
-              <TableCell>Vendor</TableCell>
-              <TableCell align="right" sx={{ whiteSpace: 'nowrap' }}>
-                Amount ({currency})
+      <OutlinedTable
+        columns={[
+          'Return #',
+          'Against Purchase #',
+          'Date',
+          'Vendor',
+          { label: `Amount (${currency})`, align: 'right', sx: { whiteSpace: 'nowrap' } },
+          'Reason',
+          'Status',
+          { label: 'Print', align: 'center' },
+        ]}
+      >
+        {returns.map((r) => {
+          const status = r.status || 'completed';
+          return (
+            <TableRow key={r.id} hover>
+              <TableCell sx={{ ...figure, fontWeight: 700 }}>{r.return_number}</TableCell>
+              <TableCell sx={figure}>{r.purchase_number}</TableCell>
+              <TableCell sx={{ whiteSpace: 'nowrap' }}>{localMinute(r.created_at)}</TableCell>
+              <TableCell>{r.party_name || '—'}</TableCell>
+              <TableCell align="right" sx={{ ...figure, color: 'error.main', fontWeight: 600 }}>
+                {amountText(-r.total)}
               </TableCell>
-              <TableCell>Reason</TableCell>
-              <TableCell>Status</TableCell>
-              <TableCell align="center">Print</TableCell>
+              <TableCell>{r.reason || '—'}</TableCell>
+              <TableCell>
+                <Chip size="small" label={status} color={status === 'completed' ? 'success' : 'warning'} />
+              </TableCell>
+              <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
+                <Button
+                  size="small"
+                  startIcon={<PrintIcon />}
+                  aria-label={`Print Debit Note ${r.return_number}`}
+                  onClick={() => onPrint(r)}
+                >
+                  Print Debit Note
+                </Button>
+              </TableCell>
             </TableRow>
-          </TableHead>
-          <TableBody>
-            {returns.map((r) => {
-              const status = r.status || 'completed';
-              return (
-                <TableRow key={r.id} hover>
-                  <TableCell sx={{ ...figure, fontWeight: 700 }}>{r.return_number}</TableCell>
-                  <TableCell sx={figure}>{r.purchase_number}</TableCell>
-                  <TableCell sx={{ whiteSpace: 'nowrap' }}>{localMinute(r.created_at)}</TableCell>
-                  <TableCell>{r.party_name || '—'}</TableCell>
-                  <TableCell align="right" sx={{ ...figure, color: 'error.main', fontWeight: 600 }}>
-                    {amountText(-r.total)}
-                  </TableCell>
-                  <TableCell>{r.reason || '—'}</TableCell>
-                  <TableCell>
-                    <Chip size="small" label={status} color={status === 'completed' ? 'success' : 'warning'} />
-                  </TableCell>
-                  <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
-                    <Button
-                      size="small"
-                      startIcon={<PrintIcon />}
-                      aria-label={`Print Debit Note ${r.return_number}`}
-                      onClick={() => onPrint(r)}
-                    >
-                      Print Debit Note
-                    </Button>
-                  </TableCell>
-                </TableRow>
-              );
-            })}
-            {returns.length === 0 && (
-              <EmptyTableRow
-                colSpan={8}
-                icon={<AssignmentReturnOutlinedIcon sx={{ fontSize: 48, color: 'action.disabled' }} />}
-              >
-                No purchase returns
-              </EmptyTableRow>
-            )}
-          </TableBody>
-        </Table>
-      </TableContainer>
+          );
+        })}
+        {returns.length === 0 && (
+          <EmptyTableRow
+            colSpan={8}
+            icon={<AssignmentReturnOutlinedIcon sx={{ fontSize: 48, color: 'action.disabled' }} />}
+          >
+            No purchase returns
+          </EmptyTableRow>
+        )}
+      </OutlinedTable>
     </Box>
   );
 }

@@ -1,7 +1,7 @@
-import { useEffect, useState } from 'react';
 import { Grid, MenuItem, TextField } from '@mui/material';
 import { api, type Service, type ServiceCategory } from '../../api';
-import { FormDialog } from '../../widgets/FormDialog';
+import { RecordFormDialog } from '../../widgets/RecordFormDialog';
+import { useLoadedOnce } from '../../widgets/useLoadedOnce';
 import { SelectField, recordChoices } from '../../widgets/SelectField';
 import { useRecordForm } from '../../widgets/useRecordForm';
 import {
@@ -23,8 +23,8 @@ interface Props {
 const capitalised = (word: string) => word.charAt(0).toUpperCase() + word.slice(1);
 
 export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
-  const [categories, setCategories] = useState<ServiceCategory[]>([]);
-  const { form, setForm, field, saving, save, canSave, dirty } = useRecordForm({
+  const categories = useLoadedOnce<ServiceCategory>(() => api.serviceCategories.getAll());
+  const record = useRecordForm({
     open,
     editing: service,
     blank: BLANK_SERVICE_FORM,
@@ -37,25 +37,13 @@ export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
     onSaved,
     onClose,
   });
-
-  useEffect(() => {
-    void api.serviceCategories.getAll().then(setCategories);
-  }, []);
+  const { form, setForm, field } = record;
 
   // A category deleted since shows as no choice, and is sent back unchanged.
   const categoryKnown = form.categoryId === '' || categories.some((c) => String(c.id) === form.categoryId);
 
   return (
-    <FormDialog
-      open={open}
-      title={service ? 'Edit Service' : 'Add Service'}
-      maxWidth="md"
-      submitLabel={saving ? 'Saving...' : service ? 'Update' : 'Create'}
-      submitDisabled={saving || !canSave}
-      onSubmit={() => void save()}
-      onClose={onClose}
-      dirty={dirty}
-    >
+    <RecordFormDialog open={open} noun="Service" editing={service !== null} record={record} onClose={onClose}>
       <Grid container spacing={2} sx={{ pt: 1 }}>
         <Grid size={{ xs: 12, sm: 6 }}>
           <TextField label="Service Name" required autoFocus fullWidth {...field('name')} />
@@ -109,6 +97,6 @@ export function ServiceFormDialog({ open, service, onClose, onSaved }: Props) {
           <TextField label="Description" fullWidth multiline rows={2} {...field('description')} />
         </Grid>
       </Grid>
-    </FormDialog>
+    </RecordFormDialog>
   );
 }

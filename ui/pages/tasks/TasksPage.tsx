@@ -3,13 +3,8 @@ import {
   Box,
   Button,
   Chip,
-  Paper,
   Stack,
-  Table,
-  TableBody,
   TableCell,
-  TableContainer,
-  TableHead,
   TableRow,
   ToggleButton,
   ToggleButtonGroup,
@@ -27,7 +22,7 @@ import { useAuth } from '../../contexts/AuthContext';
 import { DeleteConfirmation } from '../../widgets/DeleteConfirmation';
 import { EditDeleteButtons } from '../../widgets/EditDeleteButtons';
 import { PageTitle } from '../../widgets/PageTitle';
-import { EmptyTableRow, RowCount } from '../../widgets/TableParts';
+import { EmptyTableRow, OutlinedTable, RowCount } from '../../widgets/TableParts';
 import { useConfirmedDelete } from '../../widgets/useConfirmedDelete';
 import { useDialogTarget } from '../../widgets/useDialogTarget';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
@@ -170,100 +165,95 @@ export function TasksPage() {
         </Button>
       </Stack>
 
-      <TableContainer component={Paper} variant="outlined">
-        <Table size="small">
-          <TableHead>
-            <TableRow>
-              <TableCell>Title</TableCell>
-              <TableCell>Priority</TableCell>
-              <TableCell>Status</TableCell>
-              <TableCell>Assignee</TableCell>
-              <TableCell>Due Date</TableCell>
-              <TableCell>Created By</TableCell>
-              <TableCell align="center">Actions</TableCell>
-            </TableRow>
-          </TableHead>
-          <TableBody>
-            {rows.map((t) => {
-              const overdue = isOverdue(t, today);
-              const priority = priorityChip(t.priority);
-              const status = statusChip(t.status);
-              return (
-                <TableRow
-                  key={t.id}
-                  hover
-                  data-testid={`task-row-${t.id}`}
-                  sx={
-                    overdue
-                      ? (theme) => ({
-                          backgroundColor: alpha(theme.palette.error.main, 0.08),
-                          '& > td': { color: 'error.main' },
-                        })
-                      : undefined
-                  }
-                >
-                  <TableCell sx={{ minWidth: 180 }}>
-                    <Typography variant="body2" fontWeight={500} color="inherit">
-                      {t.title}
-                    </Typography>
-                    {t.description && (
-                      <Typography
-                        variant="caption"
-                        component="div"
-                        color={overdue ? 'inherit' : 'text.secondary'}
-                        noWrap
-                        title={t.description}
-                        sx={{ maxWidth: 300 }}
-                      >
-                        {t.description}
+      <OutlinedTable
+        columns={[
+          'Title',
+          'Priority',
+          'Status',
+          'Assignee',
+          'Due Date',
+          'Created By',
+          { label: 'Actions', align: 'center' },
+        ]}
+      >
+        {rows.map((t) => {
+          const overdue = isOverdue(t, today);
+          const priority = priorityChip(t.priority);
+          const status = statusChip(t.status);
+          return (
+            <TableRow
+              key={t.id}
+              hover
+              data-testid={`task-row-${t.id}`}
+              sx={
+                overdue
+                  ? (theme) => ({
+                      backgroundColor: alpha(theme.palette.error.main, 0.08),
+                      '& > td': { color: 'error.main' },
+                    })
+                  : undefined
+              }
+            >
+              <TableCell sx={{ minWidth: 180 }}>
+                <Typography variant="body2" fontWeight={500} color="inherit">
+                  {t.title}
+                </Typography>
+                {t.description && (
+                  <Typography
+                    variant="caption"
+                    component="div"
+                    color={overdue ? 'inherit' : 'text.secondary'}
+                    noWrap
+                    title={t.description}
+                    sx={{ maxWidth: 300 }}
+                  >
+                    {t.description}
+                  </Typography>
+                )}
+              </TableCell>
+              <TableCell>
+                <Chip size="small" variant="outlined" color={priority.color} label={priority.label} />
+              </TableCell>
+              <TableCell>
+                <Chip
+                  size="small"
+                  variant={status.filled ? 'filled' : 'outlined'}
+                  color={status.color}
+                  label={status.label}
+                />
+              </TableCell>
+              <TableCell>{t.assignee_name || '—'}</TableCell>
+              <TableCell sx={{ whiteSpace: 'nowrap' }}>
+                {t.due_date ? (
+                  overdue ? (
+                    <>
+                      <Typography variant="body2" color="error" fontWeight={700}>
+                        {t.due_date}
                       </Typography>
-                    )}
-                  </TableCell>
-                  <TableCell>
-                    <Chip size="small" variant="outlined" color={priority.color} label={priority.label} />
-                  </TableCell>
-                  <TableCell>
-                    <Chip
-                      size="small"
-                      variant={status.filled ? 'filled' : 'outlined'}
-                      color={status.color}
-                      label={status.label}
-                    />
-                  </TableCell>
-                  <TableCell>{t.assignee_name || '—'}</TableCell>
-                  <TableCell sx={{ whiteSpace: 'nowrap' }}>
-                    {t.due_date ? (
-                      overdue ? (
-                        <>
-                          <Typography variant="body2" color="error" fontWeight={700}>
-                            {t.due_date}
-                          </Typography>
-                          <Typography variant="caption" color="error" fontWeight={700} component="div">
-                            Overdue
-                          </Typography>
-                        </>
-                      ) : (
-                        t.due_date
-                      )
-                    ) : (
-                      '—'
-                    )}
-                  </TableCell>
-                  <TableCell>{t.created_by_name || '—'}</TableCell>
-                  <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
-                    <EditDeleteButtons name={t.title} onEdit={() => dialog.show(t)} onDelete={() => removal.ask(t)} />
-                  </TableCell>
-                </TableRow>
-              );
-            })}
-            {rows.length === 0 && (
-              <EmptyTableRow colSpan={COLUMNS} icon={<AssignmentOutlinedIcon sx={{ fontSize: 56, opacity: 0.5 }} />}>
-                No tasks found
-              </EmptyTableRow>
-            )}
-          </TableBody>
-        </Table>
-      </TableContainer>
+                      <Typography variant="caption" color="error" fontWeight={700} component="div">
+                        Overdue
+                      </Typography>
+                    </>
+                  ) : (
+                    t.due_date
+                  )
+                ) : (
+                  '—'
+                )}
+              </TableCell>
+              <TableCell>{t.created_by_name || '—'}</TableCell>
+              <TableCell align="center" sx={{ whiteSpace: 'nowrap' }}>
+                <EditDeleteButtons name={t.title} onEdit={() => dialog.show(t)} onDelete={() => removal.ask(t)} />
+              </TableCell>
+            </TableRow>
+          );
+        })}
+        {rows.length === 0 && (
+          <EmptyTableRow colSpan={COLUMNS} icon={<AssignmentOutlinedIcon sx={{ fontSize: 56, opacity: 0.5 }} />}>
+            No tasks found
+          </EmptyTableRow>
+        )}
+      </OutlinedTable>
       <RowCount count={rows.length} one="task" many="tasks" />
 
       <TaskFormDialog
