@@ -60,9 +60,10 @@ export interface BillNotice {
   message: string;
   /** How the lines are introduced. */
   offer: string;
-  /** Lines (or the part of a line's quantity) that were on this till and are not in the kept bill. */
+  /** Lines (or the part of a line's quantity) that were on this till and are not in the bill now. */
   notKept: CartLine[];
-  /** The kept bill's lines when the notice was given: a line named is in once the bill holds these and it. */
+  /** The lines as first named, and the kept bill's lines then: a line named is in once the bill holds both. */
+  named: CartLine[];
   base: CartLine[];
 }
 
@@ -224,7 +225,7 @@ export function notKeptLines(mine: readonly CartLine[], kept: readonly CartLine[
 /** The notice's lines the bill does not hold yet: each is in once the bill has the kept quantity and it. */
 export function stillOut(notice: BillNotice, items: readonly CartLine[]): CartLine[] {
   const out: CartLine[] = [];
-  for (const line of notice.notKept) {
+  for (const line of notice.named) {
     const base = notice.base.find((k) => k.product_id === line.product_id)?.quantity ?? 0;
     const have = items.find((k) => k.product_id === line.product_id)?.quantity ?? 0;
     const missing = Math.min(line.quantity, roundQuantity(base + line.quantity - have));
@@ -267,6 +268,7 @@ function noticeOf(refused: RefusedBill, tableLabel: string | null, kept: CartLin
     message: refusalMessage(refused, tableLabel),
     offer: changed ? 'Not in the bill now' : 'Added here after the last save and not in it',
     notKept,
+    named: notKept,
     base: kept,
   };
 }
@@ -381,8 +383,8 @@ function cleared(s: TillState): TillStep {
 function ended(s: TillState, tableId: number | null): TillStep {
   const billNo = s.serial + 1;
   const base = knownRevision({ ...s, serial: billNo }, tableId, null);
-  const old = tableId === null ? s.counter : s.table!;
-  const k: KeptBill = { ...freshBill(tableId, billNo), loaded: true, opening: old.opening };
+  // A new opening too: a late answer of a read made before cannot bring the ended bill back.
+  const k: KeptBill = { ...freshBill(tableId, billNo), loaded: true };
   const state = tableId === null ? { ...base, counter: k } : { ...base, table: { ...base.table!, ...k } };
   return { state, effects: [{ kind: 'forget', tableId }] };
 }
