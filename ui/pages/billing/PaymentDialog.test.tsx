@@ -11,6 +11,11 @@ afterEach(() => backend.remove());
 
 const user = { id: 3, username: 'asha', full_name: 'Asha', role: 'cashier', is_active: true };
 
+// The back end with the user's counter bill kept as written: each write answers the next revision.
+let revision = 70;
+const tillBackend = (handlers: Parameters<typeof installFakeBackend>[0] = {}) =>
+  installFakeBackend({ counter_bill_get: () => null, counter_bill_keep: () => ++revision, ...handlers });
+
 function mount(onComplete: () => void) {
   const cart: { current: CartContextValue } = { current: null as unknown as CartContextValue };
   function Probe() {
@@ -47,7 +52,7 @@ describe("a table's sale", { timeout: 20_000 }, () => {
   });
 
   function mountTable(held: ReturnType<typeof kept>[], sale: () => unknown) {
-    backend = installFakeBackend({ held_bills_get_all: () => held, sales_create: sale });
+    backend = tillBackend({ held_bills_get_all: () => held, sales_create: sale });
     const cart: { current: CartContextValue } = { current: null as unknown as CartContextValue };
     function Probe() {
       cart.current = useCart();
@@ -78,22 +83,37 @@ describe("a table's sale", { timeout: 20_000 }, () => {
   });
 
   it.each([
-    ["This table's order was already charged at another till", []],
-    ["This table's order was changed at another till", [kept(42, 5)]],
-  ])('refused with "%s": says so, shows no receipt, and shows the order as it now stands', async (refusal, after) => {
+    { reason: 'charged', invoice_number: 'INV-0009', says: 'Table G1 was charged at another till as INV-0009', after: [] },
+    { reason: 'changed', says: "Table G1's order was changed at another till", after: [kept(42, 5)] },
+    { reason: 'deleted', says: "Table G1's order was deleted at another till", after: [] },
+  ])('refused as $reason: says so in its own words, shows no total nor change, and shows the order as it now stands', async ({ says, after, ...refusal }) => {
     let held = [kept(41, 2)];
     const { cart, onComplete } = mountTable(held, () => {
       held = after;
-      throw refusal;
+      throw { message: 'the back end words it otherwise', ...refusal };
     });
     backend.set('held_bills_get_all', () => held);
     await waitFor(() => expect(cart.current.items).toHaveLength(1));
+    fireEvent.change(screen.getByLabelText('Amount Tendered'), { target: { value: '500' } });
     fireEvent.click(screen.getByRole('button', { name: 'Complete Sale' }));
-    expect((await screen.findByRole('alert')).textContent).toBe(refusal);
+    expect((await screen.findByTestId('sale-refused')).textContent).toBe(`${says}. Nothing was charged here.`);
     expect(onComplete).not.toHaveBeenCalled();
     await waitFor(() => expect(cart.current.items.map((l) => l.quantity)).toEqual(after.length ? [5] : []));
     expect(cart.current.tableRevision).toBe(after.length ? 42 : null);
-    expect(screen.getByRole('alert').textContent).toBe(refusal);
+    // Nothing to pay is offered: no total, no count, no change, no Complete Sale.
+    expect(screen.queryByTestId('change-box')).toBeNull();
+    expect(screen.queryByText(/items?$/)).toBeNull();
+    expect(screen.queryByRole('button', { name: 'Complete Sale' })).toBeNull();
+    expect(screen.getByRole('button', { name: 'Close' })).toBeTruthy();
+  });
+
+  it('is not made before the order is read: says so and sends nothing', async () => {
+    const { onComplete } = mountTable([kept(41, 2)], () => ({ id: 9, invoice_number: 'INV-1' }));
+    backend.set('held_bills_get_all', () => new Promise(() => {}));
+    fireEvent.click(screen.getByRole('button', { name: 'Complete Sale' }));
+    await screen.findByTestId('sale-refused');
+    expect(backend.callsOf('sales_create')).toEqual([]);
+    expect(onComplete).not.toHaveBeenCalled();
   });
 });
 
@@ -102,7 +122,7 @@ describe('payment dialog', { timeout: 20_000 }, () => {
     ['the failure text', 'FOREIGN KEY constraint failed', 'FOREIGN KEY constraint failed'],
     ['its own sentence for an empty failure', '', 'Failed to complete sale'],
   ])('shows %s and keeps the cart', async (_label, failure, shown) => {
-    backend = installFakeBackend({
+    backend = tillBackend({
       sales_create: () => {
         throw failure;
       },
@@ -118,7 +138,7 @@ describe('payment dialog', { timeout: 20_000 }, () => {
   });
 
   it('records the sale as the signed-in user and reports the change', async () => {
-    backend = installFakeBackend({ sales_create: () => ({ id: 9, invoice_number: 'INV-20260314-0001' }) });
+    backend = tillBackend({ sales_create: () => ({ id: 9, invoice_number: 'INV-20260314-0001' }) });
     const onComplete = vi.fn();
     mount(onComplete);
     fireEvent.change(screen.getByLabelText('Amount Tendered'), { target: { value: '200' } });
@@ -134,8 +154,23 @@ describe('payment dialog', { timeout: 20_000 }, () => {
     expect([sent.user_id, sent.total, sent.payment_method]).toEqual([3, 236, 'cash']);
   });
 
+  it("writes a change still on its way first, and charges the counter's bill at the revision that write returned", async () => {
+    backend = tillBackend({ sales_create: () => ({ id: 9, invoice_number: 'INV-20260314-0001' }) });
+    const onComplete = vi.fn();
+    const cart = mount(onComplete);
+    await waitFor(() => expect(cart.current.billLoaded).toBe(true));
+    await act(() => cart.current.billSaved());
+    act(() => cart.current.addItem({ product_id: 2, item_code: 'S', product_name: 'Sugar', hsn_code: '', unit_price: 50, gst_rate: 0, cess_rate: 0 }));
+    fireEvent.click(screen.getByRole('button', { name: 'Complete Sale' }));
+    await waitFor(() => expect(onComplete).toHaveBeenCalledTimes(1));
+    const keeps = backend.calls.filter((c) => c.cmd === 'counter_bill_keep' || c.cmd === 'sales_create').map((c) => c.cmd);
+    expect(keeps).toEqual(['counter_bill_keep', 'counter_bill_keep', 'sales_create']);
+    const sent = backend.callsOf('sales_create')[0].data as Record<string, unknown>;
+    expect([sent.counter_revision, sent.table_revision, (sent.items as unknown[]).length]).toEqual([revision, undefined, 2]);
+  });
+
   it('completes from the keyboard: Enter in the tendered field or the dialog, never on a button or an invalid amount', async () => {
-    backend = installFakeBackend({ sales_create: () => ({ id: 9, invoice_number: 'INV-20260314-0001' }) });
+    backend = tillBackend({ sales_create: () => ({ id: 9, invoice_number: 'INV-20260314-0001' }) });
     const onComplete = vi.fn();
     mount(onComplete);
     const tendered = screen.getByLabelText('Amount Tendered');
@@ -154,7 +189,7 @@ describe('payment dialog', { timeout: 20_000 }, () => {
   });
 
   it('sends the focus to "Complete Sale" once a method without fields is chosen, again when it is chosen again', async () => {
-    backend = installFakeBackend({});
+    backend = tillBackend({});
     mount(vi.fn());
     const complete = screen.getByRole('button', { name: 'Complete Sale' });
     fireEvent.change(screen.getByLabelText('Amount Tendered'), { target: { value: '10' } });
@@ -169,7 +204,7 @@ describe('payment dialog', { timeout: 20_000 }, () => {
   });
 
   it('keeps what was typed for a bill across Cancel, and starts afresh on the next bill', () => {
-    backend = installFakeBackend({});
+    backend = tillBackend({});
     const cart: { current: CartContextValue } = { current: null as unknown as CartContextValue };
     function Till({ open }: { open: boolean }) {
       cart.current = useCart();
