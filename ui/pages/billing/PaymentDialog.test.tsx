@@ -51,8 +51,8 @@ describe("a table's sale", { timeout: 20_000 }, () => {
     }),
   });
 
-  function mountTable(held: ReturnType<typeof kept>[], sale: () => unknown) {
-    backend = tillBackend({ held_bills_get_all: () => held, sales_create: sale });
+  function mountTable(held: ReturnType<typeof kept>[], sale: () => unknown, read: () => unknown = () => held) {
+    backend = tillBackend({ held_bills_get_all: read, sales_create: sale });
     const cart: { current: CartContextValue } = { current: null as unknown as CartContextValue };
     function Probe() {
       cart.current = useCart();
@@ -108,8 +108,7 @@ describe("a table's sale", { timeout: 20_000 }, () => {
   });
 
   it('is not made before the order is read: says so and sends nothing', async () => {
-    const { onComplete } = mountTable([kept(41, 2)], () => ({ id: 9, invoice_number: 'INV-1' }));
-    backend.set('held_bills_get_all', () => new Promise(() => {}));
+    const { onComplete } = mountTable([kept(41, 2)], () => ({ id: 9, invoice_number: 'INV-1' }), () => new Promise(() => {}));
     fireEvent.click(screen.getByRole('button', { name: 'Complete Sale' }));
     await screen.findByTestId('sale-refused');
     expect(backend.callsOf('sales_create')).toEqual([]);
