@@ -130,7 +130,7 @@ test('one table at two tills: the refused till is told what it lost, and the ord
   await M.scan('DOSA');
   const notice = manager.getByTestId('table-notice');
   await notice.waitFor();
-  expect(await notice.innerText()).toContain("This table's order was changed at another till");
+  expect(await notice.innerText()).toContain("Table G1's order was changed at another till");
   expect(await notice.innerText()).toContain('Masala Dosa ×1');
   await cartShows(manager, ['South Meals x1']);
   await C.scan('COFFEE');
@@ -140,12 +140,12 @@ test('one table at two tills: the refused till is told what it lost, and the ord
   const before = (await sales()).length;
   expect(await chargeByCard(cashier)).toBeNull();
   const refusal = await chargeByCard(manager);
-  expect(refusal).toMatch(/^This table's order was (changed|already charged) at another till$/);
+  expect(refusal).toMatch(/^Table G1 was charged at another till as INV-\S+\. Nothing was charged here\.$/);
   expect(await manager.getByTestId('receipt-preview').count()).toBe(0);
   // The refused till shows the order as it now stands: charged, so none.
   await cartShows(manager, []);
   await screenshot(manager, 'two-tills-sale-refused');
-  await manager.getByRole('dialog').getByRole('button', { name: 'Cancel' }).click();
+  await manager.getByRole('dialog').getByRole('button', { name: 'Close' }).click();
 
   const recorded = (await sales()).slice(0, -before || undefined);
   const forG1 = recorded.filter((s) => s.table_id === ids.G1);
