@@ -82,6 +82,11 @@ export interface CartContextValue extends Bill, CartTotals {
   saleRefused: (refusal: Refusal) => void;
   /** Resolves once every change made so far is written. */
   billSaved: () => Promise<void>;
+  /**
+   * Whether the shown bill has been read, and the revisions a sale names, as
+   * they are now: a write answered a moment ago is known here before the next render.
+   */
+  keptNow: () => { loaded: boolean; tableRevision: number | null; counterRevision: number | null };
   /** The counter's bill as it is now, also while a table's bill is open, and whether it has been read. */
   getCounterBill: () => SavedBill & { loaded: boolean; waiting: boolean };
 }
@@ -279,6 +284,11 @@ export function CartProvider({ children }: { children: ReactNode }) {
     return { ...stateOf(counter.bill), loaded: counter.loaded, waiting: counter.pending.length > 0 };
   }, [tillNow]);
 
+  const keptNow = useCallback(() => {
+    const now = tillNow();
+    return { loaded: shownKept(now).loaded, tableRevision: tableRevision(now), counterRevision: now.counterRevision };
+  }, [tillNow]);
+
   const openTable = useCallback((table: OpenTable) => move({ type: 'openTable', table }), [move]);
   const leaveTable = useCallback((tableId: number) => move({ type: 'leaveTable', tableId }), [move]);
   const endSession = useCallback(() => move({ type: 'sessionEnd' }), [move]);
@@ -330,6 +340,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       counterRevision,
       saleRefused,
       billSaved,
+      keptNow,
       getCounterBill,
     }),
     [
@@ -360,6 +371,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
       counterRevision,
       saleRefused,
       billSaved,
+      keptNow,
       getCounterBill,
     ],
   );

@@ -130,7 +130,7 @@ export function BillingPage() {
       return;
     }
     void bill.billSaved().then(() => {
-      if (getCart().billLoaded) setPaymentOpen(true);
+      if (getCart().keptNow().loaded) setPaymentOpen(true);
     });
   }, [getCart]);
   const askHold = useCallback(() => {

@@ -102,9 +102,10 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
     setError(null);
     // A change still on its way is written first: the sale names the revision that write left.
     await getCart().billSaved();
-    const bill = getCart();
+    const kept = getCart().keptNow();
+    const bill = { ...getCart(), tableRevision: kept.tableRevision, counterRevision: kept.counterRevision };
     try {
-      if (!bill.billLoaded) {
+      if (!kept.loaded) {
         setRefused(NOT_READ_YET);
         return;
       }
