@@ -76,8 +76,6 @@ export interface CartContextValue extends Bill, CartTotals {
   billLoaded: boolean;
   /** The revision of the shown table's kept order, which its sale names; null at the counter or with none kept. */
   tableRevision: number | null;
-  /** The revision of the counter's kept bill, which its sale names; null with none kept. */
-  counterRevision: number | null;
   /** The shown bill's sale was refused: the bill is read again and the refusal said. */
   saleRefused: (refusal: Refusal) => void;
   /** Resolves once every change made so far is written. */
@@ -181,7 +179,6 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const shown = shownKept(till);
   const billLoaded = shown.loaded;
   const revision = tableRevision(till);
-  const counterRevision = till.counterRevision;
   // The counter's kept bill is read as the signed-in layout begins.
   useEffect(() => move({ type: 'openCounter' }), [move]);
 
@@ -337,7 +334,6 @@ export function CartProvider({ children }: { children: ReactNode }) {
       tableLabel,
       billLoaded,
       tableRevision: revision,
-      counterRevision,
       saleRefused,
       billSaved,
       keptNow,
@@ -368,7 +364,6 @@ export function CartProvider({ children }: { children: ReactNode }) {
       tableLabel,
       billLoaded,
       revision,
-      counterRevision,
       saleRefused,
       billSaved,
       keptNow,

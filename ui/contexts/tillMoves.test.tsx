@@ -422,7 +422,7 @@ describe("the counter's kept bill", () => {
     await settled(cart);
     expect(counterItems()).toEqual(['Soda×2', 'Tea×1']);
     expect(keepRevisions('counter_bill_keep')).toEqual([5]);
-    expect(cart.current.counterRevision).toBe(counter!.id);
+    expect(cart.current.keptNow().counterRevision).toBe(counter!.id);
   });
 
   it('draws a scan before its write is sent, and writes scans made together once', async () => {

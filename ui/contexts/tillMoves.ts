@@ -6,9 +6,11 @@
 // ended elsewhere is answered by reading the bill again.
 //
 // A change's write is made after the change is drawn: the cart's move
-// returns at once and the write follows in a later task, one write for all
-// the changes made meanwhile. Anything that reads a kept bill, charges it or
-// holds it first sends the writes still waiting.
+// returns at once and the write follows in a later task. While a write is on
+// its way the changes made meanwhile wait, and the bill as it then stands is
+// written once after it, so fast scanning makes no more writes than the back
+// end answers. Anything that reads a kept bill, charges it or holds it first
+// sends the writes still waiting.
 //
 // The state is held in a ref as well as in React's state: a move always
 // starts from the newest state, also when two moves run in the same tick (an
@@ -100,6 +102,8 @@ export function useTillBill() {
   // Writes asked for by changes, not sent yet: the newest bill of each place.
   const waiting = useRef(new Map<string, { table: OpenTable | null; bill: SavedBill }>());
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  // A write of the waiting bills is in the queue and has not started.
+  const drainQueued = useRef(false);
 
   // A failure is left to the error recorder; the queue goes on.
   const enqueue = useCallback((write: () => Promise<unknown>) => {
@@ -118,44 +122,48 @@ export function useTillBill() {
     [],
   );
 
-  // Sends the writes waiting, in the order their bills first changed.
+  // Queues one write of the bills waiting, as they stand when it starts, unless one is queued already.
   function flush() {
     if (timer.current !== null) clearTimeout(timer.current);
     timer.current = null;
-    const writes = [...waiting.current.values()];
-    waiting.current.clear();
-    for (const { table, bill } of writes) write(table, bill);
+    if (drainQueued.current || waiting.current.size === 0) return;
+    drainQueued.current = true;
+    enqueue(async () => {
+      drainQueued.current = false;
+      const writes = [...waiting.current.values()];
+      waiting.current.clear();
+      let failed: unknown = null;
+      for (const { table, bill } of writes) await send(table, bill).catch((failure: unknown) => (failed ??= failure));
+      if (failed !== null) throw failed;
+    });
   }
 
   const readTable = (tableId: number) =>
     queue.current.then(() => api.heldBills.getAll()).then((bills) => keptBillOf(bills, tableId));
   const readCounter = () => queue.current.then(() => api.counterBill.get());
 
-  // Writes one bill over the revision this till knows.
-  function write(table: OpenTable | null, bill: SavedBill) {
+  // Writes one bill over the revision this till knows; run inside the queue.
+  async function send(table: OpenTable | null, bill: SavedBill) {
     const tableId = table?.tableId ?? null;
     const key = keyOf(tableId);
     const text = bill.items.length > 0 ? cartStateText(bill) : null;
-    if (lastKept.current.get(key) === text) return;
+    if (refused.current.has(key) || lastKept.current.get(key) === text) return;
     lastKept.current.set(key, text);
-    enqueue(async () => {
-      if (refused.current.has(key)) return;
-      try {
-        const s = latest.current;
-        const revision = table
-          ? await api.heldBills.keepForTable(keepRequest(table, bill, s.revisions[table.tableId] ?? null))
-          : await api.counterBill.keep(counterKeepRequest(bill, s.counterRevision));
-        accepted.current.set(key, bill.items);
-        move({ type: 'kept', tableId, revision, items: bill.items });
-      } catch (failure) {
-        lastKept.current.delete(key);
-        const refusal = refusalIn(failure);
-        if (!refusal) throw failure;
-        refused.current.add(key);
-        if (table && latest.current.table?.table.tableId !== table.tableId) await keepAway(table, bill, refusal);
-        else move({ type: 'keepRefused', tableId, ...refusal });
-      }
-    });
+    try {
+      const s = latest.current;
+      const revision = table
+        ? await api.heldBills.keepForTable(keepRequest(table, bill, s.revisions[table.tableId] ?? null))
+        : await api.counterBill.keep(counterKeepRequest(bill, s.counterRevision));
+      accepted.current.set(key, bill.items);
+      move({ type: 'kept', tableId, revision, items: bill.items });
+    } catch (failure) {
+      lastKept.current.delete(key);
+      const refusal = refusalIn(failure);
+      if (!refusal) throw failure;
+      refused.current.add(key);
+      if (table && latest.current.table?.table.tableId !== table.tableId) await keepAway(table, bill, refusal);
+      else move({ type: 'keepRefused', tableId, ...refusal });
+    }
   }
 
   // A table's write refused after the till left it: what this till added there since its last accepted
@@ -193,13 +201,14 @@ export function useTillBill() {
       // Re-inserted, so a bill changed again goes after the others waiting.
       waiting.current.delete(key);
       waiting.current.set(key, { table: effect.table, bill: effect.bill });
-      timer.current ??= setTimeout(flush, 0);
+      if (!drainQueued.current) timer.current ??= setTimeout(flush, 0);
       return;
     }
     flush();
     switch (effect.kind) {
       case 'forget': {
         const key = keyOf(effect.tableId);
+        waiting.current.delete(key);
         lastKept.current.set(key, null);
         accepted.current.set(key, []);
         return;
@@ -217,7 +226,7 @@ export function useTillBill() {
           lastKept.current.set(key, kept ? kept.items_json : null);
           accepted.current.set(key, saved?.items ?? []);
           refused.current.delete(key);
-          write(table, stateOf(billOnTop(saved, table.tableId, changes)));
+          await send(table, stateOf(billOnTop(saved, table.tableId, changes)));
         });
         return;
       }
