@@ -489,15 +489,20 @@ describe("the counter's kept bill", () => {
 
   it('a Hold refused because the bill was held at another till says so and shows what is kept', async () => {
     const cart = mountCart();
+    const messages = mountMessages();
     await waitFor(() => expect(cart.current.billLoaded).toBe(true));
     act(() => cart.current.addItem(tea));
     await settled(cart);
     endings[counter!.id] = { reason: 'held' };
     held.unshift({ ...counter!, id: nextId++, label: 'Ravi Kumar\'s bill, 10:40' });
     counter = null;
-    await expect(act(() => cart.current.holdCounter('Mine'))).rejects.toBe('Your bill was held at another till');
+    let failure: unknown = null;
+    await act(() => cart.current.holdCounter('Mine').catch((reason: unknown) => void (failure = reason)));
+    expect(failure).toBe('Your bill was held at another till');
+    await waitFor(() => expect(messages.current.notice?.message).toBe('Your bill was held at another till'));
     await waitFor(() => expect(cart.current.billLoaded).toBe(true));
-    expect(lines(cart)).toEqual([]);
+    // Everything was written before: nothing is named as lost, and the held bill is the only one.
+    expect([lines(cart), messages.current.notice!.notKept]).toEqual([[], []]);
     expect(held).toHaveLength(1);
   });
 });

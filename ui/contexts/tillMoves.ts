@@ -15,7 +15,7 @@
 // The state is held in a ref as well as in React's state: a move always
 // starts from the newest state, also when two moves run in the same tick (an
 // effect's cleanup and the next effect).
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { api, type CounterBillKeep, type HeldBill, type KeepTableBill } from '../api';
 import { failureText } from '../api/failureText';
 import { refusalOf } from '../api/refusal';
@@ -252,6 +252,9 @@ export function useTillBill() {
       }
     }
   }
+
+  // What waits is sent as the till goes (the signed-in layout closes), not left to a timer.
+  useEffect(() => () => flush(), []);
 
   /** Resolves once every change made so far is written (or refused). */
   const billSaved = useCallback(() => {

@@ -4,6 +4,7 @@ import { installFakeBackend, type FakeBackend } from '../../testing/fakeBackend'
 import { AppSettingsProvider, defaultSettings } from '../../contexts/AppSettingsContext';
 import { AuthProvider } from '../../contexts/AuthContext';
 import { CartProvider, useCart, type CartContextValue } from '../../contexts/CartContext';
+import { NOT_READ_YET } from '../../contexts/tillBill';
 import { PaymentDialog } from './PaymentDialog';
 
 let backend: FakeBackend;
@@ -39,6 +40,9 @@ function mount(onComplete: () => void) {
   );
   return cart;
 }
+
+/** The counter's kept bill has been read: the till charges nothing before. */
+const read = (cart: { current: CartContextValue }) => waitFor(() => expect(cart.current.billLoaded).toBe(true));
 
 describe("a table's sale", { timeout: 20_000 }, () => {
   const kept = (id: number, quantity: number) => ({
@@ -108,9 +112,11 @@ describe("a table's sale", { timeout: 20_000 }, () => {
   });
 
   it('is not made before the order is read: says so and sends nothing', async () => {
-    const { onComplete } = mountTable([kept(41, 2)], () => ({ id: 9, invoice_number: 'INV-1' }), () => new Promise(() => {}));
+    const { cart, onComplete } = mountTable([kept(41, 2)], () => ({ id: 9, invoice_number: 'INV-1' }), () => new Promise(() => {}));
+    // A scan while the order is read shows at once; its sale waits for the order.
+    act(() => cart.current.addItem({ product_id: 3, item_code: 'S', product_name: 'Soda', hsn_code: '', unit_price: 30, gst_rate: 0, cess_rate: 0 }));
     fireEvent.click(screen.getByRole('button', { name: 'Complete Sale' }));
-    await screen.findByTestId('sale-refused');
+    expect((await screen.findByTestId('sale-refused')).textContent).toBe(NOT_READ_YET);
     expect(backend.callsOf('sales_create')).toEqual([]);
     expect(onComplete).not.toHaveBeenCalled();
   });
@@ -128,6 +134,7 @@ describe('payment dialog', { timeout: 20_000 }, () => {
     });
     const onComplete = vi.fn();
     const cart = mount(onComplete);
+    await read(cart);
     fireEvent.click(screen.getByRole('button', { name: 'Complete Sale' }));
     expect((await screen.findByRole('alert')).textContent).toBe(shown);
     expect(onComplete).not.toHaveBeenCalled();
@@ -139,7 +146,7 @@ describe('payment dialog', { timeout: 20_000 }, () => {
   it('records the sale as the signed-in user and reports the change', async () => {
     backend = tillBackend({ sales_create: () => ({ id: 9, invoice_number: 'INV-20260314-0001' }) });
     const onComplete = vi.fn();
-    mount(onComplete);
+    await read(mount(onComplete));
     fireEvent.change(screen.getByLabelText('Amount Tendered'), { target: { value: '200' } });
     expect((screen.getByRole('button', { name: 'Complete Sale' }) as HTMLButtonElement).disabled).toBe(true);
     fireEvent.change(screen.getByLabelText('Amount Tendered'), { target: { value: '300' } });
@@ -157,7 +164,7 @@ describe('payment dialog', { timeout: 20_000 }, () => {
     backend = tillBackend({ sales_create: () => ({ id: 9, invoice_number: 'INV-20260314-0001' }) });
     const onComplete = vi.fn();
     const cart = mount(onComplete);
-    await waitFor(() => expect(cart.current.billLoaded).toBe(true));
+    await read(cart);
     await act(() => cart.current.billSaved());
     act(() => cart.current.addItem({ product_id: 2, item_code: 'S', product_name: 'Sugar', hsn_code: '', unit_price: 50, gst_rate: 0, cess_rate: 0 }));
     fireEvent.click(screen.getByRole('button', { name: 'Complete Sale' }));
@@ -171,7 +178,7 @@ describe('payment dialog', { timeout: 20_000 }, () => {
   it('completes from the keyboard: Enter in the tendered field or the dialog, never on a button or an invalid amount', async () => {
     backend = tillBackend({ sales_create: () => ({ id: 9, invoice_number: 'INV-20260314-0001' }) });
     const onComplete = vi.fn();
-    mount(onComplete);
+    await read(mount(onComplete));
     const tendered = screen.getByLabelText('Amount Tendered');
     expect(document.activeElement).toBe(tendered);
     fireEvent.change(tendered, { target: { value: '100' } });
