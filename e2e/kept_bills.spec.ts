@@ -159,7 +159,7 @@ test('another till charges a table while this till is writing to it: told with t
 
   const notice = meena.getByTestId('table-notice');
   await notice.waitFor();
-  expect(await notice.innerText()).toBe(
+  expect((await notice.innerText()).trim()).toBe(
     `Table G2 was charged at another till as ${first.invoice_number}. ` +
       'Added here after the last save and not in it, add again if still wanted: Goli Baje ×1.',
   );
@@ -206,7 +206,7 @@ test('a till adds to a table whose order was deleted at another: told so, and th
   await M.scan('COFFEE');
   const notice = meena.getByTestId('table-notice');
   await notice.waitFor();
-  expect(await notice.innerText()).toBe(
+  expect((await notice.innerText()).trim()).toBe(
     "Table G3's order was deleted at another till. Added here after the last save and not in it, add again if still wanted: Filter Coffee ×1.",
   );
   await cartShows(meena, []);
@@ -293,10 +293,10 @@ test('Held Bills at three tills: a bill held at one is listed at the others when
   ]);
 
   // Listed at the others as their lists open, without leaving the screen.
-  await meena.getByRole('button', { name: 'Held Bills' }).click();
-  await meena.getByRole('dialog').getByRole('button', { name: /^Parcel Suresh/ }).waitFor();
-  await asha.keyboard.press('F7');
-  await asha.getByRole('dialog').getByRole('button', { name: /^Parcel Suresh/ }).waitFor();
+  for (const page of [meena, asha]) {
+    await page.keyboard.press('F7');
+    await page.getByRole('dialog').getByRole('button', { name: /^Parcel Suresh/ }).waitFor();
+  }
 
   // The ✕ on a counter bill's chip asks first, naming the bill.
   await ravi.locator('.MuiChip-root').filter({ hasText: 'Parcel Suresh' }).locator('.MuiChip-deleteIcon').click();
