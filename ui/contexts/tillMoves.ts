@@ -16,7 +16,7 @@
 // starts from the newest state, also when two moves run in the same tick (an
 // effect's cleanup and the next effect).
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { api, type CounterBillKeep, type HeldBill, type KeepTableBill } from '../api';
+import { api, type KeepCounterBill, type HeldBill, type KeepTableBill } from '../api';
 import { failureText } from '../api/failureText';
 import { refusalOf } from '../api/refusal';
 import { localClock } from '../lib/localTime';
@@ -63,8 +63,8 @@ export function keepRequest(table: OpenTable, bill: CartState, revision: number 
 }
 
 /** The keep request for the counter's bill; a bill without lines keeps nothing. */
-export function counterKeepRequest(bill: CartState, revision: number | null): CounterBillKeep {
-  const request: CounterBillKeep = { revision };
+export function counterKeepRequest(bill: CartState, revision: number | null): KeepCounterBill {
+  const request: KeepCounterBill = { revision };
   if (bill.items.length > 0) {
     request.items_json = cartStateText(bill);
     request.customer_id = bill.customer?.id ?? null;
@@ -78,6 +78,9 @@ export function resumeRefusalText(refusal: Refusal): string {
   if (refusal.reason === 'deleted') return 'This bill was deleted at another till';
   return refusalMessage(refusal, null);
 }
+
+/** Why a bill with lines cannot be held: its last write failed. */
+export const NOT_KEPT_YET = 'This bill has not been saved yet: add or change a line to save it again';
 
 const keyOf = (tableId: number | null) => (tableId === null ? 'counter' : `table-${tableId}`);
 const refusalIn = (failure: unknown): Refusal | null => {
@@ -273,6 +276,8 @@ export function useTillBill() {
       await billSaved();
       const s = latest.current;
       if (!s.counter.loaded) throw NOT_READ_YET;
+      // Lines and no revision: their write failed, and nothing of them is kept to hold.
+      if (s.counterRevision === null) throw NOT_KEPT_YET;
       try {
         await api.heldBills.holdCounter({ revision: s.counterRevision, label });
       } catch (failure) {
