@@ -106,7 +106,7 @@ const std::vector<std::pair<std::string, int>> kTables = {
     {"tables_restaurant", 8},
     {"sales", 25},
     {"sale_items", 19},
-    {"held_bills", 10},
+    {"held_bills", 11},
     {"inventory_movements", 8},
     {"activity_logs", 7},
     {"settings", 2},
@@ -126,6 +126,7 @@ const std::vector<std::pair<std::string, int>> kTables = {
     {"tasks", 10},
     {"chat_messages", 6},
     {"app_integrations", 7},
+    {"bill_endings", 6},
 };
 
 const std::vector<std::string> kIndexes = {
@@ -168,6 +169,8 @@ const std::vector<std::string> kIndexes = {
     "idx_tasks_assignee tasks(assignee_id)",
     "idx_chat_pair chat_messages(sender_id,recipient_id)",
     "idx_chat_created chat_messages(created_at)",
+    "idx_held_bills_counter_user held_bills(counter_user_id)",
+    "idx_bill_endings_ended bill_endings(ended_at)",
 };
 
 const std::set<std::string> kForeignKeys = {
@@ -183,6 +186,7 @@ const std::set<std::string> kForeignKeys = {
     "held_bills.user_id>users NO ACTION",
     "held_bills.table_id>tables_restaurant NO ACTION",
     "held_bills.customer_id>customers NO ACTION",
+    "held_bills.counter_user_id>users NO ACTION",
     "inventory_movements.product_id>products NO ACTION",
     "inventory_movements.user_id>users NO ACTION",
     "activity_logs.user_id>users NO ACTION",
@@ -462,7 +466,7 @@ TEST_F(DatabaseFileTest, OlderStockLogIsRebuiltOnceKeepingRows) {
         auto c = start();
         EXPECT_EQ(log.count_of("info|Rebuilding inventory_movements to widen its type constraint"), 1);
         EXPECT_EQ(movements(c), rows);
-        EXPECT_EQ(tables_of(c).size(), 29u);
+        EXPECT_EQ(tables_of(c).size(), 30u);
         // The rebuilt table's index is created anew, so it comes later in the list.
         auto indexes = indexes_of(c);
         EXPECT_EQ(std::set<std::string>(indexes.begin(), indexes.end()),
@@ -513,7 +517,7 @@ TEST_F(DatabaseFileTest, FailedRebuildKeepsOlderTableAndStartsAnyway) {
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'inventory_movements_new'"), 0);
     EXPECT_EQ(*db::query_value<std::int64_t>(c, "PRAGMA foreign_keys"), 1);
     EXPECT_TRUE(sqlite3_get_autocommit(c.handle()));
-    EXPECT_EQ(tables_of(c).size(), 29u);
+    EXPECT_EQ(tables_of(c).size(), 30u);
     EXPECT_EQ(settings_of(c), kDefaults);
     EXPECT_EQ(log.count_of("info|Database migrations completed"), 1);
 }

@@ -46,9 +46,12 @@ std::map<std::string, std::string> timeless(std::map<std::string, std::string> d
     static const std::regex hash(R"(\$2[aby]\$\d\d\$[./A-Za-z0-9]{53})");
     // A document number carries its day: a run that crosses midnight numbers on the next one.
     static const std::regex numbered_day(R"(([A-Z]+-)\d{8}(-\d+))");
+    // A bill held for a user who can no longer sign in is named with the minute.
+    static const std::regex held_minute(R"('s bill, \d{2}:\d{2})");
     for (auto& [table, text] : d) {
         text = std::regex_replace(std::regex_replace(text, stamp, "<time>"), hash, "<hash>");
         text = std::regex_replace(text, numbered_day, "$1<day>$2");
+        text = std::regex_replace(text, held_minute, "'s bill, <minute>");
     }
     return d;
 }
@@ -124,6 +127,30 @@ protected:
         held = ok("held_bills_create",
                   {{"data", {{"label", "T1"}, {"user_id", admin}, {"table_id", table}, {"items_json", "[]"}}}})
                    .get<std::int64_t>();
+        // The administrator's counter bill holds the sale's lines; the cashier
+        // keeps one too, and one bill is held.
+        counter = ok("counter_bill_keep", {{"data", {{"revision", nullptr}, {"items_json", counter_text()}}}})
+                      .get<std::int64_t>();
+        conn().execute("INSERT INTO held_bills (label, user_id, counter_user_id, items_json) "
+                       "VALUES ('Counter', ?1, ?1, '{\"items\":[]}')",
+                       cashier);
+        parked = ok("held_bills_create", {{"data", {{"label", "Bill #4"}, {"user_id", admin}, {"items_json", "{}"}}}})
+                     .get<std::int64_t>();
+    }
+
+    std::string counter_text() const {
+        Json items = Json::array();
+        const Json sold = sale_data();
+        for (const auto& l : sold["items"])
+            items.push_back({{"product_id", l["product_id"]}, {"quantity", l["quantity"]},
+                             {"unit_price", l["unit_price"]}, {"discount", 0}});
+        return Json{{"items", items}}.dump();
+    }
+    Json counter_sale_data() const {
+        Json d = sale_data();
+        d.erase("table_id");
+        d["counter_revision"] = counter;
+        return d;
     }
 
     std::int64_t product(const std::string& name, double stock, bool tracked) {
@@ -175,6 +202,13 @@ protected:
     std::vector<Case> cases() const {
         return {
             {"sales_create", {{"data", table_sale_data()}}, {}},
+            {"sales_create", {{"data", counter_sale_data()}}, {}},
+            {"counter_bill_keep",
+             {{"data", {{"revision", counter}, {"items_json", "{\"items\":[]}"}, {"customer_id", party}}}},
+             {}},
+            {"held_bills_hold_counter", {{"data", {{"revision", counter}, {"label", "Admin 10:05"}}}}, {}},
+            {"held_bills_resume", {{"data", {{"id", parked}, {"counter_revision", counter}}}}, {}},
+            {"users_update", {{"id", cashier}, {"isActive", false}}, {}},
             {"sales_returns_create",
              {{"saleId", sale},
               {"userId", admin},
@@ -276,6 +310,7 @@ protected:
 
     std::int64_t admin = 0, cashier = 0, p1 = 0, p2 = 0, p3 = 0, category = 0, party = 0, table = 0;
     std::int64_t sale = 0, sale_item1 = 0, sale_item2 = 0, purchase = 0, order = 0, held = 0;
+    std::int64_t counter = 0, parked = 0;
 };
 
 TEST_F(FaultInjectionTest, EveryEngineCallOfEveryMultiRowCommandFailsCleanly) {

@@ -47,6 +47,12 @@ protected:
                 {"items", list(items)}};
     }
     Json create(const Json& data) { return ok("sales_create", {{"data", data}}); }
+    // A kept order's text holding one line, as the till writes it.
+    static std::string order_of(std::int64_t product_id, double quantity, double price) {
+        return Json{{"items", Json::array({{{"product_id", product_id}, {"quantity", quantity},
+                                            {"unit_price", price}, {"discount", 0}}})}}
+            .dump();
+    }
     // Keeps an order for the table as its screen does, from the revision the
     // screen last read (null: none); answers the new revision.
     std::int64_t keep(std::int64_t table, std::optional<std::int64_t> revision = std::nullopt,

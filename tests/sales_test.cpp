@@ -99,18 +99,20 @@ TEST_F(SalesTest, RefusedSaleLeavesNothingAndItsNumberIsReused) {
     EXPECT_EQ(create(sale({line(rice, "Rice", 1, 10)})).at("invoice_number"), next);
 }
 
-TEST_F(SalesTest, TableIsFreedOnlyByACompletedSale) {
+// A table sale frees its table whatever the sale's status: its order went
+// with the sale.
+TEST_F(SalesTest, TableSaleFreesTheTableWhateverItsStatus) {
     const auto rice = product("Rice", 10);
     struct Case {
         const char* what;
         std::optional<std::string> status;
-        std::string before, after;
+        std::string before;
     };
     const std::vector<Case> cases = {
-        {"no status frees even a reserved table", std::nullopt, "reserved", "vacant"},
-        {"completed frees it", "completed", "occupied", "vacant"},
-        {"held leaves it", "held", "occupied", "occupied"},
-        {"pending leaves it", "pending", "reserved", "reserved"},
+        {"no status frees even a reserved table", std::nullopt, "reserved"},
+        {"completed frees it", "completed", "occupied"},
+        {"held frees it", "held", "occupied"},
+        {"pending frees it", "pending", "reserved"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -120,7 +122,7 @@ TEST_F(SalesTest, TableIsFreedOnlyByACompletedSale) {
         data["table_id"] = t;
         if (c.status) data["status"] = *c.status;
         create(data);
-        EXPECT_EQ(value<std::string>("SELECT status FROM tables_restaurant WHERE id = ?1", t), c.after);
+        EXPECT_EQ(value<std::string>("SELECT status FROM tables_restaurant WHERE id = ?1", t), "vacant");
     }
 }
 
@@ -128,22 +130,24 @@ TEST_F(SalesTest, PayingATableRemovesOnlyItsKeptBill) {
     const auto rice = product("Rice", 10);
     const auto t1 = table("T1", "occupied");
     const auto t2 = table("T2", "occupied");
-    const auto r1 = keep(t1);
-    const auto r2 = keep(t2);
+    const auto r1 = keep(t1, std::nullopt, order_of(rice, 1, 10));
+    const auto r2 = keep(t2, std::nullopt, order_of(rice, 1, 10));
     conn().execute("INSERT INTO held_bills (label, user_id, items_json) VALUES ('Bill #1', ?1, '{}')", user);
 
-    Json held = sale({line(rice, "Rice", 1, 10)});
-    held["table_id"] = t2;
-    held["table_revision"] = r2;
-    held["status"] = "held";
-    create(held);  // not paid: T2 keeps its bill
     Json paid = sale({line(rice, "Rice", 1, 10)});
     paid["table_id"] = t1;
     paid["table_revision"] = r1;
     create(paid);
-
     EXPECT_EQ(value<std::int64_t>("SELECT count(*) FROM held_bills WHERE table_id = ?1", t1), 0);
     EXPECT_EQ(value<std::int64_t>("SELECT count(*) FROM held_bills WHERE table_id = ?1", t2), 1);
+
+    // Not paid yet, but charged all the same: the order goes with the sale.
+    Json held = sale({line(rice, "Rice", 1, 10)});
+    held["table_id"] = t2;
+    held["table_revision"] = r2;
+    held["status"] = "held";
+    create(held);
+    EXPECT_EQ(value<std::int64_t>("SELECT count(*) FROM held_bills WHERE table_id = ?1", t2), 0);
     EXPECT_EQ(count("held_bills WHERE table_id IS NULL"), 1);
 }
 

@@ -76,7 +76,7 @@ TEST_F(TableOrdersTest, KeepIsMadeOnlyFromTheRevisionKeptNow) {
 TEST_F(TableOrdersTest, ChargeTakesTheOrderItNamesAndNoOther) {
     const auto rice = product("Rice", 10);
     const auto t = table("T1", "occupied");
-    const auto r1 = keep(t);
+    const auto r1 = keep(t, std::nullopt, order_of(rice, 1, 10));
     create(table_sale(rice, t, r1));
     EXPECT_EQ(count("held_bills"), 0);
     EXPECT_EQ(value<std::string>("SELECT status FROM tables_restaurant WHERE id = ?1", t), "vacant");
@@ -99,8 +99,8 @@ TEST_F(TableOrdersTest, ChargeTakesTheOrderItNamesAndNoOther) {
         SCOPED_TRACE("the same order charged again");
         refused(table_sale(rice, t, r1), kCharged);
     }
-    const auto r2 = keep(t);
-    const auto r3 = keep(t, r2);
+    const auto r2 = keep(t, std::nullopt, order_of(rice, 1, 10));
+    const auto r3 = keep(t, r2, order_of(rice, 1, 10));
     {
         SCOPED_TRACE("an order changed since it was read");
         refused(table_sale(rice, t, r2), kChanged);
@@ -153,7 +153,7 @@ TEST_F(TableOrdersTest, TwoTillsRacingGetOneWinnerEachRound) {
     std::vector<std::string> faults;
     for (int round = 0; round < kRounds; ++round) {
         user = ravi;
-        const auto revision = keep(t);
+        const auto revision = keep(t, std::nullopt, order_of(rice, 1, 10));
         const auto bill = held_bill("Bill");
         Till tills[] = {{asha, asha_token, {}, {}}, {ravi, ravi_token, {}, {}}};
         std::latch start(2);

@@ -1,15 +1,18 @@
 // Sales: recording a finished bill, the next invoice number, and the sales
-// history reads. A sale of a table's order names the order's revision it
-// charges, and takes that order in its own transaction.
+// history reads. A sale of a kept bill (a table's order, or the counter's
+// bill) names the revision it charges, carries exactly its lines, and takes
+// that bill in its own transaction.
 #include "commands/document_numbers.hpp"
 #include "commands/amounts.hpp"
 #include "commands/local_days.hpp"
 #include "commands/parties.hpp"
 #include "commands/returned_quantities.hpp"
 #include "commands/stock.hpp"
-#include "commands/table_orders.hpp"
+#include "commands/kept_bills.hpp"
 #include "dispatch/registry.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -43,6 +46,7 @@ struct CreateSale {
     std::optional<std::string> order_type;
     std::optional<std::int64_t> table_id;
     std::optional<std::int64_t> table_revision;  // the table's kept order this sale charges
+    std::optional<std::int64_t> counter_revision;  // the caller's kept counter bill this sale charges
     std::optional<std::int64_t> customer_id;
     std::optional<std::string> customer_gstin;
     std::optional<std::string> customer_state_code;
@@ -64,7 +68,7 @@ struct CreateSale {
     std::optional<std::string> notes;
     std::vector<SaleItem> items;
 };
-FIELDS(CreateSale, order_type, table_id, table_revision, customer_id, customer_gstin, customer_state_code,
+FIELDS(CreateSale, order_type, table_id, table_revision, counter_revision, customer_id, customer_gstin, customer_state_code,
        is_interstate, user_id, shift_id, subtotal, tax_amount, cgst_amount, sgst_amount, igst_amount, cess_amount,
        discount_amount, discount_type, total, payment_method, payment_status, status, notes, items)
 
@@ -188,14 +192,93 @@ std::optional<std::string> discount_refusal(const CreateSale& s) {
     return std::nullopt;
 }
 
-// Whether the table's kept order is not the one the sale names: a table's
-// order is charged only by a sale naming its revision, and a sale naming
-// one finds it unchanged.
-std::optional<std::string> table_order_refusal(db::Connection& conn, const CreateSale& s) {
-    const auto kept = table_orders::revision(conn, *s.table_id);
-    if (s.table_revision && !kept) return table_orders::kCharged;
-    if (kept != s.table_revision) return table_orders::kChanged;
-    return std::nullopt;
+namespace kb = kept_bills;
+
+constexpr const char* kDiffers = "This bill differs from its kept order";
+
+// A line as a kept bill and a sale both state it. Quantities count to three
+// decimals; money may have been rounded apart, by half a paisa at most.
+struct BillLine {
+    std::int64_t product_id = 0;
+    std::int64_t milli_quantity = 0;
+    double unit_price = 0;
+    double discount = 0;
+};
+
+bool same_line(const BillLine& a, const BillLine& b) {
+    constexpr double kSlack = kRoundingSlack + 1e-9;
+    return a.product_id == b.product_id && a.milli_quantity == b.milli_quantity &&
+           std::fabs(a.unit_price - b.unit_price) <= kSlack && std::fabs(a.discount - b.discount) <= kSlack;
+}
+
+std::int64_t milli(double quantity) { return std::llround(quantity * 1000.0); }
+
+// The kept bill's lines as the till wrote them ({"items": [{product_id,
+// quantity, unit_price, discount, ...}]}); nullopt when the text cannot be
+// read so (a bill kept by an older till), which is then charged as sent.
+std::optional<std::vector<BillLine>> kept_lines(const std::string& items_json) {
+    const Json cart = Json::parse(items_json, nullptr, false);
+    if (cart.is_discarded() || !cart.is_object()) return std::nullopt;
+    const auto items = cart.find("items");
+    if (items == cart.end() || !items->is_array()) return std::nullopt;
+    std::vector<BillLine> lines;
+    for (const auto& item : *items) {
+        if (!item.is_object()) return std::nullopt;
+        const auto id = item.find("product_id");
+        const auto quantity = item.find("quantity");
+        const auto price = item.find("unit_price");
+        const auto discount = item.find("discount");
+        if (id == item.end() || !id->is_number_integer() || quantity == item.end() || !quantity->is_number() ||
+            price == item.end() || !price->is_number())
+            return std::nullopt;
+        double off = 0;
+        if (discount != item.end() && !discount->is_null()) {
+            if (!discount->is_number()) return std::nullopt;
+            off = discount->get<double>();
+        }
+        const double q = quantity->get<double>();
+        if (!std::isfinite(q) || std::fabs(q) > 1e12) return std::nullopt;
+        lines.push_back({id->get<std::int64_t>(), milli(q), price->get<double>(), off});
+    }
+    return lines;
+}
+
+// Whether the sale's lines are the kept lines, as multisets.
+bool same_lines(const std::vector<SaleItem>& sold, std::vector<BillLine> kept) {
+    if (sold.size() != kept.size()) return false;
+    for (const auto& item : sold) {
+        const BillLine line{item.product_id, milli(item.quantity), item.unit_price, item.discount};
+        auto match = std::find_if(kept.begin(), kept.end(), [&](const BillLine& k) { return same_line(k, line); });
+        if (match == kept.end()) return false;
+        kept.erase(match);
+    }
+    return true;
+}
+
+// The kept bill a sale charges: its revision, found current, and the lines
+// it holds; a refusal when the sale names another revision or other lines.
+Outcome<std::optional<std::int64_t>> charged_bill(db::Connection& conn, std::optional<std::int64_t> kept,
+                                                  std::optional<std::int64_t> named, const std::vector<SaleItem>& sold,
+                                                  const kb::Texts& texts) {
+    if (kept != named) return kb::stale(conn, named, texts);
+    if (!kept) return std::optional<std::int64_t>();
+    const auto text = db::query_value<std::string>(conn, "SELECT items_json FROM held_bills WHERE id = ?1", *kept);
+    const auto lines = kept_lines(text.value_or(""));
+    if (lines && !same_lines(sold, *lines)) return fail_because(kb::kChanged, kDiffers);
+    return kept;
+}
+
+// The kept bill the sale takes, if any; a refusal stores nothing. A table's
+// order is charged only by a sale naming its revision; the caller's counter
+// bill only by one that names it (a sale naming none leaves it alone).
+Outcome<std::optional<std::int64_t>> bill_to_take(db::Connection& conn, const Caller& caller, const CreateSale& s) {
+    if (s.table_id && s.counter_revision) return fail("A sale charges a table's order or the counter's bill, not both");
+    if (s.table_id)
+        return charged_bill(conn, kb::table_revision(conn, *s.table_id), s.table_revision, s.items, kb::kTableTexts);
+    if (s.counter_revision)
+        return charged_bill(conn, kb::counter_revision(conn, caller.user_id), s.counter_revision, s.items,
+                            kb::kCounterTexts);
+    return std::optional<std::int64_t>();
 }
 
 // One all-or-nothing write: any refused statement throws, the transaction
@@ -210,8 +293,8 @@ Outcome<SaleCreated> sales_create(DbState& state, const Caller& caller, const Cr
     auto db = db::lock(state);
     auto& conn = db.conn();
     db::Transaction tx(conn);
-    if (s.table_id)
-        if (auto refused = table_order_refusal(conn, s)) return fail(*refused);
+    const auto taken = bill_to_take(conn, caller, s);
+    if (!taken) return taken.failure();
     const std::string number = next_invoice_number(conn);
     const auto customer = resolve_party_customer(conn, s.customer_id);
 
@@ -245,10 +328,14 @@ Outcome<SaleCreated> sales_create(DbState& state, const Caller& caller, const Cr
         conn.execute("UPDATE customers SET total_purchases = total_purchases + ?1, updated_at = datetime('now') "
                      "WHERE id = ?2",
                      s.total, *customer);
-    // A paid table is free again, and the bill kept for it is done with.
-    if (s.table_id && (!s.status || *s.status == "completed")) {
+    // The bill kept for it is done with, whatever the sale's status, so the
+    // same revision is never charged twice; a charged table is free again.
+    const kb::Ending charged{.ending = kb::kCharged, .sale_id = sale_id, .invoice_number = number};
+    if (s.table_id) {
+        for (const auto id : kb::remove_table_order(conn, *s.table_id)) kb::record_ending(conn, id, charged);
         conn.execute("UPDATE tables_restaurant SET status = 'vacant' WHERE id = ?1", *s.table_id);
-        conn.execute("DELETE FROM held_bills WHERE table_id = ?1", *s.table_id);
+    } else if (const auto& bill = taken.value()) {
+        kb::end_row(conn, *bill, charged);
     }
 
     const auto created_at =

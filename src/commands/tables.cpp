@@ -1,5 +1,7 @@
 // Restaurant tables. Deletion only deactivates, so a name stays taken; the
-// status vocabulary is the table's CHECK.
+// status vocabulary is the table's CHECK. A table's status follows its kept
+// order (commands/kept_bills.hpp): a table with one is never set vacant.
+#include "commands/kept_bills.hpp"
 #include "dispatch/registry.hpp"
 
 #include <string>
@@ -51,6 +53,8 @@ Outcome<std::int64_t> tables_create(DbState& state, const CreateTable& t) {
 
 Outcome<void> tables_update_status(DbState& state, std::int64_t id, const std::string& status) {
     auto db = db::lock(state);
+    if (status == "vacant" && kept_bills::table_revision(db.conn(), id))
+        return fail("This table has an open order: charge or delete it first");
     db->execute("UPDATE tables_restaurant SET status = ?1 WHERE id = ?2", status, id);
     return {};
 }

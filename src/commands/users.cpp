@@ -1,9 +1,12 @@
 // Staff accounts: listing, adding, changing and deactivating. Accounts are
 // never deleted; deactivation bars the sign-in.
+#include "commands/kept_bills.hpp"
 #include "commands/passwords.hpp"
 #include "commands/sessions.hpp"
 #include "commands/usernames.hpp"
 #include "dispatch/registry.hpp"
+
+#include <ctime>
 
 namespace corvello::commands {
 
@@ -39,6 +42,20 @@ bool is_last_active_admin(db::Connection& conn, std::int64_t id) {
     auto others = db::query_value<std::int64_t>(
         conn, "SELECT COUNT(*) FROM users WHERE id <> ?1 AND role = 'admin' AND is_active = 1", id);
     return others && *others == 0;
+}
+
+// A user who can no longer sign in (deactivated, or given a new password by
+// someone else) would leave their counter bill where nobody reaches it: it
+// becomes a held bill named for them and the local time, in the caller's
+// transaction.
+void hold_counter_bill_of(db::Connection& conn, std::int64_t id) {
+    const auto name = db::query_value<std::string>(conn, "SELECT full_name FROM users WHERE id = ?1", id);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char minute[8];
+    std::strftime(minute, sizeof minute, "%H:%M", &local);
+    kept_bills::hold_counter(conn, id, name.value_or("") + "'s bill, " + minute);
 }
 
 std::vector<User> users_get_all(DbState& state) {
@@ -113,6 +130,7 @@ Outcome<void> users_update(DbState& state, const Caller& caller, std::int64_t id
                     std::int64_t{*is_active ? 1 : 0}, id);
         if (!*is_active) end_sessions(db.conn(), id);
     }
+    if ((new_hash && caller.user_id != id) || (is_active && !*is_active)) hold_counter_bill_of(db.conn(), id);
     tx.commit();
     return {};
 }
@@ -123,6 +141,7 @@ Outcome<void> users_delete(DbState& state, std::int64_t id) {
     db::Transaction tx(db.conn());
     db->execute("UPDATE users SET is_active = 0 WHERE id = ?1", id);
     end_sessions(db.conn(), id);
+    hold_counter_bill_of(db.conn(), id);
     tx.commit();
     return {};
 }

@@ -479,6 +479,36 @@ CREATE INDEX IF NOT EXISTS idx_chat_pair ON chat_messages(sender_id, recipient_i
 CREATE INDEX IF NOT EXISTS idx_chat_created ON chat_messages(created_at);
 )sql";
 
+// Every open bill is kept in held_bills: a user's counter bill is the row
+// carrying the user's id in counter_user_id (one each). A kept or held row
+// that goes away leaves its ending, so a till naming it learns what became
+// of it; replaced_by leads from a replaced revision to the one after it.
+// An older file gets the column here: a column cannot be added IF NOT EXISTS.
+constexpr const char* kCounterBillColumn = "ALTER TABLE held_bills ADD COLUMN counter_user_id INTEGER REFERENCES users(id)";
+constexpr const char* kCounterBillColumnCheck =
+    "SELECT COUNT(*) FROM pragma_table_info('held_bills') WHERE name = 'counter_user_id'";
+
+constexpr const char* kThirdScript = R"sql(
+CREATE UNIQUE INDEX IF NOT EXISTS idx_held_bills_counter_user ON held_bills(counter_user_id)
+    WHERE counter_user_id IS NOT NULL;
+CREATE TABLE IF NOT EXISTS bill_endings (
+    revision INTEGER PRIMARY KEY,
+    ending TEXT NOT NULL CHECK (ending IN ('changed', 'charged', 'deleted', 'resumed', 'held')),
+    replaced_by INTEGER,
+    sale_id INTEGER,
+    invoice_number TEXT,
+    ended_at TEXT NOT NULL DEFAULT (datetime('now'))
+);
+CREATE INDEX IF NOT EXISTS idx_bill_endings_ended ON bill_endings(ended_at);
+DELETE FROM bill_endings WHERE ended_at < datetime('now', '-7 days');
+)sql";
+
+void add_kept_bills(Connection& conn) {
+    auto present = query_value<std::int64_t>(conn, kCounterBillColumnCheck);
+    if (!present || *present == 0) conn.exec(kCounterBillColumn);
+    conn.exec(kThirdScript);
+}
+
 // 0 or 1; a failing check counts as "nothing to rebuild".
 bool stock_log_needs_rebuild(Connection& conn) {
     try {
@@ -515,6 +545,11 @@ void run_migrations(Connection& conn) {
         conn.exec(kSecondScript);
     } catch (const DbError& e) {
         throw StartupError(std::string("Failed to run v2 migrations: ") + e.what());
+    }
+    try {
+        add_kept_bills(conn);
+    } catch (const DbError& e) {
+        throw StartupError(std::string("Failed to run v3 migrations: ") + e.what());
     }
     log_target("app_lib::db::schema").info("Database migrations completed");
 }

@@ -30,15 +30,24 @@
 namespace corvello {
 
 // How a call is settled: ok with the result's JSON text, or rejected with
-// one plain failure text.
+// one failure text, and with its reason when the refusal has one.
 struct Reply {
     bool ok = false;
     std::string text;
+    std::optional<std::string> reason;
+    std::optional<std::string> invoice_number;
 
-    static Reply resolve(std::string json) { return {true, std::move(json)}; }
-    static Reply reject(std::string message) { return {false, std::move(message)}; }
-    // The rejection as the JSON string the bridges send.
-    std::string rejection_json() const { return json_string(text); }
+    static Reply resolve(std::string json) { return {true, std::move(json), std::nullopt, std::nullopt}; }
+    static Reply reject(std::string message) { return {false, std::move(message), std::nullopt, std::nullopt}; }
+    static Reply reject(const Failure& f) { return {false, f.text, f.reason, f.invoice_number}; }
+    // The rejection as the bridges send it: the plain JSON string, or, for a
+    // refusal with a reason, {"message", "reason"[, "invoice_number"]}.
+    std::string rejection_json() const {
+        if (!reason) return json_string(text);
+        std::string out = "{\"message\":" + json_string(text) + ",\"reason\":" + json_string(*reason);
+        if (invoice_number) out += ",\"invoice_number\":" + json_string(*invoice_number);
+        return out + "}";
+    }
 };
 
 // Where a command runs is the shell's to decide (src/shell/command_lanes.hpp);
@@ -96,7 +105,7 @@ Reply settle(R&& result) {
     if constexpr (std::is_same_v<T, JsonText>) {
         return Reply::resolve(std::move(result.text));
     } else if constexpr (is_outcome<T>::value) {
-        if (!result.ok()) return Reply::reject(result.error());
+        if (!result.ok()) return Reply::reject(result.failure());
         if constexpr (std::is_same_v<T, Outcome<void>>) return Reply::resolve("null");
         else return Reply::resolve(result_text(result.value()));
     } else {

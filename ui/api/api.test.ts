@@ -73,6 +73,13 @@ const cases: Case[] = [
   ['heldBills.take', () => api.heldBills.take(6), 'held_bills_take', { id: 6 }],
   ['heldBills.keepForTable', () => api.heldBills.keepForTable({ table_id: 3, label: 'T3', user_id: 2 }),
     'held_bills_keep_for_table', { data: { table_id: 3, label: 'T3', user_id: 2 } }],
+  ['heldBills.holdCounter', () => api.heldBills.holdCounter({ revision: 8, label: 'Asha 10:05' }),
+    'held_bills_hold_counter', { data: { revision: 8, label: 'Asha 10:05' } }],
+  ['heldBills.resume', () => api.heldBills.resume({ id: 6, counter_revision: null }),
+    'held_bills_resume', { data: { id: 6, counter_revision: null } }],
+  ['counterBill.get', () => api.counterBill.get(), 'counter_bill_get', {}],
+  ['counterBill.keep', () => api.counterBill.keep({ revision: 8, items_json: '{"items":[]}', customer_id: 4 }),
+    'counter_bill_keep', { data: { revision: 8, items_json: '{"items":[]}', customer_id: 4 } }],
   ['tables.getAll', () => api.tables.getAll(), 'tables_get_all', {}],
   ['tables.create', () => api.tables.create(table), 'tables_create', { data: table }],
   ['tables.updateStatus', () => api.tables.updateStatus(2, 'occupied'), 'tables_update_status', { id: 2, status: 'occupied' }],
@@ -140,7 +147,7 @@ describe('api arguments', () => {
     expect(Object.keys(posted[0].args as object)).not.toContain('from');
   });
 
-  it('has one method for each of the 97 commands, each calling its own command', async () => {
+  it('has one method for each of the 101 commands, each calling its own command', async () => {
     const seen = new Set<string>();
     for (const group of Object.values(api)) {
       for (const method of Object.values(group) as ((...a: unknown[]) => Promise<unknown>)[]) {
@@ -150,9 +157,9 @@ describe('api arguments', () => {
       }
     }
     const methods = Object.values(api).reduce((n, group) => n + Object.keys(group).length, 0);
-    expect(Object.keys(api)).toHaveLength(25);
-    expect(methods).toBe(97);
-    expect(seen.size).toBe(97);
+    expect(Object.keys(api)).toHaveLength(26);
+    expect(methods).toBe(101);
+    expect(seen.size).toBe(101);
   });
 });
 

@@ -6,6 +6,8 @@ import type * as T from './types';
 
 export { ignoreSessionEnd, invoke } from './invoke';
 export type { InvokeArgs, InvokeOptions } from './invoke';
+export { Refusal, refusalOf } from './refusal';
+export type { RefusalReason } from './refusal';
 export * from './types';
 
 /** undefined, null, false, 0, NaN and "" are sent as null. */
@@ -133,6 +135,13 @@ export const api = {
     delete: (id: Id) => invoke<null>('held_bills_delete', { id }),
     take: (id: Id) => invoke<T.HeldBill>('held_bills_take', { id }),
     keepForTable: (data: T.KeepTableBill) => invoke<number | null>('held_bills_keep_for_table', { data }),
+    holdCounter: (data: T.HoldCounterBill) => invoke<number>('held_bills_hold_counter', { data }),
+    resume: (data: T.ResumeHeldBill) => invoke<T.ResumedBill>('held_bills_resume', { data }),
+  },
+
+  counterBill: {
+    get: () => invoke<T.HeldBill | null>('counter_bill_get'),
+    keep: (data: T.KeepCounterBill) => invoke<number | null>('counter_bill_keep', { data }),
   },
 
   suppliers: {

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { api } from './index';
 import { BRIDGE_TOKEN_KEY, invoke, onSessionRefused, resetBridge } from './invoke';
+import { Refusal } from './refusal';
 
 function setAddress(search: string) {
   window.history.replaceState(null, '', `/${search}#/billing`);
@@ -133,6 +134,37 @@ describe('native window transport', () => {
     const postMessage = vi.fn(async () => Promise.reject(new Error('handler gone')));
     (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { corvello: { postMessage } } };
     expectPlainString(await rejection(api.auth.logout()), 'handler gone');
+  });
+});
+
+describe('a refusal with a reason', () => {
+  const charged = {
+    message: "This table's order was already charged at another till",
+    reason: 'charged',
+    invoice_number: 'INV-0009',
+  };
+  const transports: [string, (failure: unknown) => void][] = [
+    ['HTTP', (failure) => fakeFetch(400, JSON.stringify(failure))],
+    [
+      'native window',
+      (failure) => {
+        const postMessage = vi.fn(async () => JSON.stringify({ ok: false, error: failure }));
+        (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { corvello: { postMessage } } };
+      },
+    ],
+  ];
+
+  it.each(transports)('rejects with a Refusal over the %s transport', async (_name, answerWith) => {
+    answerWith(charged);
+    const sale = { user_id: 1, subtotal: 0, tax_amount: 0, total: 0, payment_method: 'cash', items: [] };
+    const reason = await rejection(api.sales.create(sale));
+    expect(reason).toBeInstanceOf(Refusal);
+    expect(reason).toMatchObject({ message: charged.message, reason: 'charged', invoiceNumber: 'INV-0009' });
+  });
+
+  it.each(transports)('rejects with the message alone for a reason it does not know (%s)', async (_name, answer) => {
+    answer({ message: 'Something else', reason: 'unheard-of' });
+    expectPlainString(await rejection(invoke('held_bills_take', { id: 1 })), 'Something else');
   });
 });
 

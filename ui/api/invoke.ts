@@ -1,7 +1,9 @@
 // The one way into the back end. Two transports carry a call: the native
 // window's script message handler, or HTTP to the browser bridge
 // (`corvello --serve`). Either way a call resolves with the command's result
-// and rejects with its failure text as a plain string, never an Error.
+// and rejects with its failure text as a plain string, never an Error, or,
+// for a refusal that carries its reason, with a Refusal (./refusal.ts).
+import { refusalOf, type Refusal } from './refusal';
 
 export type InvokeArgs = Record<string, unknown> | unknown[];
 
@@ -46,6 +48,11 @@ function describe(value: unknown): string {
   return String(value);
 }
 
+/** A failure as the bridge sent it: a Refusal when it carries a reason, else its text. */
+function rejectionOf(error: unknown): Refusal | string {
+  return refusalOf(error) ?? describe(error);
+}
+
 function webViewTransport(handler: MessageHandler): Transport {
   return async (cmd, args, token) => {
     let reply: unknown;
@@ -61,7 +68,7 @@ function webViewTransport(handler: MessageHandler): Transport {
       throw `Unreadable reply to ${cmd}`;
     }
     if (settled && settled.ok === true) return settled.result === undefined ? null : settled.result;
-    throw settled && settled.error !== undefined ? describe(settled.error) : `Unreadable reply to ${cmd}`;
+    throw settled && settled.error !== undefined ? rejectionOf(settled.error) : `Unreadable reply to ${cmd}`;
   };
 }
 
@@ -83,11 +90,12 @@ function isEmptyObject(args: InvokeArgs): boolean {
   return !Array.isArray(args) && Object.keys(args).length === 0;
 }
 
-function httpFailure(status: number, body: string): string {
+function httpFailure(status: number, body: string): Refusal | string {
   if (body !== '') {
     try {
       const parsed = JSON.parse(body);
       if (typeof parsed === 'string') return parsed;
+      if (parsed && typeof parsed === 'object') return rejectionOf(parsed);
     } catch {
       // not JSON: the body is the text itself
     }

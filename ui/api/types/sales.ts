@@ -22,6 +22,8 @@ export interface CreateSale {
   table_id?: number | null;
   /** The id of the table's kept order this sale charges. */
   table_revision?: number | null;
+  /** The revision of the signed-in user's counter bill this sale charges; absent or null leaves it alone. */
+  counter_revision?: number | null;
   customer_id?: number | null;
   customer_gstin?: string | null;
   customer_state_code?: string | null;
