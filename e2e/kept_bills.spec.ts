@@ -124,16 +124,18 @@ const salesSince = async (before: number) => (await sales()).slice(0, -before ||
 async function holdBack(page: Page, command: string) {
   let release: () => void = () => {};
   const gate = new Promise<void>((resolve) => (release = resolve));
-  let asked = 0;
-  await page.route(`**/invoke/${command}`, async (route) => {
-    asked += 1;
-    await gate;
-    await route.continue();
+  const held: Promise<void>[] = [];
+  await page.route(`**/invoke/${command}`, (route) => {
+    const sent = gate.then(() => route.continue());
+    held.push(sent);
+    return sent;
   });
   return {
-    asked: () => asked,
+    asked: () => held.length,
+    // Each call held back goes on before the route is taken away.
     release: async () => {
       release();
+      await Promise.all(held);
       await page.unroute(`**/invoke/${command}`);
     },
   };
@@ -161,7 +163,7 @@ test('another till charges a table while this till is writing to it: told with t
   await notice.waitFor();
   expect((await notice.innerText()).trim()).toBe(
     `Table G2 was charged at another till as ${first.invoice_number}. ` +
-      'Added here after the last save and not in it, add again if still wanted: Goli Baje ×1.',
+      'Added here after the last save and not charged, add again if still wanted: Goli Baje ×1.',
   );
   await cartShows(meena, []);
   await screenshot(meena, 'kept-bills-charged-elsewhere');
@@ -207,7 +209,7 @@ test('a till adds to a table whose order was deleted at another: told so, and th
   const notice = meena.getByTestId('table-notice');
   await notice.waitFor();
   expect((await notice.innerText()).trim()).toBe(
-    "Table G3's order was deleted at another till. Added here after the last save and not in it, add again if still wanted: Filter Coffee ×1.",
+    "Table G3's order was deleted at another till. Added here after the last save and not kept, add again if still wanted: Filter Coffee ×1.",
   );
   await cartShows(meena, []);
   await M.scan('COFFEE');

@@ -266,7 +266,9 @@ function noticeOf(refused: RefusedBill, tableLabel: string | null, kept: CartLin
   if (refused.quiet && notKept.length === 0) return null;
   return {
     message: refusalMessage(refused, tableLabel),
-    offer: changed ? 'Not in the bill now' : 'Added here after the last save and not in it',
+    offer: changed
+      ? `Not in the ${tableLabel === null ? 'bill' : 'order'} now`
+      : `Added here after the last save and not ${refused.reason === 'charged' ? 'charged' : 'kept'}`,
     notKept,
     named: notKept,
     base: kept,
