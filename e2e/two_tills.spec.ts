@@ -6,7 +6,7 @@
 // checked at the end of each: nothing lost, nothing charged twice.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { HARNESS_USER, launchBrowser, openPage, screenshot, signInPage, startApp, type App } from './harness';
+import { HARNESS_USER, invokeInPage, launchBrowser, openPage, screenshot, signInPage, startApp, type App } from './harness';
 import { openRestaurant, till } from './till';
 
 interface Sale {
@@ -233,9 +233,15 @@ test("the counter's bill is held at sign-out for anyone to resume, and comes bac
   const [sale] = (await sales()).slice(0, -before || undefined);
   expect([sale.total, sale.user_id, sale.table_id]).toEqual([50, managerId, null]);
 
-  // A reload keeps the counter's bill for the same user.
+  // A reload keeps the counter's bill for the same user: the back end has it once its write has answered.
   await M.scan('IDLI');
   await cartShows(manager, ['Parcel Idli x1']);
+  await expect
+    .poll(async () => {
+      const { body } = await invokeInPage<HeldBill | null>(manager, 'counter_bill_get');
+      return body ? linesOf(body.items_json) : [];
+    })
+    .toEqual(['Parcel Idli x1']);
   await manager.reload();
   await cartShows(manager, ['Parcel Idli x1']);
   expect((await held()).filter((b) => b.table_id === null)).toEqual([]);
