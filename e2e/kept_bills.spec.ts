@@ -202,7 +202,8 @@ test('a till adds to a table whose order was deleted at another: told so, and th
   await ravi.getByRole('button', { name: 'Delete', exact: true }).click();
   await expect.poll(() => keptAt('G3')).toEqual([]);
   await expect.poll(() => statusOf('G3')).toBe('vacant');
-  await ravi.keyboard.press('Escape');
+  await ravi.getByRole('dialog', { name: /^Held Bills/ }).getByRole('button', { name: 'Close' }).click();
+  await expect.poll(() => ravi.getByRole('dialog').count()).toBe(0);
 
   const before = (await sales()).length;
   await M.scan('COFFEE');
