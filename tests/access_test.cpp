@@ -74,6 +74,8 @@ TEST_F(AccessTest, LevelsOfTheAccountAndCatalogueCommands) {
         {"products_create", Access::manager},  {"inventory_adjust", Access::manager},
         {"users_get_all", Access::manager},    {"users_create", Access::admin},
         {"users_delete", Access::admin},       {"apps_connect", Access::admin},
+        {"counter_bill_get", Access::signed_in}, {"counter_bill_keep", Access::signed_in},
+        {"held_bills_hold_counter", Access::signed_in}, {"held_bills_resume", Access::signed_in},
     };
     for (const auto& [name, level] : expected) EXPECT_EQ(command_registry().level(name), level) << name;
 }

@@ -277,6 +277,10 @@ TEST_F(KeptBillsTest, TableStatusFollowsItsOrder) {
     EXPECT_EQ(status_of(r5), "reserved");
     ok("tables_update_status", {{"id", r5}, {"status", "vacant"}});
     EXPECT_EQ(status_of(r5), "vacant");
+
+    // An older caller's bill made for a table takes the table too.
+    ok("held_bills_create", {{"data", {{"label", "R5"}, {"user_id", user}, {"table_id", r5}, {"items_json", "{}"}}}});
+    EXPECT_EQ(status_of(r5), "occupied");
 }
 
 // A table sale of any status takes the order it names, so the same revision

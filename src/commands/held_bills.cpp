@@ -106,17 +106,22 @@ std::optional<HeldBill> bill_by_id(db::Connection& conn, std::int64_t id) {
 }
 
 // An absent discount type is stored as NULL: the insert names the column,
-// so its default does not apply.
+// so its default does not apply. A bill made for a table takes the table.
 Outcome<std::int64_t> held_bills_create(DbState& state, const Caller& caller, const CreateHeldBill& b) {
     if (auto refused = acting_user_refusal(caller, b.user_id)) return fail(*refused);
     if (!amounts_in_range(b)) return fail(kAmountOutOfRange);
     auto db = db::lock(state);
-    db->execute(
+    auto& conn = db.conn();
+    db::Transaction tx(conn);
+    conn.execute(
         "INSERT INTO held_bills (label, user_id, table_id, customer_id, items_json, discount_amount, discount_type, "
         "notes) VALUES (?1,?2,?3,?4,?5,?6,?7,?8)",
         b.label, b.user_id, b.table_id, b.customer_id, b.items_json, b.discount_amount.value_or(0.0), b.discount_type,
         b.notes);
-    return db->last_insert_rowid();
+    const std::int64_t id = conn.last_insert_rowid();
+    if (b.table_id) kb::follow_order(conn, *b.table_id);
+    tx.commit();
+    return id;
 }
 
 // Replaces the table's kept bill in one transaction, so the table never has

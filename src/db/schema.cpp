@@ -1,6 +1,7 @@
 // The schema, applied at every start: the first script, the stock-log
-// rebuild for files with the older type list, then the second script. No
-// version is stored; every statement is IF NOT EXISTS and simply runs again.
+// rebuild for files with the older type list, the second script, then the
+// kept bills' column and endings. No version is stored; every statement is
+// IF NOT EXISTS (or checked first) and simply runs again.
 #include "db/database.hpp"
 
 #include "db/log.hpp"
@@ -484,7 +485,8 @@ CREATE INDEX IF NOT EXISTS idx_chat_created ON chat_messages(created_at);
 // that goes away leaves its ending, so a till naming it learns what became
 // of it; replaced_by leads from a replaced revision to the one after it.
 // An older file gets the column here: a column cannot be added IF NOT EXISTS.
-constexpr const char* kCounterBillColumn = "ALTER TABLE held_bills ADD COLUMN counter_user_id INTEGER REFERENCES users(id)";
+constexpr const char* kCounterBillColumn =
+    "ALTER TABLE held_bills ADD COLUMN counter_user_id INTEGER REFERENCES users(id)";
 constexpr const char* kCounterBillColumnCheck =
     "SELECT COUNT(*) FROM pragma_table_info('held_bills') WHERE name = 'counter_user_id'";
 
@@ -500,6 +502,7 @@ CREATE TABLE IF NOT EXISTS bill_endings (
     ended_at TEXT NOT NULL DEFAULT (datetime('now'))
 );
 CREATE INDEX IF NOT EXISTS idx_bill_endings_ended ON bill_endings(ended_at);
+-- A till is told how a bill ended within the day; a week keeps the table small.
 DELETE FROM bill_endings WHERE ended_at < datetime('now', '-7 days');
 )sql";
 

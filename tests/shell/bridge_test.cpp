@@ -1,5 +1,6 @@
 // The web view's messages: hostile texts are refused, arrays are bytes, and
-// the envelope always carries a plain string on rejection.
+// the envelope carries a plain string on rejection, or the refusal's object
+// when it has a reason.
 #include "shell/bridge.hpp"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,10 @@ TEST(ReplyEnvelope, ResultsAndRejections) {
     EXPECT_EQ(parsed["ok"], false);
     ASSERT_TRUE(parsed["error"].is_string());
     EXPECT_EQ(parsed["error"], hostile);
+
+    const Json charged = Json::parse(reply_envelope(Reply::reject(fail_because("charged", hostile, "INV-0009"))));
+    EXPECT_EQ(charged, Json({{"ok", false},
+                             {"error", {{"message", hostile}, {"reason", "charged"}, {"invoice_number", "INV-0009"}}}}));
 }
 
 }  // namespace

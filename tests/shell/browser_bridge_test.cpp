@@ -147,9 +147,23 @@ TEST_F(BrowserBridgeTest, AnswersAndRejectionsAsJson) {
         ASSERT_TRUE(res) << c.command;
         EXPECT_EQ(res->status, c.status) << c.command << " " << c.body;
         EXPECT_EQ(res->get_header_value("Content-Type").rfind("application/json", 0), 0u);
-        // Every body is JSON; a rejection is a JSON string, never an object.
+        // Every body is JSON; a rejection without a reason is a JSON string.
         EXPECT_EQ(Json::parse(res->body), c.answer) << c.command << " " << c.body;
     }
+}
+
+// A refusal with a reason travels as an object beside its text.
+TEST_F(BrowserBridgeTest, ARefusalCarriesItsReason) {
+    conn().execute("INSERT INTO users (username, password_hash, full_name, role) VALUES ('asha', 'x', 'Asha', "
+                   "'cashier')");
+    const auto user = conn().last_insert_rowid();
+    conn().execute("INSERT INTO sessions (user_id, token, expires_at) VALUES (?1, 'till', datetime('now', '+1 day'))",
+                   user);
+    auto res = invoke("held_bills_take", R"({"id":4242})", {{"X-Session-Token", "till"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 400);
+    EXPECT_EQ(Json::parse(res->body),
+              Json({{"message", "This bill was already resumed at another till"}, {"reason", "resumed"}}));
 }
 
 // The crash repro: a return whose items nest 100,000 deep. It is refused

@@ -36,5 +36,7 @@ describe('refusalOf', () => {
     expect(String(refusal)).toBe('This bill was deleted at another till');
     expect(`${refusal}`).toBe('This bill was deleted at another till');
     expect(failureText(refusal, 'fallback')).toBe('This bill was deleted at another till');
+    expect(refusal).toBeInstanceOf(Error);
+    expect(refusal.message).toBe('This bill was deleted at another till');
   });
 });

@@ -12,14 +12,18 @@ function isReason(value: unknown): value is RefusalReason {
   return typeof value === 'string' && (REASONS as readonly string[]).includes(value);
 }
 
-export class Refusal {
-  readonly message: string;
+/**
+ * An Error as well, so a screen that shows an error's message shows the
+ * refusal's text without knowing of reasons.
+ */
+export class Refusal extends Error {
   readonly reason: RefusalReason;
   /** The sale's number when the bill was charged; null otherwise. */
   readonly invoiceNumber: string | null;
 
   constructor(message: string, reason: RefusalReason, invoiceNumber: string | null = null) {
-    this.message = message;
+    super(message);
+    this.name = 'Refusal';
     this.reason = reason;
     this.invoiceNumber = invoiceNumber;
   }
