@@ -74,8 +74,6 @@ export interface CartContextValue extends Bill, CartTotals {
   tableLabel: string | null;
   /** False until the shown bill's kept state has been read (and while it is read again). */
   billLoaded: boolean;
-  /** The revision of the shown table's kept order, which its sale names; null at the counter or with none kept. */
-  tableRevision: number | null;
   /** The shown bill's sale was refused: the bill is read again and the refusal said. */
   saleRefused: (refusal: Refusal) => void;
   /** Resolves once every change made so far is written. */
@@ -178,7 +176,6 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const tableLabel = till.table?.table.label ?? null;
   const shown = shownKept(till);
   const billLoaded = shown.loaded;
-  const revision = tableRevision(till);
   // The counter's kept bill is read as the signed-in layout begins.
   useEffect(() => move({ type: 'openCounter' }), [move]);
 
@@ -333,7 +330,6 @@ export function CartProvider({ children }: { children: ReactNode }) {
       billKey,
       tableLabel,
       billLoaded,
-      tableRevision: revision,
       saleRefused,
       billSaved,
       keptNow,
@@ -363,7 +359,6 @@ export function CartProvider({ children }: { children: ReactNode }) {
       billKey,
       tableLabel,
       billLoaded,
-      revision,
       saleRefused,
       billSaved,
       keptNow,

@@ -345,7 +345,7 @@ describe('table bills', () => {
     expect(messages.current.notice!.notKept.map((l) => `${l.product_name}×${l.quantity}`)).toEqual(['Soda×2']);
     // The other till's order was not written over, and the next change goes over its revision.
     expect(keptItems(1)).toEqual(['Tea×1', 'Dosa×1']);
-    expect(cart.current.tableRevision).toBe(50);
+    expect(cart.current.keptNow().tableRevision).toBe(50);
     act(() => cart.current.addItem(soda));
     await settled(cart);
     expect(keptItems(1)).toEqual(['Tea×1', 'Dosa×1', 'Soda×1']);

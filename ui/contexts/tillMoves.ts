@@ -118,7 +118,8 @@ export function useTillBill() {
     (next: TillMove) => {
       const step = tillMove(latest.current, next);
       latest.current = step.state;
-      setTill(step.state);
+      // An accepted write changes only the revisions, which nothing draws: the screen is not drawn again for it.
+      if (next.type !== 'kept') setTill(step.state);
       for (const effect of step.effects) run(effect);
     },
     // `run` reads only refs and `move` itself, so the first render's copy serves for good.

@@ -103,7 +103,7 @@ describe("a table's sale", { timeout: 20_000 }, () => {
     expect((await screen.findByTestId('sale-refused')).textContent).toBe(`${says}. Nothing was charged here.`);
     expect(onComplete).not.toHaveBeenCalled();
     await waitFor(() => expect(cart.current.items.map((l) => l.quantity)).toEqual(after.length ? [5] : []));
-    expect(cart.current.tableRevision).toBe(after.length ? 42 : null);
+    expect(cart.current.keptNow().tableRevision).toBe(after.length ? 42 : null);
     // Nothing to pay is offered: no total, no count, no change, no Complete Sale.
     expect(screen.queryByTestId('change-box')).toBeNull();
     expect(screen.queryByText(/items?$/)).toBeNull();
