@@ -28,6 +28,8 @@ export interface App {
   signIn(username: string, password: string): Promise<void>;
   /** Ends the back end and removes its folders. */
   stop(): Promise<void>;
+  /** Ends the back end at once with SIGKILL, as a crash or a power cut would; its folders stay for a restart. */
+  kill(): Promise<void>;
 }
 
 export interface StartOptions {
@@ -63,6 +65,12 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
   const token = parsed.searchParams.get('token') ?? '';
   const origin = parsed.origin;
 
+  const end = async (signal: NodeJS.Signals) => {
+    if (child.exitCode !== null || child.signalCode !== null) return;
+    const exited = new Promise((resolve) => child.once('exit', resolve));
+    child.kill(signal);
+    await exited;
+  };
   let session: string | null = null;
   const app: App = {
     url,
@@ -91,13 +99,10 @@ export async function startApp(options: StartOptions = {}): Promise<App> {
       session = answer.token;
     },
     async stop() {
-      if (child.exitCode === null && child.signalCode === null) {
-        const exited = new Promise((resolve) => child.once('exit', resolve));
-        child.kill('SIGTERM');
-        await exited;
-      }
+      await end('SIGTERM');
       await removeHome();
     },
+    kill: () => end('SIGKILL'),
   };
   return app;
 }

@@ -120,11 +120,11 @@ test('each table keeps its own bill, through leaving, paying and a reload', asyn
   expect(await keptTables()).toEqual([]);
 });
 
-test('a table opened and left empty is vacant again', async () => {
+test('a table opened and left empty stays vacant: only a kept order seats it', async () => {
   await openTable('T3');
-  await expect.poll(statuses).toMatchObject({ T3: 'occupied' });
+  await page.getByRole('progressbar', { name: "Reading the table's order" }).waitFor({ state: 'detached' });
+  expect(await statuses()).toMatchObject({ T3: 'vacant' });
   await page.goto(`${app.url}#/tables`);
-  // The tables page reads the tables after the one just left is freed.
   await page.getByText('3 Available').waitFor();
   expect(await statuses()).toMatchObject({ T3: 'vacant' });
 });

@@ -6,7 +6,7 @@
 // checked at the end of each: nothing lost, nothing charged twice.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { HARNESS_USER, launchBrowser, openPage, screenshot, signInPage, startApp, type App } from './harness';
+import { HARNESS_USER, invokeInPage, launchBrowser, openPage, screenshot, signInPage, startApp, type App } from './harness';
 import { openRestaurant, till } from './till';
 
 interface Sale {
@@ -130,7 +130,7 @@ test('one table at two tills: the refused till is told what it lost, and the ord
   await M.scan('DOSA');
   const notice = manager.getByTestId('table-notice');
   await notice.waitFor();
-  expect(await notice.innerText()).toContain("This table's order was changed at another till");
+  expect(await notice.innerText()).toContain("Table G1's order was changed at another till");
   expect(await notice.innerText()).toContain('Masala Dosa ×1');
   await cartShows(manager, ['South Meals x1']);
   await C.scan('COFFEE');
@@ -140,12 +140,12 @@ test('one table at two tills: the refused till is told what it lost, and the ord
   const before = (await sales()).length;
   expect(await chargeByCard(cashier)).toBeNull();
   const refusal = await chargeByCard(manager);
-  expect(refusal).toMatch(/^This table's order was (changed|already charged) at another till$/);
+  expect(refusal).toMatch(/^Table G1 was charged at another till as INV-\S+\. Nothing was charged here\.$/);
   expect(await manager.getByTestId('receipt-preview').count()).toBe(0);
   // The refused till shows the order as it now stands: charged, so none.
   await cartShows(manager, []);
   await screenshot(manager, 'two-tills-sale-refused');
-  await manager.getByRole('dialog').getByRole('button', { name: 'Cancel' }).click();
+  await manager.getByRole('dialog').getByRole('button', { name: 'Close' }).click();
 
   const recorded = (await sales()).slice(0, -before || undefined);
   const forG1 = recorded.filter((s) => s.table_id === ids.G1);
@@ -233,9 +233,15 @@ test("the counter's bill is held at sign-out for anyone to resume, and comes bac
   const [sale] = (await sales()).slice(0, -before || undefined);
   expect([sale.total, sale.user_id, sale.table_id]).toEqual([50, managerId, null]);
 
-  // A reload keeps the counter's bill for the same user.
+  // A reload keeps the counter's bill for the same user: the back end has it once its write has answered.
   await M.scan('IDLI');
   await cartShows(manager, ['Parcel Idli x1']);
+  await expect
+    .poll(async () => {
+      const { body } = await invokeInPage<HeldBill | null>(manager, 'counter_bill_get');
+      return body ? linesOf(body.items_json) : [];
+    })
+    .toEqual(['Parcel Idli x1']);
   await manager.reload();
   await cartShows(manager, ['Parcel Idli x1']);
   expect((await held()).filter((b) => b.table_id === null)).toEqual([]);

@@ -2,6 +2,7 @@ import { act, render } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { AppSettingsProvider, defaultSettings } from './AppSettingsContext';
 import { CartProvider, useCart, type CartContextValue, type CartCustomer, type NewCartLine } from './CartContext';
+import { cartStateText, parseCartState, type CartState } from './cartTotals';
 
 function mountCart(gstEnabled = true) {
   const seen: { current: CartContextValue } = { current: null as unknown as CartContextValue };
@@ -136,44 +137,35 @@ describe('cart', () => {
 });
 
 describe('held-bill text', () => {
-  it('writes an empty cart as the four keys in order', () => {
-    const cart = mountCart();
-    expect(cart.current.getCartState()).toBe('{"items":[],"discountAmount":0,"discountType":"flat","notes":""}');
+  const empty: CartState = { items: [], discountAmount: 0, discountType: 'flat', notes: '' };
+
+  it('writes an empty cart as the four keys in order, and the buyer after them when given', () => {
+    expect(cartStateText(empty)).toBe('{"items":[],"discountAmount":0,"discountType":"flat","notes":""}');
+    expect(Object.keys(JSON.parse(cartStateText({ ...empty, customer: null, isInterstate: false })))).toEqual([
+      'items', 'discountAmount', 'discountType', 'notes', 'customer', 'isInterstate',
+    ]);
   });
 
-  it('restores lines, discount and note, and keeps the customer', () => {
+  it('reads back lines, discount, note, the buyer and the kind of tax', () => {
     const cart = mountCart();
     act(() => {
       cart.current.addItem(tea, 2);
       cart.current.addItem(sugar);
       cart.current.setDiscount(10, 'percent');
       cart.current.setNotes('deliver');
-    });
-    const saved = cart.current.getCartState();
-    const items = cart.current.items;
-    act(() => cart.current.clearCart());
-    act(() => {
       cart.current.setCustomer(customer);
       cart.current.setIsInterstate(true);
-      cart.current.addItem({ ...sugar, product_id: 9 });
     });
-    act(() => cart.current.restoreCartState(saved));
-    expect(cart.current.items).toEqual(items);
-    expect([cart.current.discountAmount, cart.current.discountType, cart.current.notes]).toEqual([10, 'percent', 'deliver']);
-    expect([cart.current.customer, cart.current.isInterstate]).toEqual([customer, true]);
-
-    act(() => cart.current.restoreCartState('{"items":[],"discountAmount":0,"discountType":"flat","notes":""}'));
-    expect(cart.current.items).toEqual([]);
-    expect(cart.current.customer).toEqual(customer);
+    const c = cart.current;
+    const text = cartStateText({ ...c, customer: c.customer, isInterstate: c.isInterstate });
+    expect(parseCartState(text)).toEqual({
+      items: c.items, discountAmount: 10, discountType: 'percent', notes: 'deliver', customer, isInterstate: true,
+    });
   });
 
-  it('fills the keys a text leaves out', () => {
-    const cart = mountCart();
-    act(() => cart.current.setDiscount(5, 'percent'));
-    act(() => cart.current.restoreCartState('{"discountType":""}'));
-    expect([cart.current.items, cart.current.discountAmount, cart.current.discountType, cart.current.notes]).toEqual([
-      [], 0, 'flat', '',
-    ]);
+  it('fills the keys a text leaves out, an older text without a buyer among them', () => {
+    expect(parseCartState('{"discountType":""}')).toEqual({ ...empty, customer: null, isInterstate: false });
+    expect(parseCartState('{"items":[],"customer":{"name":"no id"}}')!.customer).toBeNull();
   });
 
   it.each([
@@ -182,17 +174,9 @@ describe('held-bill text', () => {
     ['items a text', '{"items":"tea"}'],
     ['a bare number', '42'],
     ['null', 'null'],
-  ])('changes nothing for an unreadable text: %s', (_label, text) => {
+  ])('reads nothing from an unreadable text: %s', (_label, text) => {
     const log = vi.spyOn(console, 'error').mockImplementation(() => {});
-    const cart = mountCart();
-    act(() => {
-      cart.current.addItem(tea, 3);
-      cart.current.setDiscount(20, 'flat');
-      cart.current.setNotes('keep me');
-    });
-    const before = cart.current.getCartState();
-    act(() => cart.current.restoreCartState(text));
-    expect(cart.current.getCartState()).toBe(before);
+    expect(parseCartState(text)).toBeNull();
     expect(log.mock.calls[0][0]).toBe('Failed to restore cart:');
     log.mockRestore();
   });

@@ -1,13 +1,11 @@
 import { createContext, use, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import type { Customer } from '../api';
+import type { Customer, HeldBill } from '../api';
 import { roundQuantity } from '../lib/quantity';
 import { useAppSettings } from './AppSettingsContext';
 import {
   boundedDiscount,
-  cartStateText,
   computeTotals,
   discountExceedsBill,
-  parseCartState,
   type CartLine,
   type CartTotals,
   type DiscountType,
@@ -16,16 +14,19 @@ import { useTillBill } from './tillMoves';
 import {
   shownBill,
   shownBillKey,
+  shownKept,
+  stateOf,
   tableRevision,
   type Bill,
   type BillChange,
-  type CounterBill,
+  type BillNotice,
   type OpenTable,
-  type TableNotice,
+  type Refusal,
+  type SavedBill,
 } from './tillBill';
 
 export type { CartLine, CartState, CartTotals, DiscountType } from './cartTotals';
-export type { CounterBill, OpenTable, TableNotice } from './tillBill';
+export type { BillNotice, OpenTable, Refusal, SavedBill } from './tillBill';
 
 /** The bill's customer, as the customer picker makes it from a party: a customer record. */
 export type CartCustomer = Customer;
@@ -41,44 +42,49 @@ export interface CartContextValue extends Bill, CartTotals {
   updateItemDiscount: (productId: number, discount: number) => void;
   updateItemNotes: (productId: number, notes: string) => void;
   removeItem: (productId: number) => void;
-  /** Empties the shown bill after Clear; `held` and `charged` empty it the same way after a hold or a sale. */
+  /** Empties the shown bill after Clear, and its kept bill with it. */
   clearCart: () => void;
-  /** Empties the counter's bill after a hold; a table's order is never held. */
-  billHeld: () => void;
+  /** The shown bill was charged: its sale took the kept bill, and a new bill begins. */
   billCharged: () => void;
-  /** The counter's bill was held at sign-out: it empties, also while a table is shown. */
-  counterBillHeld: () => void;
+  /**
+   * Turns the counter's kept bill into a held bill with this label (Hold, and
+   * at sign-out, also while a table is shown); rejects with the reason when it cannot.
+   */
+  holdCounter: (label: string) => Promise<void>;
   setCustomer: (customer: CartCustomer | null) => void;
   setDiscount: (amount: number, type: DiscountType) => void;
   setNotes: (notes: string) => void;
   setIsInterstate: (flag: boolean) => void;
   setPriceIncludesGst: (flag: boolean) => void;
   setAutoRoundOff: (flag: boolean) => void;
-  getCartState: () => string;
-  /** Takes a held bill up as the counter's bill; a table open at the time is left, its order kept. */
-  restoreCartState: (text: string) => void;
+  /**
+   * Takes a held bill up as the counter's bill; a table open at the time is
+   * left, its order kept. Resolves with why it failed, or null.
+   */
+  resumeHeld: (held: HeldBill) => Promise<string | null>;
   /** Leaves the shown table, if any, keeping its order, and shows the table's kept bill. */
   openTable: (table: OpenTable) => void;
   /** Leaves this table if it is the one shown, keeping its order; the counter's bill is shown again. */
   leaveTable: (tableId: number) => void;
-  /** The counter's bill of a session that ended elsewhere, back at the same user's sign-in. */
-  returnCounterBill: (bill: CounterBill) => void;
-  /** The session ended: nothing is shown any more; a table's order stays kept. */
+  /** The session ended: nothing is shown any more; every bill stays kept. */
   endSession: () => void;
   /** Changes whenever a bill ends or another bill is shown. */
   billKey: string;
   /** The name the shown table's order is kept under; null at the counter. */
   tableLabel: string | null;
-  /** False while an opened table's kept bill is being read. */
-  tableBillLoaded: boolean;
-  /** The revision of the shown table's kept order, which its sale names; null at the counter or with none kept. */
-  tableRevision: number | null;
-  /** The table's sale was refused because another till changed or charged its order: it is read again. */
-  tableSaleRefused: () => void;
-  /** Resolves once every change of a table's bill is written. */
-  tableBillSaved: () => Promise<void>;
-  /** The counter's bill as it is now, also while a table's bill is open. */
-  getCounterBill: () => CounterBill;
+  /** False until the shown bill's kept state has been read (and while it is read again). */
+  billLoaded: boolean;
+  /** The shown bill's sale was refused: the bill is read again and the refusal said. */
+  saleRefused: (refusal: Refusal) => void;
+  /** Resolves once every change made so far is written. */
+  billSaved: () => Promise<void>;
+  /**
+   * Whether the shown bill has been read, and the revisions a sale names, as
+   * they are now: a write answered a moment ago is known here before the next render.
+   */
+  keptNow: () => { loaded: boolean; tableRevision: number | null; counterRevision: number | null };
+  /** The counter's bill as it is now, also while a table's bill is open, and whether it has been read. */
+  getCounterBill: () => SavedBill & { loaded: boolean; waiting: boolean };
 }
 
 const CartContext = createContext<CartContextValue | null>(null);
@@ -127,17 +133,27 @@ const CartDiscountContext = createContext<CartDiscount | null>(null);
 const CartHasLinesContext = createContext(false);
 const CartOverBillContext = createContext(false);
 
-/** What the shown table's screen has to tell: a read that failed, an order changed at another till. */
-export interface TableMessages {
-  /** The shown table's kept order is being read. */
+/** What the till has to tell: a read under way or failed, a bill changed or ended at another till. */
+export interface TillMessages {
+  /** The shown bill's kept state is being read. */
   reading: boolean;
   failure: string | null;
-  notice: TableNotice | null;
+  notice: BillNotice | null;
+  /** Whether the shown bill is a table's. */
+  atTable: boolean;
   readAgain: () => void;
   noticeSeen: () => void;
+  /** A refusal of a table the till has left, said wherever the till is. */
+  away: string | null;
+  awaySeen: () => void;
+  /** Counts the refusals so far. */
+  refusals: number;
 }
-const NO_TABLE_MESSAGES: TableMessages = { reading: false, failure: null, notice: null, readAgain: () => {}, noticeSeen: () => {} };
-const TableMessagesContext = createContext<TableMessages>(NO_TABLE_MESSAGES);
+const NO_MESSAGES: TillMessages = {
+  reading: false, failure: null, notice: null, atTable: false, readAgain: () => {}, noticeSeen: () => {},
+  away: null, awaySeen: () => {}, refusals: 0,
+};
+const TillMessagesContext = createContext<TillMessages>(NO_MESSAGES);
 
 function changeLine(items: CartLine[], productId: number, change: (line: CartLine) => CartLine | null): CartLine[] {
   const index = items.findIndex((line) => line.product_id === productId);
@@ -154,12 +170,14 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const { gstEnabled } = useAppSettings();
   const [priceIncludesGst, setPriceIncludesGst] = useState(false);
   const [autoRoundOff, setAutoRoundOff] = useState(true);
-  const { till, move, tableBillSaved, tillNow } = useTillBill();
+  const { till, move, billSaved, tillNow, holdCounter, resumeHeld } = useTillBill();
   const bill = shownBill(till);
   const billKey = shownBillKey(till);
   const tableLabel = till.table?.table.label ?? null;
-  const tableBillLoaded = till.table ? till.table.loaded : true;
-  const revision = tableRevision(till);
+  const shown = shownKept(till);
+  const billLoaded = shown.loaded;
+  // The counter's kept bill is read as the signed-in layout begins.
+  useEffect(() => move({ type: 'openCounter' }), [move]);
 
   const update = useCallback((change: BillChange) => move({ type: 'edit', change }), [move]);
 
@@ -223,25 +241,27 @@ export function CartProvider({ children }: { children: ReactNode }) {
   );
 
   const clearCart = useCallback(() => move({ type: 'cleared' }), [move]);
-  const billHeld = useCallback(() => move({ type: 'held' }), [move]);
   const billCharged = useCallback(() => move({ type: 'charged' }), [move]);
-  const counterBillHeld = useCallback(() => move({ type: 'counterHeld' }), [move]);
-  const tableSaleRefused = useCallback(() => {
-    const shown = tillNow().table;
-    if (shown) move({ type: 'saleRefused', tableId: shown.table.tableId });
-  }, [move, tillNow]);
-  const failure = till.table?.failure ?? null;
-  const notice = till.table?.notice ?? null;
-  const reading = till.table !== null && !till.table.loaded && failure === null;
-  const tableMessages = useMemo<TableMessages>(
+  const saleRefused = useCallback((refusal: Refusal) => move({ type: 'saleRefused', ...refusal }), [move]);
+  const failure = shown.failure;
+  const notice = shown.notice;
+  const reading = !shown.loaded && failure === null;
+  const atTable = till.table !== null;
+  const away = till.away;
+  const refusals = till.refusals;
+  const tillMessages = useMemo<TillMessages>(
     () => ({
       reading,
       failure,
       notice,
+      atTable,
       readAgain: () => move({ type: 'readAgain' }),
       noticeSeen: () => move({ type: 'noticeSeen' }),
+      away,
+      awaySeen: () => move({ type: 'awaySeen' }),
+      refusals,
     }),
-    [reading, failure, notice, move],
+    [reading, failure, notice, atTable, away, refusals, move],
   );
   const setCustomer = useCallback((customer: CartCustomer | null) => update((b) => ({ ...b, customer })), [update]);
   const setDiscount = useCallback(
@@ -253,22 +273,18 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const setIsInterstate = useCallback((isInterstate: boolean) => update((b) => ({ ...b, isInterstate })), [update]);
 
   // Read from the newest state, also by a handler made before the last render.
-  const getCartState = useCallback(() => cartStateText(shownBill(tillNow())), [tillNow]);
-  const getCounterBill = useCallback((): CounterBill => {
-    const { items, discountAmount, discountType, notes, customer } = tillNow().counter;
-    return { items, discountAmount, discountType, notes, customer };
+  const getCounterBill = useCallback(() => {
+    const { counter } = tillNow();
+    return { ...stateOf(counter.bill), loaded: counter.loaded, waiting: counter.pending.length > 0 };
   }, [tillNow]);
 
-  const restoreCartState = useCallback(
-    (text: string) => {
-      const saved = parseCartState(text);
-      if (saved) move({ type: 'resume', saved });
-    },
-    [move],
-  );
+  const keptNow = useCallback(() => {
+    const now = tillNow();
+    return { loaded: shownKept(now).loaded, tableRevision: tableRevision(now), counterRevision: now.counterRevision };
+  }, [tillNow]);
+
   const openTable = useCallback((table: OpenTable) => move({ type: 'openTable', table }), [move]);
   const leaveTable = useCallback((tableId: number) => move({ type: 'leaveTable', tableId }), [move]);
-  const returnCounterBill = useCallback((kept: CounterBill) => move({ type: 'counterReturned', bill: kept }), [move]);
   const endSession = useCallback(() => move({ type: 'sessionEnd' }), [move]);
   // Leaving the signed-in layout is signing out: a table shown then is left as by any other path.
   useEffect(() => () => move({ type: 'signOut' }), [move]);
@@ -299,27 +315,24 @@ export function CartProvider({ children }: { children: ReactNode }) {
       updateItemNotes,
       removeItem,
       clearCart,
-      billHeld,
       billCharged,
-      counterBillHeld,
+      holdCounter,
       setCustomer,
       setDiscount,
       setNotes,
       setIsInterstate,
       setPriceIncludesGst,
       setAutoRoundOff,
-      getCartState,
-      restoreCartState,
+      resumeHeld,
       openTable,
       leaveTable,
-      returnCounterBill,
       endSession,
       billKey,
       tableLabel,
-      tableBillLoaded,
-      tableRevision: revision,
-      tableSaleRefused,
-      tableBillSaved,
+      billLoaded,
+      saleRefused,
+      billSaved,
+      keptNow,
       getCounterBill,
     }),
     [
@@ -333,25 +346,22 @@ export function CartProvider({ children }: { children: ReactNode }) {
       updateItemNotes,
       removeItem,
       clearCart,
-      billHeld,
       billCharged,
-      counterBillHeld,
+      holdCounter,
       setCustomer,
       setDiscount,
       setNotes,
       setIsInterstate,
-      getCartState,
-      restoreCartState,
+      resumeHeld,
       openTable,
       leaveTable,
-      returnCounterBill,
       endSession,
       billKey,
       tableLabel,
-      tableBillLoaded,
-      revision,
-      tableSaleRefused,
-      tableBillSaved,
+      billLoaded,
+      saleRefused,
+      billSaved,
+      keptNow,
       getCounterBill,
     ],
   );
@@ -388,7 +398,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
     <CartActionsContext.Provider value={actions}>
       <CartCustomerContext.Provider value={bill.customer}>
         <CartTableContext.Provider value={bill.tableId}>
-          <TableMessagesContext.Provider value={tableMessages}>
+          <TillMessagesContext.Provider value={tillMessages}>
             <CartItemsContext.Provider value={bill.items}>
               <CartSummaryContext.Provider value={summary}>
                 <CartDiscountContext.Provider value={discount}>
@@ -400,7 +410,7 @@ export function CartProvider({ children }: { children: ReactNode }) {
                 </CartDiscountContext.Provider>
               </CartSummaryContext.Provider>
             </CartItemsContext.Provider>
-          </TableMessagesContext.Provider>
+          </TillMessagesContext.Provider>
         </CartTableContext.Provider>
       </CartCustomerContext.Provider>
     </CartActionsContext.Provider>
@@ -472,7 +482,7 @@ export function useCartOverBill(): boolean {
   return useContext(CartOverBillContext);
 }
 
-/** The shown table's failed read and notice; outside a provider, none. */
-export function useTableMessages(): TableMessages {
-  return useContext(TableMessagesContext);
+/** The shown bill's read and notice, and a refusal said wherever the till is; outside a provider, none. */
+export function useTillMessages(): TillMessages {
+  return useContext(TillMessagesContext);
 }

@@ -1,11 +1,9 @@
 import { useEffect } from 'react';
-import { api } from '../api';
+import { Alert, Snackbar } from '@mui/material';
 import { failureText } from '../api/failureText';
 import { localClock } from '../lib/localTime';
 import { useAuth } from './AuthContext';
-import { useCartActions, type CounterBill } from './CartContext';
-import { cartStateText, parseCartState } from './cartTotals';
-import { keepForReturn, takeOnReturn } from './sessionReturn';
+import { useCartActions, useTillMessages } from './CartContext';
 
 /** The label of a counter's bill held at sign-out: whose it is and when, in local time. */
 export function signOutLabel(fullName: string, at: Date): string {
@@ -15,80 +13,52 @@ export function signOutLabel(fullName: string, at: Date): string {
 export const signOutHeldNote = (label: string) =>
   `Your bill was held as "${label}": anyone at the till can resume it from Held Bills.`;
 
-const worthKeeping = (bill: CounterBill) => bill.items.length > 0 || bill.customer !== null;
+/** Why sign-out stops while the counter's bill has changes its read has not answered for. */
+export const NOT_READ_AT_SIGN_OUT =
+  "The counter's bill has not been read yet, so you are still signed in: open Billing and press Try again";
 
 /**
- * Keeps the counter's bill wherever the page's session goes: held under the
- * user's name at sign-out (the sign-out stops if that fails), kept in the
- * page's session storage for the same user when the session ends elsewhere
- * or the page reloads, and brought back at that user's next sign-in (or at
- * once, when the session outlived the reload). A table's bill needs none of
- * this: it is kept in the database after every change.
+ * The counter's bill across the session's end. The bill itself is kept in
+ * the back end after every change, so a reload, a closed window or a session
+ * ended elsewhere finds it there at the same user's next sign-in. Sign-out
+ * turns it into a held bill under the user's name that anyone can resume
+ * (the sign-out stops if that fails). Also says, wherever the till is, that a
+ * table's write was refused after the till had left the table.
  */
 export function CounterBillKeeper() {
-  const { user, onSessionEnd, beforeSignOut } = useAuth();
+  const { onSessionEnd, beforeSignOut } = useAuth();
   const { getCart } = useCartActions();
-  const userId = user?.id ?? null;
+  const { away, awaySeen } = useTillMessages();
 
-  useEffect(() => {
-    if (userId === null) return;
-    const kept = takeOnReturn<CounterBill>(userId, 'counter_bill');
-    if (!kept) return;
-    const saved = parseCartState(JSON.stringify(kept));
-    if (saved) getCart().returnCounterBill({ ...saved, customer: kept.customer ?? null });
-  }, [userId, getCart]);
-
-  useEffect(
-    () =>
-      onSessionEnd((ended) => {
-        const cart = getCart();
-        const bill = cart.getCounterBill();
-        if (worthKeeping(bill)) keepForReturn(ended.id, 'counter_bill', bill);
-        cart.endSession();
-      }),
-    [onSessionEnd, getCart],
-  );
-
-  // Written as the page goes, not at each scan: a reload costs the scan path nothing.
-  useEffect(() => {
-    if (userId === null) return;
-    const keep = () => {
-      const bill = getCart().getCounterBill();
-      if (worthKeeping(bill)) keepForReturn(userId, 'counter_bill', bill);
-    };
-    // A page shown again from the browser's cache still has its bill: the copy must not come back later.
-    const shownAgain = (event: PageTransitionEvent) => {
-      if (event.persisted) takeOnReturn(userId, 'counter_bill');
-    };
-    window.addEventListener('pagehide', keep);
-    window.addEventListener('pageshow', shownAgain);
-    return () => {
-      window.removeEventListener('pagehide', keep);
-      window.removeEventListener('pageshow', shownAgain);
-    };
-  }, [userId, getCart]);
+  useEffect(() => onSessionEnd(() => getCart().endSession()), [onSessionEnd, getCart]);
 
   useEffect(
     () =>
       beforeSignOut(async (leaving) => {
         const cart = getCart();
-        // A table's last change reaches the back end while the session is still open.
-        await cart.tableBillSaved();
+        // Every change reaches the back end while the session is still open.
+        await cart.billSaved();
         const bill = cart.getCounterBill();
-        if (bill.items.length === 0) return null;
+        if (!bill.loaded && bill.waiting) throw new Error(NOT_READ_AT_SIGN_OUT);
+        if (!bill.loaded || bill.items.length === 0) return null;
         const label = signOutLabel(leaving.full_name, new Date());
         try {
-          await api.heldBills.create({ label, user_id: leaving.id, items_json: cartStateText(bill) });
+          await cart.holdCounter(label);
         } catch (failure) {
           throw new Error(
             `The counter's bill could not be held, so you are still signed in: ${failureText(failure, 'unknown error')}`,
           );
         }
-        cart.counterBillHeld();
         return signOutHeldNote(label);
       }),
     [beforeSignOut, getCart],
   );
 
-  return null;
+  return (
+    <Snackbar open={away !== null} anchorOrigin={{ vertical: 'top', horizontal: 'center' }}>
+      <Alert severity="warning" variant="filled" onClose={awaySeen} data-testid="away-notice">
+        {away}
+      </Alert>
+    </Snackbar>
+  );
 }

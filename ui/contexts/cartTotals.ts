@@ -1,6 +1,7 @@
 // The figures of a bill, derived from its lines and flags. All tax arithmetic
 // comes from ui/tax; this module only adds the lines up and applies the bill
 // discount and the round-off.
+import type { Customer } from '../api/types';
 import { buildHsnSummary, lineFigures, round2, type HsnSummaryRow } from '../tax';
 
 /** One line of the bill; the key order is the order stored in a held bill. */
@@ -150,16 +151,25 @@ export interface CartState {
   discountAmount: number;
   discountType: DiscountType;
   notes: string;
+  /** The buyer, kept with the bill so a bill read back or resumed keeps its kind of tax. */
+  customer?: Customer | null;
+  isInterstate?: boolean;
 }
 
-/** The held-bill text of a cart: exactly these four keys, in this order. */
+/**
+ * The held-bill text of a cart: these four keys, in this order, then the
+ * buyer and the kind of tax when the cart names them.
+ */
 export function cartStateText(state: CartState): string {
-  return JSON.stringify({
+  const text: Record<string, unknown> = {
     items: state.items,
     discountAmount: state.discountAmount,
     discountType: state.discountType,
     notes: state.notes,
-  });
+  };
+  if (state.customer !== undefined) text.customer = state.customer;
+  if (state.isInterstate !== undefined) text.isInterstate = state.isInterstate;
+  return JSON.stringify(text);
 }
 
 /**
@@ -190,5 +200,13 @@ export function parseCartState(text: string): CartState | null {
     discountAmount: boundedDiscount(amount, discountType),
     discountType,
     notes: typeof saved.notes === 'string' ? saved.notes : '',
+    customer: isCustomer(saved.customer) ? saved.customer : null,
+    isInterstate: saved.isInterstate === true,
   };
+}
+
+// A buyer kept with a bill: an object with a numeric id and a name.
+function isCustomer(value: unknown): value is Customer {
+  const c = value as { id?: unknown; name?: unknown } | null;
+  return typeof c === 'object' && c !== null && typeof c.id === 'number' && typeof c.name === 'string';
 }

@@ -1,9 +1,10 @@
 // What a page keeps of a session that ended elsewhere (another sign-in of the
 // same user, a changed password, an expiry), so that the same user's next
-// sign-in in this window picks up where they were. Each part is kept under
-// the user's id and taken once; another user never reads it.
+// sign-in in this window picks up where they were (the bills themselves are
+// kept in the back end). Each part is kept under the user's id and taken
+// once; another user never reads it.
 
-export type ReturnPart = 'route' | 'counter_bill';
+export type ReturnPart = 'route';
 
 const keyOf = (userId: number, part: ReturnPart) => `pos_return_${part}_${userId}`;
 

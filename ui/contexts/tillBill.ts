@@ -1,15 +1,15 @@
 // Which bill the till shows: the counter's, or one restaurant table's. One
 // state and a table of named moves; each move says what it does to the
-// counter's bill and to the shown table's bill, and which writes follow
-// (keeping a table's bill in the database, freeing a table). The counter's
-// bill lives here the whole time, so no path through the screens can carry a
-// table's order onto it: it is replaced only by a resumed held bill or by the
-// same user's own bill coming back (after a session ended elsewhere or a
-// reload), and emptied by a sale, Clear, or the hold made at sign-out.
+// counter's bill and to the shown table's bill, and which writes follow.
+// Both are kept bills: the back end holds each, and the till holds what it
+// last read of it with its revision (the id of its kept row), the changes
+// made before that read answered, and why the last write was refused.
 //
-// A table's kept bill is known by its revision (the id of its kept row): this
-// till sends the revision it last knew with every keep and with the table's
-// sale, so two tills can never both change or charge the same order.
+// Every write names the revision it replaces and every sale the revision it
+// charges, so two tills (or one login at two tills) can never both change or
+// charge the same bill. No path through the screens carries a table's order
+// onto the counter's bill: that one is replaced only by a resumed held bill,
+// and emptied by a sale, Clear, or a hold.
 import type { Customer } from '../api';
 import { roundQuantity } from '../lib/quantity';
 import type { CartLine, CartState, DiscountType } from './cartTotals';
@@ -34,6 +34,9 @@ export const EMPTY_BILL: Bill = {
   isInterstate: false,
 };
 
+/** A bill as the back end keeps it: the cart's state with its buyer. */
+export type SavedBill = Required<CartState>;
+
 /** A table opened for ordering; `label` is the name its kept bill is listed under. */
 export interface OpenTable {
   tableId: number;
@@ -44,111 +47,152 @@ export interface OpenTable {
 /** A change of a bill, as the cart makes it; kept to be made again on top of a bill read later. */
 export type BillChange = (bill: Bill) => Bill;
 
-/** The table's order was changed at another till: what this till showed and the kept order does not hold. */
-export interface TableNotice {
-  message: string;
-  /** Lines (or the part of a line's quantity) that were on this till and are not in the kept order. */
-  notKept: CartLine[];
+/** How a kept bill this till wrote over had ended, as the back end tells it. */
+export type Ending = 'changed' | 'charged' | 'deleted' | 'resumed' | 'held';
+
+export interface Refusal {
+  reason: Ending;
+  invoiceNumber: string | null;
 }
 
-export const CHANGED_ELSEWHERE = "This table's order was changed at another till";
-export const CHARGED_ELSEWHERE = "This table's order was already charged at another till";
+/** What the till says after a refusal: what happened, and what this till had that the kept bill lacks. */
+export interface BillNotice {
+  message: string;
+  /** How the lines are introduced. */
+  offer: string;
+  /** Lines (or the part of a line's quantity) that were on this till and are not in the bill now. */
+  notKept: CartLine[];
+  /** The lines as first named, and the kept bill's lines then: a line named is in once the bill holds both. */
+  named: CartLine[];
+  base: CartLine[];
+}
 
-export interface ShownTable {
-  table: OpenTable;
+interface RefusedBill extends Refusal {
   bill: Bill;
-  /** False until the table's kept bill has been read. */
+  /** A refused resume: nothing is said unless lines of this bill are missing. */
+  quiet: boolean;
+}
+
+/** What the till knows of one kept bill. */
+export interface KeptBill {
+  bill: Bill;
+  /** False until the kept bill has been read. */
   loaded: boolean;
   /** Changes made before the read answered, made again on top of the kept bill once it has. */
   pending: BillChange[];
-  /** The bill this till had when its keep was refused, to name what the kept order lacks. */
-  refused: Bill | null;
-  /** Why the last read failed; the table is read again on request. */
+  /** The bill this till had when its write or sale was refused, to name what the kept bill lacks. */
+  refused: RefusedBill | null;
+  /** Why the last read failed; the bill is read again on request. */
   failure: string | null;
-  notice: TableNotice | null;
-  /** Which opening this is, so a late read for an earlier one is dropped. */
+  notice: BillNotice | null;
+  /** Which read this is, so a late answer for an earlier one is dropped. */
   opening: number;
-  /** The identity of the table's bill now shown. */
+  /** The identity of the bill now shown. */
   billNo: number;
+  /** The lines as last read or last written and accepted. */
+  accepted: CartLine[];
+}
+
+export interface ShownTable extends KeptBill {
+  table: OpenTable;
 }
 
 export interface TillState {
-  counter: Bill;
+  counter: KeptBill;
   table: ShownTable | null;
-  /** The customer last chosen at each table; kept bills do not store it. */
-  tableCustomers: Readonly<Record<number, Customer | null>>;
-  /** Counts bills begun and table openings: every new bill and every opening takes the next number. */
+  /** Counts bills begun and reads: each takes the next number. */
   serial: number;
-  /** The identity of the counter's bill; a table's bill is known by its opening. */
-  counterBillNo: number;
   /** The revision of each table's kept bill as this till last knew it; null when it knew none kept. */
   revisions: Readonly<Record<number, number | null>>;
+  /** The revision of the counter's kept bill; null with none kept. */
+  counterRevision: number | null;
+  /** A refusal of a table this till has left, said wherever the till is. */
+  away: string | null;
+  /** Counts refusals, so lists of held bills are read again after each. */
+  refusals: number;
 }
+
+const freshBill = (tableId: number | null, opening: number): KeptBill => ({
+  bill: { ...EMPTY_BILL, tableId },
+  loaded: false,
+  pending: [],
+  refused: null,
+  failure: null,
+  notice: null,
+  opening,
+  billNo: opening,
+  accepted: [],
+});
 
 export const INITIAL_TILL: TillState = {
-  counter: EMPTY_BILL,
+  counter: freshBill(null, 0),
   table: null,
-  tableCustomers: {},
   serial: 0,
-  counterBillNo: 0,
   revisions: {},
+  counterRevision: null,
+  away: null,
+  refusals: 0,
 };
 
-/** The bill a counter's session brings back at the same user's return. */
-export interface CounterBill extends CartState {
-  customer: Customer | null;
-}
-
 export type TillMove =
+  /** Read the counter's kept bill, as at sign-in. */
+  | { type: 'openCounter' }
   | { type: 'openTable'; table: OpenTable }
-  | { type: 'tableRead'; opening: number; kept: CartState | null; revision: number | null }
+  | { type: 'read'; opening: number; kept: SavedBill | null; revision: number | null }
   | { type: 'readFailed'; opening: number; reason: string }
   | { type: 'readAgain' }
   | { type: 'leaveTable'; tableId: number }
   | { type: 'edit'; change: BillChange }
-  | { type: 'kept'; tableId: number; revision: number | null }
-  | { type: 'keepRefused'; tableId: number }
-  | { type: 'saleRefused'; tableId: number }
+  /** A write was accepted; `tableId` null is the counter's. */
+  | { type: 'kept'; tableId: number | null; revision: number | null; items: CartLine[] }
+  | ({ type: 'keepRefused'; tableId: number | null } & Refusal)
+  | ({ type: 'saleRefused' } & Refusal)
+  /** A refused write of a table this till has left. */
+  | { type: 'refusedAway'; message: string }
+  | { type: 'awaySeen' }
   | { type: 'noticeSeen' }
-  | { type: 'resume'; saved: CartState }
+  /** A held bill is being taken up at the counter; what is typed meanwhile lands on it. */
+  | { type: 'resumeStarted' }
+  | { type: 'resumeFailed'; opening: number; refusal: Refusal | null }
   | { type: 'charged' }
   | { type: 'cleared' }
-  | { type: 'held' }
+  /** The counter's bill became a held bill (Hold, or at sign-out while a table is shown). */
   | { type: 'counterHeld' }
-  | { type: 'counterReturned'; bill: CounterBill }
   | { type: 'signOut' }
   | { type: 'sessionEnd' };
 
 export type TillEffect =
-  /** Write the table's bill as it stands; a bill without lines removes the kept one. */
-  | { kind: 'keep'; table: OpenTable; bill: CartState }
-  | { kind: 'free'; tableId: number }
-  /** Read the table's kept bill for this opening and answer with `tableRead` (or `readFailed`). */
-  | { kind: 'read'; table: OpenTable; opening: number }
-  /**
-   * Left before the read answered: once the kept bill is known, make these
-   * changes on top of it and keep the result; with none, free the table if it
-   * has no kept bill.
-   */
-  | { kind: 'keepOnRead'; table: OpenTable; opening: number; changes: BillChange[] };
+  /** Write the bill as it stands (`table` null: the counter's); a bill without lines removes the kept one. */
+  | { kind: 'keep'; table: OpenTable | null; bill: SavedBill }
+  /** Read the kept bill for this opening and answer with `read` (or `readFailed`). */
+  | { kind: 'read'; table: OpenTable | null; opening: number }
+  /** Left before the read answered: once the kept bill is known, make these changes on top of it and keep the result. */
+  | { kind: 'keepOnRead'; table: OpenTable; opening: number; changes: BillChange[] }
+  /** The kept bill is gone (charged or held) by the back end's own doing: nothing is written for it. */
+  | { kind: 'forget'; tableId: number | null };
 
 export interface TillStep {
   state: TillState;
   effects: TillEffect[];
 }
 
+/** The kept bill the till shows now. */
+export const shownKept = (s: TillState): KeptBill => s.table ?? s.counter;
+
 /** The bill the till shows now. */
-export const shownBill = (s: TillState): Bill => (s.table ? s.table.bill : s.counter);
+export const shownBill = (s: TillState): Bill => shownKept(s).bill;
 
 /** The shown bill's identity: it changes when a bill ends or another bill is shown. */
 export const shownBillKey = (s: TillState): string =>
-  s.table ? `table-${s.table.billNo}` : `counter-${s.counterBillNo}`;
+  s.table ? `table-${s.table.billNo}` : `counter-${s.counter.billNo}`;
 
-const stateOf = (bill: Bill): CartState => ({
+export const stateOf = (bill: Bill): SavedBill => ({
   items: bill.items,
   discountAmount: bill.discountAmount,
   discountType: bill.discountType,
   notes: bill.notes,
+  customer: bill.customer,
+  isInterstate: bill.isInterstate,
 });
 
 const unchanged = (state: TillState): TillStep => ({ state, effects: [] });
@@ -157,14 +201,12 @@ const unchanged = (state: TillState): TillStep => ({ state, effects: [] });
 export const tableRevision = (s: TillState): number | null =>
   s.table ? (s.revisions[s.table.table.tableId] ?? null) : null;
 
-/** A table's bill made from its kept state, with the changes made before that was known on top. */
-export function billOnTop(
-  kept: CartState | null,
-  tableId: number,
-  customer: Customer | null,
-  changes: readonly BillChange[],
-): Bill {
-  let bill: Bill = { ...EMPTY_BILL, ...kept, customer, tableId };
+/** The revision of the shown bill, whichever it is. */
+export const shownRevision = (s: TillState): number | null => (s.table ? tableRevision(s) : s.counterRevision);
+
+/** A bill made from its kept state, with the changes made before that was known on top. */
+export function billOnTop(kept: SavedBill | CartState | null, tableId: number | null, changes: readonly BillChange[]): Bill {
+  let bill: Bill = { ...EMPTY_BILL, ...kept, customer: kept?.customer ?? null, isInterstate: kept?.isInterstate ?? false, tableId };
   for (const change of changes) bill = { ...change(bill), tableId };
   return bill;
 }
@@ -180,169 +222,247 @@ export function notKeptLines(mine: readonly CartLine[], kept: readonly CartLine[
   return missing;
 }
 
-/** The counter begins a new bill. */
-const newCounterBill = (s: TillState, counter: Bill): TillState => ({
-  ...s,
-  counter: { ...counter, tableId: null },
-  serial: s.serial + 1,
-  counterBillNo: s.serial + 1,
-});
+/** The notice's lines the bill does not hold yet: each is in once the bill has the kept quantity and it. */
+export function stillOut(notice: BillNotice, items: readonly CartLine[]): CartLine[] {
+  const out: CartLine[] = [];
+  for (const line of notice.named) {
+    const base = notice.base.find((k) => k.product_id === line.product_id)?.quantity ?? 0;
+    const have = items.find((k) => k.product_id === line.product_id)?.quantity ?? 0;
+    const missing = Math.min(line.quantity, roundQuantity(base + line.quantity - have));
+    if (missing > 0) out.push({ ...line, quantity: missing });
+  }
+  return out;
+}
 
-const knownRevision = (s: TillState, tableId: number, revision: number | null): TillState => ({
-  ...s,
-  revisions: { ...s.revisions, [tableId]: revision },
-});
+/** What a refusal says of the bill: a table's by its name, the counter's as the user's own. */
+export function refusalMessage(refusal: Refusal, tableLabel: string | null): string {
+  const whose = tableLabel === null ? 'Your bill' : `Table ${tableLabel}'s order`;
+  switch (refusal.reason) {
+    case 'charged': {
+      const as = refusal.invoiceNumber ? ` as ${refusal.invoiceNumber}` : '';
+      return tableLabel === null
+        ? `Your bill was charged at another till${as}`
+        : `Table ${tableLabel} was charged at another till${as}`;
+    }
+    case 'deleted':
+      return `${whose} was deleted at another till`;
+    case 'resumed':
+      return `${whose} was resumed at another till`;
+    case 'held':
+      return `${whose} was held at another till`;
+    case 'changed':
+      return `${whose} was changed at another till`;
+  }
+}
 
-// Keeps the shown table's last change and frees a table left without lines.
+/** The words for a bill whose read has not answered (or failed), when it is to be charged or held. */
+export const NOT_READ_YET = 'This bill has not been read yet: wait for it, or press Try again';
+
+// A bill that ended elsewhere: what this till added since its last accepted write is offered again.
+// A bill changed elsewhere: what this till had and the kept bill lacks.
+function noticeOf(refused: RefusedBill, tableLabel: string | null, kept: CartLine[], accepted: CartLine[]): BillNotice | null {
+  const changed = refused.reason === 'changed';
+  const notKept = notKeptLines(refused.bill.items, changed ? kept : accepted);
+  if (refused.quiet && notKept.length === 0) return null;
+  return {
+    message: refusalMessage(refused, tableLabel),
+    offer: changed
+      ? `Not in the ${tableLabel === null ? 'bill' : 'order'} now`
+      : `Added here after the last save and not ${refused.reason === 'charged' ? 'charged' : 'kept'}`,
+    notKept,
+    named: notKept,
+    base: kept,
+  };
+}
+
+const labelOf = (s: TillState, k: KeptBill): string | null => (k === s.table ? s.table.table.label : null);
+
+/** The state with the shown bill's record replaced. */
+function withShown(s: TillState, k: KeptBill): TillState {
+  return s.table ? { ...s, table: { ...s.table, ...k } } : { ...s, counter: k };
+}
+
+const knownRevision = (s: TillState, tableId: number | null, revision: number | null): TillState =>
+  tableId === null ? { ...s, counterRevision: revision } : { ...s, revisions: { ...s.revisions, [tableId]: revision } };
+
+// Keeps the shown table's last change; the back end frees a table left without lines.
 function leave(s: TillState): TillStep {
   const shown = s.table;
   if (!shown) return unchanged(s);
   const { table, bill, loaded, opening, pending } = shown;
   const state = { ...s, table: null };
   if (!loaded) return { state, effects: [{ kind: 'keepOnRead', table, opening, changes: pending }] };
-  const effects: TillEffect[] = [{ kind: 'keep', table, bill: stateOf(bill) }];
-  if (bill.items.length === 0) effects.push({ kind: 'free', tableId: table.tableId });
-  return { state: { ...state, tableCustomers: { ...s.tableCustomers, [table.tableId]: bill.customer } }, effects };
+  return { state, effects: [{ kind: 'keep', table, bill: stateOf(bill) }] };
 }
 
 function openTable(s: TillState, table: OpenTable): TillStep {
   if (s.table?.table.tableId === table.tableId) return unchanged(s);
   const left = leave(s);
   const opening = left.state.serial + 1;
-  const shown: ShownTable = {
-    table,
-    bill: { ...EMPTY_BILL, tableId: table.tableId },
-    loaded: false,
-    pending: [],
-    refused: null,
-    failure: null,
-    notice: null,
-    opening,
-    billNo: opening,
-  };
+  const shown: ShownTable = { ...freshBill(table.tableId, opening), table };
   return {
     state: { ...left.state, serial: opening, table: shown },
     effects: [...left.effects, { kind: 'read', table, opening }],
   };
 }
 
+// The counter's kept bill is read; what is typed meanwhile waits for it.
+function openCounter(s: TillState): TillStep {
+  const opening = s.serial + 1;
+  const counter: KeptBill = { ...s.counter, loaded: false, failure: null, opening };
+  return { state: { ...s, serial: opening, counter }, effects: [{ kind: 'read', table: null, opening }] };
+}
+
+/** The kept bill this opening reads, if it is still the one the till waits for. */
+function readingBill(s: TillState, opening: number): KeptBill | null {
+  if (s.table?.opening === opening) return s.table;
+  if (s.counter.opening === opening) return s.counter;
+  return null;
+}
+
+function withBill(s: TillState, old: KeptBill, k: KeptBill): TillState {
+  return old === s.table ? { ...s, table: { ...s.table, ...k } } : { ...s, counter: k };
+}
+
 // The kept bill is known: what was typed meanwhile is made again on top of it and kept.
-function tableRead(s: TillState, opening: number, kept: CartState | null, revision: number | null): TillStep {
-  const shown = s.table;
-  if (!shown || shown.opening !== opening) return unchanged(s);
-  const tableId = shown.table.tableId;
-  const customer = shown.refused ? shown.refused.customer : kept ? (s.tableCustomers[tableId] ?? null) : null;
-  const bill = billOnTop(kept, tableId, customer, shown.pending);
-  const notice = shown.refused
-    ? { message: CHANGED_ELSEWHERE, notKept: notKeptLines(shown.refused.items, kept?.items ?? []) }
-    : shown.notice;
-  const table: ShownTable = { ...shown, bill, loaded: true, pending: [], refused: null, failure: null, notice };
-  const effects: TillEffect[] =
-    shown.pending.length > 0 ? [{ kind: 'keep', table: shown.table, bill: stateOf(bill) }] : [];
-  return { state: { ...knownRevision(s, tableId, revision), table }, effects };
+function read(s: TillState, opening: number, kept: SavedBill | null, revision: number | null): TillStep {
+  const k = readingBill(s, opening);
+  if (!k) return unchanged(s);
+  const isTable = k === s.table;
+  const table = isTable ? s.table!.table : null;
+  const bill = billOnTop(kept, k.bill.tableId, k.pending);
+  const keptItems = kept?.items ?? [];
+  const notice = k.refused ? noticeOf(k.refused, labelOf(s, k), keptItems, k.accepted) : k.notice;
+  const next: KeptBill = { ...k, bill, loaded: true, pending: [], refused: null, failure: null, notice, accepted: keptItems };
+  const effects: TillEffect[] = k.pending.length > 0 ? [{ kind: 'keep', table, bill: stateOf(bill) }] : [];
+  return { state: withBill(knownRevision(s, k.bill.tableId, revision), k, next), effects };
 }
 
 function readFailed(s: TillState, opening: number, reason: string): TillStep {
-  const shown = s.table;
-  if (!shown || shown.opening !== opening) return unchanged(s);
-  return unchanged({ ...s, table: { ...shown, failure: reason } });
+  const k = readingBill(s, opening);
+  if (!k || k.loaded) return unchanged(s);
+  return unchanged(withBill(s, k, { ...k, failure: reason }));
 }
 
-// A new opening of the shown table, whose kept bill is read again; what is typed meanwhile waits for it.
-function readAgain(s: TillState, refused: Bill | null): TillStep {
-  const shown = s.table!;
+// A new read of a kept bill; what is typed meanwhile waits for it.
+function readAgain(s: TillState, k: KeptBill, refused: RefusedBill | null): TillStep {
   const opening = s.serial + 1;
-  const table: ShownTable = { ...shown, loaded: false, opening, refused, failure: null };
-  return { state: { ...s, serial: opening, table }, effects: [{ kind: 'read', table: shown.table, opening }] };
+  const isTable = k === s.table;
+  const next: KeptBill = { ...k, loaded: false, opening, refused, failure: null };
+  const state = withBill({ ...s, serial: opening }, k, next);
+  return { state, effects: [{ kind: 'read', table: isTable ? s.table!.table : null, opening }] };
 }
 
-// Another till changed or charged the order since this till read it: the order as it now stands is shown.
-function refused(s: TillState, tableId: number, named: boolean): TillStep {
-  const shown = s.table;
-  if (!shown || shown.table.tableId !== tableId || !shown.loaded) return unchanged(s);
-  return readAgain(s, named ? shown.bill : null);
+// Another till changed, charged, deleted or held the bill since this till read it: the bill as it now stands is shown.
+function refused(s: TillState, k: KeptBill | null, refusal: Refusal, quiet = false): TillStep {
+  const counted = { ...s, refusals: s.refusals + 1 };
+  if (!k || !k.loaded) return unchanged(counted);
+  const k2 = k === s.table ? counted.table! : counted.counter;
+  return readAgain(counted, k2, { ...refusal, bill: k.bill, quiet });
 }
 
 // A change of the shown bill's lines, discount, note or customer; it never moves a bill between places.
-// Before the table's kept bill is known, the change shows at once and waits to be made on top of it.
-function edit(s: TillState, change: BillChange): TillStep {
-  const shown = s.table;
-  if (!shown) return unchanged({ ...s, counter: { ...change(s.counter), tableId: null } });
-  const bill = { ...change(shown.bill), tableId: shown.table.tableId };
-  if (!shown.loaded) return unchanged({ ...s, table: { ...shown, bill, pending: [...shown.pending, change] } });
-  const state = { ...s, table: { ...shown, bill } };
-  return { state, effects: [{ kind: 'keep', table: shown.table, bill: stateOf(bill) }] };
+// Before the kept bill is known, the change shows at once and waits to be made on top of it.
+function edit(s: TillState, change: BillChange, billNo?: number): TillStep {
+  const k = shownKept(s);
+  const bill = { ...change(k.bill), tableId: k.bill.tableId };
+  const left = k.notice && k.notice.notKept.length > 0 ? stillOut(k.notice, bill.items) : null;
+  const notice = left === null ? k.notice : left.length > 0 ? { ...k.notice!, notKept: left } : null;
+  const next: KeptBill = { ...k, bill, notice, billNo: billNo ?? k.billNo };
+  if (!k.loaded) return unchanged(withShown(s, { ...next, pending: [...k.pending, change] }));
+  const table = s.table ? s.table.table : null;
+  return { state: withShown(s, next), effects: [{ kind: 'keep', table, bill: stateOf(bill) }] };
 }
 
-// The shown bill is done with (paid or cleared): it empties and a new one begins in its place.
-function emptyShown(s: TillState): TillStep {
-  const shown = s.table;
-  if (!shown) return unchanged(newCounterBill(s, EMPTY_BILL));
+// Clear: the shown bill empties, as a change made on top of whatever is kept, and a new bill begins.
+function cleared(s: TillState): TillStep {
+  const step = edit(s, (b) => ({ ...EMPTY_BILL, tableId: b.tableId }), s.serial + 1);
+  const k = shownKept(step.state);
+  return { ...step, state: withShown({ ...step.state, serial: s.serial + 1 }, { ...k, notice: null }) };
+}
+
+// The kept bill is gone by the back end's own doing (a sale, a hold): a new empty one begins.
+function ended(s: TillState, tableId: number | null): TillStep {
   const billNo = s.serial + 1;
-  const bill = { ...EMPTY_BILL, tableId: shown.table.tableId };
-  const state = { ...s, serial: billNo, table: { ...shown, bill, billNo, notice: null } };
-  return { state, effects: shown.loaded ? [{ kind: 'keep', table: shown.table, bill: stateOf(bill) }] : [] };
+  const base = knownRevision({ ...s, serial: billNo }, tableId, null);
+  // A new opening too: a late answer of a read made before cannot bring the ended bill back.
+  const k: KeptBill = { ...freshBill(tableId, billNo), loaded: true };
+  const state = tableId === null ? { ...base, counter: k } : { ...base, table: { ...base.table!, ...k } };
+  return { state, effects: [{ kind: 'forget', tableId }] };
 }
 
-// The table's sale removed its kept bill.
-function charged(s: TillState): TillStep {
-  return emptyShown(s.table ? knownRevision(s, s.table.table.tableId, null) : s);
-}
-
-// A held bill is taken up at the counter; a table open at the time is left first, its order kept.
-function resume(s: TillState, saved: CartState): TillStep {
+// A held bill is taken up at the counter: a table open at the time is left first, its order kept.
+// The counter waits for the bill the back end makes its kept bill; scans meanwhile land on top.
+function resumeStarted(s: TillState): TillStep {
   const left = leave(s);
-  return { state: newCounterBill(left.state, { ...left.state.counter, ...saved }), effects: left.effects };
+  const opening = left.state.serial + 1;
+  const counter: KeptBill = { ...left.state.counter, loaded: false, opening, billNo: opening, notice: null, failure: null };
+  return { state: { ...left.state, serial: opening, counter }, effects: left.effects };
 }
 
-// The counter's bill of a session that ended elsewhere or of a reload, back for the same user.
-const counterReturned = (s: TillState, { customer, ...saved }: CounterBill): TillStep =>
-  unchanged(newCounterBill(s, { ...s.counter, ...saved, customer }));
+// The resume was refused: the counter's bill is read again, with what was typed meanwhile on top.
+function resumeFailed(s: TillState, opening: number, refusal: Refusal | null): TillStep {
+  if (s.counter.opening !== opening) return unchanged(s);
+  const counted = refusal ? { ...s, refusals: s.refusals + 1 } : s;
+  const why: RefusedBill = { reason: refusal?.reason ?? 'changed', invoiceNumber: refusal?.invoiceNumber ?? null, bill: s.counter.bill, quiet: true };
+  return readAgain(counted, counted.counter, why);
+}
 
-// Nothing is shown any more; a table's order stays kept for it, the counter's bill is gone.
+// Nothing is shown any more; every bill stays kept in the back end.
 function end(s: TillState): TillStep {
   const left = leave(s);
   const next = left.state.serial + 1;
-  return { state: { ...INITIAL_TILL, serial: next, counterBillNo: next }, effects: left.effects };
+  return { state: { ...INITIAL_TILL, serial: next, counter: freshBill(null, next) }, effects: left.effects };
 }
 
 /** The state after a move and the writes it asks for, in order. */
 export function tillMove(s: TillState, move: TillMove): TillStep {
   switch (move.type) {
+    case 'openCounter':
+      return openCounter(s);
     case 'openTable':
       return openTable(s, move.table);
-    case 'tableRead':
-      return tableRead(s, move.opening, move.kept, move.revision);
+    case 'read':
+      return read(s, move.opening, move.kept, move.revision);
     case 'readFailed':
       return readFailed(s, move.opening, move.reason);
-    case 'readAgain':
-      return s.table && !s.table.loaded && s.table.failure !== null ? readAgain(s, s.table.refused) : unchanged(s);
+    case 'readAgain': {
+      const k = shownKept(s);
+      return !k.loaded && k.failure !== null ? readAgain(s, k, k.refused) : unchanged(s);
+    }
     case 'leaveTable':
       return s.table?.table.tableId === move.tableId ? leave(s) : unchanged(s);
     case 'edit':
       return edit(s, move.change);
-    case 'kept':
-      return unchanged(knownRevision(s, move.tableId, move.revision));
-    case 'keepRefused':
-      return refused(s, move.tableId, true);
+    case 'kept': {
+      const state = knownRevision(s, move.tableId, move.revision);
+      const k = move.tableId === null ? state.counter : state.table?.table.tableId === move.tableId ? state.table : null;
+      return unchanged(k ? withBill(state, k, { ...k, accepted: move.items }) : state);
+    }
+    case 'keepRefused': {
+      const k = move.tableId === null ? s.counter : s.table?.table.tableId === move.tableId ? s.table : null;
+      return refused(s, k, move);
+    }
     case 'saleRefused':
-      return refused(s, move.tableId, false);
-    case 'noticeSeen':
-      return s.table?.notice ? unchanged({ ...s, table: { ...s.table, notice: null } }) : unchanged(s);
-    case 'resume':
-      return resume(s, move.saved);
+      return refused(s, shownKept(s), move);
+    case 'refusedAway':
+      return unchanged({ ...s, away: move.message, refusals: s.refusals + 1 });
+    case 'awaySeen':
+      return unchanged({ ...s, away: null });
+    case 'noticeSeen': {
+      const k = shownKept(s);
+      return k.notice ? unchanged(withShown(s, { ...k, notice: null })) : unchanged(s);
+    }
+    case 'resumeStarted':
+      return resumeStarted(s);
+    case 'resumeFailed':
+      return resumeFailed(s, move.opening, move.refusal);
     case 'charged':
-      return charged(s);
+      return ended(s, s.table ? s.table.table.tableId : null);
     case 'cleared':
-      return emptyShown(s);
-    // A table's order stays on its table: only the counter's bill is held.
-    case 'held':
-      return s.table ? unchanged(s) : emptyShown(s);
-    // Held at sign-out, also while a table is shown.
+      return cleared(s);
     case 'counterHeld':
-      return unchanged(newCounterBill(s, EMPTY_BILL));
-    case 'counterReturned':
-      return counterReturned(s, move.bill);
+      return ended(s, null);
     case 'signOut':
     case 'sessionEnd':
       return end(s);

@@ -1,7 +1,7 @@
 // A session ended elsewhere, as the whole application meets it: the next
 // refused call leads to the sign-in page with its message, and the same user
-// signing in again gets the page and the counter bill back; another user does not.
-import { fireEvent, render, screen, within } from '@testing-library/react';
+// signing in again gets the page and the counter bill (kept in the back end) back; another user does not.
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Party, Product } from '../api';
 import { installFakeBackend, type FakeBackend } from '../testing/fakeBackend';
@@ -26,10 +26,23 @@ const meena: Party = {
 let backend: FakeBackend;
 // Once set, every call but the session's own is refused, as for a token the back end has dropped.
 let refusing = false;
+// Each user's kept counter bill, and whose session the calls carry.
+let counterBills: Record<string, { id: number; items_json: string } | null>;
+let signedIn = 'ravi';
+let nextRevision = 1;
 
 function start() {
   refusing = false;
+  counterBills = {};
+  signedIn = 'ravi';
   const open = {
+    counter_bill_get: () => counterBills[signedIn] ?? null,
+    counter_bill_keep: ({ data }: Record<string, unknown>) => {
+      const d = data as { revision: number | null; items_json?: string };
+      if (d.revision !== (counterBills[signedIn]?.id ?? null)) throw { message: 'stale', reason: 'changed' };
+      counterBills[signedIn] = d.items_json === undefined ? null : { id: nextRevision++, items_json: d.items_json };
+      return counterBills[signedIn]?.id ?? null;
+    },
     settings_get_all: () => ({ business_name: 'Sharma Stores', business_mode: 'retail', setup_completed: 'true' }),
     products_search_by_code: ({ code }: Record<string, unknown>) => (code === 'TEA1' ? [tea] : []),
     products_get_by_barcode: () => null,
@@ -53,6 +66,7 @@ function start() {
     auth_get_session: ({ token }) => (token === 'tok' ? { success: true, user: cashier, token, error: null } : null),
     auth_login: ({ username }) => {
       refusing = false;
+      signedIn = String(username);
       const user = username === 'ravi' ? cashier : other;
       return { success: true, user, token: `tok-${username}`, error: null };
     },
@@ -80,6 +94,8 @@ async function billTeaForMeena() {
 // The sale is the refused call here: the payment dialog catches its failure,
 // where a refused search would be left to the page's error recorder.
 async function endSessionByNextCall() {
+  // Written and read: the bill is the back end's before the session ends.
+  await waitFor(() => expect(counterBills.ravi?.items_json).toContain('Meena Traders'), SLOW);
   refusing = true;
   fireEvent.click(screen.getByRole('button', { name: /^Charge/ }));
   fireEvent.click(await screen.findByRole('button', { name: 'Complete Sale' }));

@@ -1,6 +1,7 @@
 // A stand-in for the back end in unit tests: installs a native-window message
 // handler that answers each command from a table of handlers. A handler
-// returns the result, or throws a string to fail the call with that text.
+// returns the result, or throws a string to fail the call with that text (or
+// a refusal object, {message, reason, invoice_number?}, to refuse it with a reason).
 import { cleanup } from '@testing-library/react';
 import { resetBridge } from '../api/invoke';
 
@@ -25,7 +26,9 @@ export function installFakeBackend(handlers: Record<string, FakeHandler> = {}): 
       const result = await handler(args);
       return JSON.stringify({ ok: true, result: result === undefined ? null : result });
     } catch (error) {
-      return JSON.stringify({ ok: false, error: String(error) });
+      // A refusal with a reason travels as the object it is; any other failure as its text.
+      const refusal = typeof error === 'object' && error !== null && 'reason' in error;
+      return JSON.stringify({ ok: false, error: refusal ? error : String(error) });
     }
   };
   (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { corvello: { postMessage } } };

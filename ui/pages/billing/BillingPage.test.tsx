@@ -21,8 +21,33 @@ const savedSugar = JSON.stringify({
 });
 
 function mountPage(held: HeldBill[]) {
-  const store = { held: [...held], nextId: 50 };
+  const store = { held: [...held], nextId: 50, counter: null as HeldBill | null };
+  const refuse = (reason: string) => ({ message: 'refused', reason });
   backend = installFakeBackend({
+    counter_bill_get: () => store.counter,
+    counter_bill_keep: ({ data }) => {
+      const d = data as { revision: number | null; items_json?: string };
+      if (d.revision !== (store.counter?.id ?? null)) throw refuse('changed');
+      store.counter = d.items_json === undefined ? null : { ...heldBill(store.nextId++, 'counter', d.items_json), user_id: 3 };
+      return store.counter?.id ?? null;
+    },
+    held_bills_hold_counter: ({ data }) => {
+      const d = data as { revision: number | null; label: string };
+      if (store.counter === null || d.revision !== store.counter.id) throw refuse('changed');
+      store.held.unshift({ ...store.counter, id: store.nextId, label: d.label });
+      store.counter = null;
+      return store.nextId++;
+    },
+    held_bills_resume: ({ data }) => {
+      const d = data as { id: number; counter_revision: number | null };
+      const taken = store.held.find((b) => b.id === d.id);
+      if (!taken) throw refuse('resumed');
+      if (d.counter_revision !== (store.counter?.id ?? null)) throw refuse('changed');
+      if (store.counter) store.held.unshift({ ...store.counter, label: 'Auto-held' });
+      store.held = store.held.filter((b) => b.id !== d.id);
+      store.counter = { ...taken, id: store.nextId++ };
+      return { bill: store.counter, parked_id: null };
+    },
     held_bills_get_all: () => store.held,
     held_bills_create: ({ data }) => {
       const d = data as { label: string; user_id: number; items_json: string };
@@ -69,9 +94,10 @@ const heldBill = (id: number, label: string, items_json: string): HeldBill => ({
 });
 
 describe('held bills on the billing screen', { timeout: 20_000 }, () => {
-  it('holds under a time label when the label is emptied, with only the three fields', async () => {
+  it('holds the written bill under a time label when the label is emptied, in one step', async () => {
     const cart = mountPage([heldBill(1, 'Bill #1', savedSugar)]);
     await screen.findByText('Bill #1');
+    await waitFor(() => expect(cart.current.billLoaded).toBe(true));
     act(() => cart.current.addItem(tea, 2));
     fireEvent.click(screen.getByRole('button', { name: 'Hold' }));
     const label = (await screen.findByLabelText('Bill Label')) as HTMLInputElement;
@@ -79,27 +105,28 @@ describe('held bills on the billing screen', { timeout: 20_000 }, () => {
     fireEvent.change(label, { target: { value: '' } });
     fireEvent.click(screen.getByRole('button', { name: 'Hold Bill' }));
     await screen.findByText('Bill held successfully');
-    const sent = backend.callsOf('held_bills_create')[0].data as Record<string, unknown>;
-    expect(Object.keys(sent)).toEqual(['label', 'user_id', 'items_json']);
+    const sent = backend.callsOf('held_bills_hold_counter')[0].data as { label: string; revision: number };
     expect(sent.label).toMatch(/^Bill #\d{13}$/);
-    expect(sent.user_id).toBe(3);
-    expect(JSON.parse(sent.items_json as string).items[0].quantity).toBe(2);
+    const [bill] = cart.store.held;
+    expect([bill.label, JSON.parse(bill.items_json).items[0].quantity, cart.store.counter]).toEqual([sent.label, 2, null]);
+    expect(backend.callsOf('held_bills_create')).toEqual([]);
     expect(cart.current.items).toEqual([]);
   });
 
-  it('resumes onto an empty cart without parking anything, taking the bill in one step', async () => {
+  it('resumes onto an empty cart in one step, naming the counter bill it replaces', async () => {
     const cart = mountPage([heldBill(1, 'Sugar bill', savedSugar)]);
+    await waitFor(() => expect(cart.current.billLoaded).toBe(true));
     fireEvent.click(await screen.findByText('Sugar bill'));
-    await waitFor(() => expect(backend.callsOf('held_bills_take')).toEqual([{ id: 1 }]));
-    expect(backend.callsOf('held_bills_create')).toEqual([]);
+    await waitFor(() => expect(backend.callsOf('held_bills_resume')).toEqual([{ data: { id: 1, counter_revision: null } }]));
     await waitFor(() => expect(cart.current.items.map((l) => [l.product_name, l.quantity])).toEqual([['Sugar', 4]]));
-    expect(backend.callsOf('held_bills_delete')).toEqual([]);
+    expect(backend.calls.map((c) => c.cmd).filter((cmd) => /create|take|delete/.test(cmd))).toEqual([]);
     expect(cart.current.discountAmount).toBe(5);
     await waitFor(() => expect(screen.queryByText('Sugar bill')).toBeNull());
   });
 
   it('a bill another till resumed first: says so, reloads the list and leaves the counter as it was', async () => {
     const cart = mountPage([heldBill(1, 'Sugar bill', savedSugar), heldBill(2, 'Parcel Suresh', savedSugar)]);
+    await waitFor(() => expect(cart.current.billLoaded).toBe(true));
     act(() => cart.current.addItem(tea, 2));
     const chip = await screen.findByText('Parcel Suresh');
     // The other till takes it meanwhile.
@@ -107,10 +134,28 @@ describe('held bills on the billing screen', { timeout: 20_000 }, () => {
     fireEvent.click(chip);
     await screen.findByText('This bill was already resumed at another till');
     await waitFor(() => expect(screen.queryByText('Parcel Suresh')).toBeNull());
+    await waitFor(() => expect(cart.current.billLoaded).toBe(true));
     expect(cart.current.items.map((l) => [l.product_name, l.quantity])).toEqual([['Tea', 2]]);
-    // The counter's bill parked for the resume is not left behind as a held bill.
-    expect(backend.callsOf('held_bills_create')).toHaveLength(1);
     expect(cart.store.held.map((b) => b.label)).toEqual(['Sugar bill']);
+    expect(JSON.parse(cart.store.counter!.items_json).items).toHaveLength(1);
+  });
+
+  it('reads the list again each time it opens, by its button or F7', async () => {
+    const cart = mountPage([]);
+    await waitFor(() => expect(cart.current.billLoaded).toBe(true));
+    fireEvent.keyDown(window, { key: 'F7' });
+    await screen.findByText('No held bills');
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    // Another till holds a bill: this screen has not moved.
+    cart.store.held.unshift(heldBill(9, 'Parcel Suresh', savedSugar));
+    fireEvent.keyDown(window, { key: 'F7' });
+    await within(await screen.findByRole('dialog')).findByText('Parcel Suresh');
+    fireEvent.click(screen.getByRole('button', { name: 'Close' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
+    cart.store.held.unshift(heldBill(10, 'Rao family', savedSugar));
+    fireEvent.click(screen.getByRole('button', { name: 'Held Bills' }));
+    await within(await screen.findByRole('dialog')).findByText('Rao family');
   });
 
   it('lists every held bill with its line count and time, an unreadable one counting none', async () => {
@@ -128,8 +173,9 @@ describe('the till from the keyboard', { timeout: 20_000 }, () => {
   it("offers no Hold at a table; F6 there says why and holds nothing", async () => {
     const cart = mountPage([]);
     backend.set('held_bills_keep_for_table', () => 60);
+    await waitFor(() => expect(cart.current.billLoaded).toBe(true));
     act(() => cart.current.openTable({ tableId: 4, label: 'G4', userId: 3 }));
-    await waitFor(() => expect(cart.current.tableBillLoaded).toBe(true));
+    await waitFor(() => expect(cart.current.billLoaded).toBe(true));
     act(() => cart.current.addItem(tea));
     await screen.findByRole('button', { name: 'Clear' });
     expect(screen.queryByRole('button', { name: 'Hold' })).toBeNull();
@@ -150,9 +196,10 @@ describe('the till from the keyboard', { timeout: 20_000 }, () => {
   it('opens the payment by its key only with lines and no dialog open, and Clear asks first', async () => {
     const cart = mountPage([]);
     await screen.findByText(/Cart is empty/);
+    await waitFor(() => expect(cart.current.billLoaded).toBe(true));
     expect(screen.getByRole('button', { name: /^Charge/ }).getAttribute('aria-keyshortcuts')).toBe('F9');
     fireEvent.keyDown(window, { key: 'F9' });
-    await act(() => cart.current.tableBillSaved());
+    await act(() => cart.current.billSaved());
     expect(screen.queryByRole('dialog')).toBeNull();
 
     act(() => cart.current.addItem(tea, 2));
@@ -189,6 +236,7 @@ describe('the till keys', { timeout: 20_000 }, () => {
   it('each reaches its control, and none acts while a dialog is open', async () => {
     const cart = mountPage([heldBill(1, 'Sugar bill', savedSugar)]);
     await screen.findByText('Sugar bill');
+    await waitFor(() => expect(cart.current.billLoaded).toBe(true));
     const search = screen.getByPlaceholderText('Customer name or phone...');
     expect(search.getAttribute('aria-keyshortcuts')).toBe('F2');
     press('F2');
@@ -231,6 +279,7 @@ describe('the bill discount', { timeout: 20_000 }, () => {
   it('is refused above the bill and stays as it was; one left above the bill by a removed line stops the charge', async () => {
     const cart = mountPage([]);
     await screen.findByText(/Cart is empty/);
+    await waitFor(() => expect(cart.current.billLoaded).toBe(true));
     // No GST: the bill is 2 x 10 + 50 = 70.
     act(() => {
       cart.current.addItem(tea, 2);
@@ -256,7 +305,7 @@ describe('the bill discount', { timeout: 20_000 }, () => {
     expect(screen.getByText('Discount cannot exceed the bill')).toBeTruthy();
     expect(charge().disabled).toBe(true);
     fireEvent.keyDown(window, { key: 'F9' });
-    await act(() => cart.current.tableBillSaved());
+    await act(() => cart.current.billSaved());
     expect(screen.queryByRole('dialog')).toBeNull();
 
     fireEvent.change(field(), { target: { value: '5' } });
@@ -337,7 +386,7 @@ describe('leaving the customer picker', { timeout: 20_000 }, () => {
 
     // Over the open list the till keys do nothing.
     expect(fireEvent.keyDown(window, { key: 'F9' })).toBe(false);
-    await act(() => cart.current.tableBillSaved());
+    await act(() => cart.current.billSaved());
     expect(screen.queryByRole('dialog')).toBeNull();
 
     fireEvent.keyDown(search(), { key: 'Escape' });

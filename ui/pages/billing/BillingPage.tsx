@@ -5,8 +5,9 @@ import { api, type HeldBill, type Product } from '../../api';
 import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
-import { useCartActions, useCartCustomer, useCartTableId } from '../../contexts/CartContext';
-import { cartStateText, discountExceedsBill } from '../../contexts/cartTotals';
+import { useCartActions, useCartCustomer, useCartTableId, useTillMessages } from '../../contexts/CartContext';
+import { discountExceedsBill } from '../../contexts/cartTotals';
+import { NOT_READ_YET } from '../../contexts/tillBill';
 import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
 import { InvoiceDialog } from '../../printing/InvoiceDialog';
 import { ReceiptDialog } from '../../printing/ReceiptDialog';
@@ -54,7 +55,7 @@ export function BillingPage() {
   const [receiptOpen, setReceiptOpen] = useState(false);
   const [invoiceOpen, setInvoiceOpen] = useState(false);
   const [heldMessage, setHeldMessage] = useState(false);
-  const [holdHint, setHoldHint] = useState(false);
+  const [hint, setHint] = useState<string | null>(null);
   const [resumeFailure, setResumeFailure] = useState<string | null>(null);
   const newestHeld = useNewestOnly();
   const codeField = useRef<HTMLInputElement>(null);
@@ -72,10 +73,17 @@ export function BillingPage() {
   const indexCatalogue = useCallback((products: Product[]) => setCodeIndex(buildCodeIndex(products)), []);
 
   const loadHeld = useCallback(() => newestHeld(api.heldBills.getAll(), setHeldBills), [newestHeld]);
-  // Again whenever another table's bill is shown, once the bill just left is written.
+  // Again whenever another bill is shown, once the bill just left is written, and after each refusal.
+  const { reading, failure: readFailure, refusals } = useTillMessages();
+  const billRead = !reading && readFailure === null;
   useEffect(() => {
-    void getCart().tableBillSaved().then(loadHeld);
-  }, [loadHeld, getCart, tableId]);
+    void getCart().billSaved().then(loadHeld);
+  }, [loadHeld, getCart, tableId, refusals]);
+  // The list shows what the back end holds now: another till may have held or resumed a bill.
+  const openHeldList = useCallback(() => {
+    loadHeld();
+    setHeldListOpen(true);
+  }, [loadHeld]);
 
   useEffect(() => {
     setPriceIncludesGst(settings.price_includes_gst === 'true');
@@ -111,19 +119,29 @@ export function BillingPage() {
 
   // The handlers below read the bill as it is when they run.
 
-  // Written table bills first, so the sale cannot race a late write of the same table.
+  // Nothing is charged before the bill's kept state is read: the sale charges the kept bill whole.
+  // The changes made so far are written first, and the sale names the revision they left.
   // A discount left larger than the bill (lines taken off after it) stops the charge.
   const checkout = useCallback(() => {
     const bill = getCart();
     if (bill.items.length === 0 || discountExceedsBill(bill)) return;
-    void bill.tableBillSaved().then(() => setPaymentOpen(true));
+    if (!bill.billLoaded) {
+      setHint(NOT_READ_YET);
+      return;
+    }
+    void bill.billSaved().then(() => {
+      if (getCart().keptNow().loaded) setPaymentOpen(true);
+    });
   }, [getCart]);
   const askHold = useCallback(() => {
-    if (getCart().items.length > 0) setHoldOpen(true);
+    const bill = getCart();
+    if (bill.items.length === 0) return;
+    if (bill.billLoaded) setHoldOpen(true);
+    else setHint(NOT_READ_YET);
   }, [getCart]);
   // A table's order is kept for its table as it is: holding it would take it off the table.
   const holdKey = useCallback(() => {
-    if (getCart().tableId !== null) setHoldHint(true);
+    if (getCart().tableId !== null) setHint(TABLE_HOLD_HINT);
     else askHold();
   }, [getCart, askHold]);
 
@@ -165,7 +183,7 @@ export function BillingPage() {
     customer: () => customerPicker.current?.focus(),
     clear: askClear,
     hold: holdKey,
-    heldBills: () => setHeldListOpen(true),
+    heldBills: openHeldList,
     discount: () => {
       discountField.current?.focus();
       discountField.current?.select();
@@ -177,31 +195,29 @@ export function BillingPage() {
   // One hold at a time, and only of a bill with lines: a second Enter while the
   // first is on its way, or while the dialog fades out, holds nothing more.
   const holding = useRef(false);
+  // The counter's kept bill becomes a held bill in one step in the back end.
   const hold = useCallback(
     async (label: string) => {
       const bill = getCart();
       if (!user || holding.current || bill.items.length === 0) return;
       holding.current = true;
       try {
-        await api.heldBills.create({
-          label: label || `Bill #${Date.now()}`,
-          user_id: user.id,
-          items_json: bill.getCartState(),
-        });
-        bill.billHeld();
+        await bill.holdCounter(label || `Bill #${Date.now()}`);
         setHoldOpen(false);
-        loadHeld();
         setHeldMessage(true);
+      } catch (failure) {
+        setHoldOpen(false);
+        setResumeFailure(`The bill could not be held: ${failureText(failure, 'unknown error')}`);
       } finally {
         holding.current = false;
+        loadHeld();
       }
     },
     [user, loadHeld, getCart],
   );
 
-  // A resume parks a non-empty counter bill first; a failure stops it where it is.
-  // The held bill is taken in one step, so two tills can never both take it up:
-  // when another till took it first, the parked bill is put back on the counter.
+  // A held bill becomes the counter's bill in one step in the back end, which
+  // parks the counter's own bill first and gives a bill to one till only.
   // A table's kept bill is taken up at its table, where it stays that table's;
   // any other is taken up at the counter, and a table open now keeps its order.
   const resuming = useRef(false);
@@ -212,24 +228,16 @@ export function BillingPage() {
         navigate(orderAddress({ id: held.table_id, name: held.label }));
         return;
       }
-      const counter = getCart().getCounterBill();
       if (!user || resuming.current) return;
       resuming.current = true;
       try {
-        const parked =
-          counter.items.length > 0
-            ? await api.heldBills.create({ label: 'Auto-held', user_id: user.id, items_json: cartStateText(counter) })
-            : null;
-        let taken: HeldBill;
-        try {
-          taken = await api.heldBills.take(held.id);
-        } catch (failure) {
-          setResumeFailure(failureText(failure, 'The bill could not be resumed'));
-          if (parked !== null) await api.heldBills.delete(parked);
+        const atTable = getCart().tableId !== null;
+        const failure = await getCart().resumeHeld(held);
+        if (failure !== null) {
+          setResumeFailure(failure);
           return;
         }
-        getCart().restoreCartState(taken.items_json);
-        if (getCart().tableId !== null) navigate(COUNTER_ADDRESS);
+        if (atTable) navigate(COUNTER_ADDRESS);
         setHeldListOpen(false);
         focusEntry();
       } finally {
@@ -240,20 +248,20 @@ export function BillingPage() {
     [user, navigate, loadHeld, focusEntry, getCart],
   );
 
-  // After the table writes in flight, so a table left a moment ago cannot write its bill back.
+  // After the writes in flight, so a table left a moment ago cannot write its bill back.
   const remove = useCallback(
     async (held: HeldBill) => {
-      await getCart().tableBillSaved();
+      await getCart().billSaved();
       await api.heldBills.delete(held.id);
       loadHeld();
     },
     [loadHeld, getCart],
   );
   // Confirmed from a chip, the focus goes back to the entry; from the list, it stays in the list.
-  const afterTableDelete = useCallback(() => {
+  const afterDelete = useCallback(() => {
     if (!heldListOpen) focusEntry();
   }, [heldListOpen, focusEntry]);
-  const { askDelete, deleteViews } = useHeldBillDelete(remove, afterTableDelete);
+  const { askDelete, deleteViews } = useHeldBillDelete(remove, afterDelete);
 
   const completeSale = useCallback(
     (completion: SaleCompletion) => {
@@ -272,12 +280,12 @@ export function BillingPage() {
     () => (
       <HeldBillsStrip
         bills={shownHeld}
-        onOpenList={() => setHeldListOpen(true)}
+        onOpenList={openHeldList}
         onResume={(bill) => void resume(bill)}
         onDelete={askDelete}
       />
     ),
-    [shownHeld, resume, askDelete],
+    [shownHeld, resume, askDelete, openHeldList],
   );
 
   const dialogs = useMemo(
@@ -331,13 +339,13 @@ export function BillingPage() {
           salesData={invoice}
         />
         <Snackbar
-          open={holdHint}
+          open={hint !== null}
           autoHideDuration={4000}
-          onClose={() => setHoldHint(false)}
+          onClose={() => setHint(null)}
           anchorOrigin={{ vertical: 'bottom', horizontal: 'center' }}
         >
-          <Alert severity="info" variant="filled" onClose={() => setHoldHint(false)}>
-            {TABLE_HOLD_HINT}
+          <Alert severity="info" variant="filled" onClose={() => setHint(null)}>
+            {hint}
           </Alert>
         </Snackbar>
         <ErrorSnackbar message={resumeFailure} onClose={() => setResumeFailure(null)} />
@@ -363,7 +371,7 @@ export function BillingPage() {
       receiptOpen,
       invoiceOpen,
       heldMessage,
-      holdHint,
+      hint,
       resumeFailure,
       receipt,
       invoice,
@@ -397,6 +405,7 @@ export function BillingPage() {
         {restShown && (
           <CartPanel
             onCheckout={checkout}
+            chargeReady={billRead}
             onHoldBill={tableId === null ? askHold : undefined}
             onClearBill={askClear}
             onDone={focusEntry}

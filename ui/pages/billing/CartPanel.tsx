@@ -41,6 +41,8 @@ import { rateText } from '../../lib/rate';
 
 export interface CartPanelProps {
   onCheckout: () => void;
+  /** False until the bill's kept state has been read: nothing is charged before. */
+  chargeReady?: boolean;
   /** Left out where a bill is not held (a table's order stays on its table): no Hold is shown. */
   onHoldBill?: () => void;
   /** Asks before the bill is emptied. */
@@ -467,7 +469,15 @@ function ChargeAmount({ currency }: { currency: string }) {
   return <>{money(currency, useCartSummary().grandTotal)}</>;
 }
 
-export function CartPanel({ onCheckout, onHoldBill, onClearBill, onDone, customerRef, discountRef }: CartPanelProps) {
+export function CartPanel({
+  onCheckout,
+  chargeReady = true,
+  onHoldBill,
+  onClearBill,
+  onDone,
+  customerRef,
+  discountRef,
+}: CartPanelProps) {
   const { settings, gstEnabled } = useAppSettings();
   const currency = settings.currency_symbol ?? '';
   const hasLines = useCartHasLines();
@@ -498,7 +508,7 @@ export function CartPanel({ onCheckout, onHoldBill, onClearBill, onDone, custome
         color="secondary"
         size="large"
         fullWidth
-        disabled={!hasLines || overBill}
+        disabled={!hasLines || overBill || !chargeReady}
         onClick={onCheckout}
         aria-keyshortcuts={TILL_KEYS.charge}
         sx={{ fontWeight: 700, py: 1 }}

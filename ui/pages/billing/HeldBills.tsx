@@ -19,7 +19,7 @@ import {
 import DeleteOutlineIcon from '@mui/icons-material/DeleteOutline';
 import PauseCircleOutlineIcon from '@mui/icons-material/PauseCircleOutline';
 import ReceiptLongIcon from '@mui/icons-material/ReceiptLong';
-import { api, type HeldBill } from '../../api';
+import type { HeldBill } from '../../api';
 import { failureText } from '../../api/failureText';
 import { billItemCount } from '../../contexts/cartTotals';
 import { localMinute } from '../../lib/localTime';
@@ -38,22 +38,22 @@ export function heldLineCount(itemsJson: string): number {
   }
 }
 
-/** What is asked before a table's order is deleted; a counter bill is deleted without asking. */
-export function tableOrderQuestion(bill: HeldBill): string | null {
-  if (bill.table_id === null) return null;
-  return `Delete the order of table ${bill.label}? Its items are removed and the table is freed.`;
+/** What is asked before a held bill or a table's order is deleted, naming it. */
+export function deleteQuestion(bill: HeldBill): string {
+  if (bill.table_id !== null) return `Delete the order of table ${bill.label}? Its items are removed and the table is freed.`;
+  const lines = heldLineCount(bill.items_json);
+  return `Delete the held bill "${bill.label}" (${lines === 1 ? '1 item' : `${lines} items`})? Its items are removed.`;
 }
 
 /**
- * Deleting held bills from the chips and the list. A table's order is asked
- * about first; confirmed, its bill goes and then the table is freed. A bill
- * that could not be deleted leaves the table as it is, so an occupied table
- * never loses its order; a table that could not be freed is named.
+ * Deleting held bills from the chips and the list, each asked about first,
+ * one click away from the chip that resumes it. The back end frees a table
+ * whose order goes, in the same step.
  */
 export function useHeldBillDelete(
   /** Deletes the bill; rejects with the failure. */
   remove: (bill: HeldBill) => Promise<void>,
-  /** Runs when a table's deletion is confirmed, to place the focus; after Cancel it stays where it was. */
+  /** Runs when a deletion is confirmed, to place the focus; after Cancel it stays where it was. */
   afterConfirm?: () => void,
 ): { askDelete: (bill: HeldBill) => void; deleteViews: ReactNode } {
   // The bill asked about stays after the answer, so the closing dialog keeps its text.
@@ -61,33 +61,18 @@ export function useHeldBillDelete(
   const [asking, setAsking] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
 
-  const askDelete = useCallback(
-    (bill: HeldBill) => {
-      if (tableOrderQuestion(bill) === null) {
-        void remove(bill);
-        return;
-      }
-      setAsked(bill);
-      setAsking(true);
-    },
-    [remove],
-  );
+  const askDelete = useCallback((bill: HeldBill) => {
+    setAsked(bill);
+    setAsking(true);
+  }, []);
 
-  const deleteOrder = useCallback(
+  const deleteBill = useCallback(
     async (bill: HeldBill) => {
-      const tableId = bill.table_id;
-      if (tableId === null) return;
-      const why = (reason: unknown) => failureText(reason, 'unknown error');
       try {
         await remove(bill);
       } catch (reason) {
-        setFailure(`The order of table ${bill.label} could not be deleted: ${why(reason)}`);
-        return;
-      }
-      try {
-        await api.tables.updateStatus(tableId, 'vacant');
-      } catch (reason) {
-        setFailure(`The order of table ${bill.label} was deleted, but the table could not be freed: ${why(reason)}`);
+        const what = bill.table_id === null ? `The held bill "${bill.label}"` : `The order of table ${bill.label}`;
+        setFailure(`${what} could not be deleted: ${failureText(reason, 'unknown error')}`);
       }
     },
     [remove],
@@ -98,21 +83,21 @@ export function useHeldBillDelete(
       <>
         <ConfirmDialog
           open={asking}
-          title="Delete Table Order"
-          message={asked ? (tableOrderQuestion(asked) ?? '') : ''}
+          title={asked?.table_id === null ? 'Delete Held Bill' : 'Delete Table Order'}
+          message={asked ? deleteQuestion(asked) : ''}
           confirmLabel="Delete"
           confirmColor="error"
           onCancel={() => setAsking(false)}
           onConfirm={() => {
             setAsking(false);
-            if (asked) void deleteOrder(asked);
+            if (asked) void deleteBill(asked);
             afterConfirm?.();
           }}
         />
         <ErrorSnackbar message={failure} onClose={() => setFailure(null)} />
       </>
     ),
-    [asking, asked, failure, deleteOrder, afterConfirm],
+    [asking, asked, failure, deleteBill, afterConfirm],
   );
   return { askDelete, deleteViews };
 }

@@ -20,10 +20,11 @@ import MoreHorizIcon from '@mui/icons-material/MoreHoriz';
 import PaymentsIcon from '@mui/icons-material/Payments';
 import QrCode2Icon from '@mui/icons-material/QrCode2';
 import { api } from '../../api';
+import { refusalOf } from '../../api/refusal';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
-import { useCartWhile } from '../../contexts/CartContext';
-import { CHANGED_ELSEWHERE, CHARGED_ELSEWHERE } from '../../contexts/tillBill';
+import { useCartActions, useCartWhile } from '../../contexts/CartContext';
+import { NOT_READ_YET, refusalMessage } from '../../contexts/tillBill';
 import { money, wholeMoney } from '../../lib/money';
 import {
   buildCreateSale,
@@ -52,11 +53,19 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
   const { user } = useAuth();
   // Closed, it is not drawn again for each scan.
   const cart = useCartWhile(open);
+  const { getCart } = useCartActions();
   const currency = settings.currency_symbol ?? '';
   const [method, setMethod] = useState<PaymentMethod>('cash');
   const [tendered, setTendered] = useState('');
   const [submitting, setSubmitting] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // The sale was refused: the dialog says why and offers nothing more to pay.
+  const [refused, setRefused] = useState<string | null>(null);
+  const [shownOpen, setShownOpen] = useState(open);
+  if (open !== shownOpen) {
+    setShownOpen(open);
+    if (open) setRefused(null);
+  }
   // What was chosen and typed belongs to one bill: another bill's payment starts afresh.
   const [typedFor, setTypedFor] = useState<string | null>(null);
   if (open && typedFor !== cart.billKey) {
@@ -91,14 +100,27 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
     if (!user || lines === 0) return;
     setSubmitting(true);
     setError(null);
+    // A change still on its way is written first: the sale names the revision that write left.
+    await getCart().billSaved();
+    const kept = getCart().keptNow();
+    const bill = { ...getCart(), tableRevision: kept.tableRevision, counterRevision: kept.counterRevision };
     try {
-      const created = await api.sales.create(buildCreateSale(cart, user.id, method, gstEnabled));
-      onComplete(completionOf(created, method, tendered, total));
+      if (!kept.loaded) {
+        setRefused(NOT_READ_YET);
+        return;
+      }
+      const created = await api.sales.create(buildCreateSale(bill, user.id, method, gstEnabled));
+      onComplete(completionOf(created, method, tendered, bill.grandTotal));
     } catch (failure) {
-      const text = failureText(failure);
-      setError(text);
-      // Another till got to this table's order first: show the order as it now stands.
-      if (text === CHANGED_ELSEWHERE || text === CHARGED_ELSEWHERE) cart.tableSaleRefused();
+      const refusal = refusalOf(failure);
+      if (!refusal) {
+        setError(failureText(failure));
+        return;
+      }
+      // The bill changed or ended at another till: nothing was charged, and the bill is read again.
+      const why = { reason: refusal.reason, invoiceNumber: refusal.invoiceNumber };
+      setRefused(`${refusalMessage(why, bill.tableLabel)}. Nothing was charged here.`);
+      bill.saleRefused(why);
     } finally {
       setSubmitting(false);
     }
@@ -108,7 +130,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
   const enterKey = (event: KeyboardEvent) => {
     if (event.key !== 'Enter' || (event.target as HTMLElement).closest('button')) return;
     event.preventDefault();
-    if (!submitting && valid && lines > 0) void complete();
+    if (!submitting && refused === null && valid && lines > 0) void complete();
   };
 
   return (
@@ -120,6 +142,21 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
       fullWidth
     >
       <DialogTitle>Payment</DialogTitle>
+      {refused !== null ? (
+        <>
+          <DialogContent>
+            <Alert severity="error" data-testid="sale-refused">
+              {refused}
+            </Alert>
+          </DialogContent>
+          <DialogActions sx={{ px: 3, pb: 2 }}>
+            <Button autoFocus onClick={onClose}>
+              Close
+            </Button>
+          </DialogActions>
+        </>
+      ) : (
+        <>
       <DialogContent>
         {error && (
           <Alert severity="error" sx={{ mb: 2 }}>
@@ -217,6 +254,8 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
           {submitting ? <CircularProgress size={24} color="inherit" /> : 'Complete Sale'}
         </Button>
       </DialogActions>
+        </>
+      )}
     </Dialog>
   );
 }

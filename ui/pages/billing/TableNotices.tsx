@@ -1,24 +1,22 @@
 import { Alert, Button, LinearProgress } from '@mui/material';
-import { useTableMessages } from '../../contexts/CartContext';
-import type { CartLine } from '../../contexts/cartTotals';
-import { quantityText } from '../../lib/quantity';
+import { useTillMessages } from '../../contexts/CartContext';
+import { linesText } from '../../contexts/tillMoves';
 
-/** "Masala Dosa ×2, Filter Coffee ×1" */
-export function linesText(lines: readonly CartLine[]): string {
-  return lines.map((line) => `${line.product_name} ×${quantityText(line.quantity)}`).join(', ');
-}
+export { linesText };
 
 /**
- * What the shown table's screen must say: its order is being read (what is
- * scanned meanwhile is added to it once it is), it could not be read (and
- * may be read again), or another till changed it, naming what this till had
- * that the order now lacks, so nothing typed goes without a word.
+ * What the shown bill's screen must say: its kept bill is being read (what
+ * is scanned meanwhile is added to it once it is), it could not be read (and
+ * may be read again), or it was changed or ended at another till, naming
+ * what this till had that the kept bill lacks, so nothing typed goes without
+ * a word. The named lines go from the notice as they are added again.
  */
 export function TableNotices() {
-  const { reading, failure, notice, readAgain, noticeSeen } = useTableMessages();
+  const { reading, failure, notice, atTable, readAgain, noticeSeen } = useTillMessages();
+  const whose = atTable ? "This table's order" : 'Your bill';
   return (
     <>
-      {reading && <LinearProgress aria-label="Reading the table's order" />}
+      {reading && <LinearProgress aria-label={atTable ? "Reading the table's order" : 'Reading your bill'} />}
       {failure !== null && (
         <Alert
           severity="error"
@@ -28,15 +26,15 @@ export function TableNotices() {
             </Button>
           }
         >
-          This table's order could not be read: {failure}. What you add is kept once it has been read.
+          {whose} could not be read: {failure}. What you add is kept once it has been read; Charge waits for it.
         </Alert>
       )}
       {notice && (
         <Alert severity="warning" onClose={noticeSeen} data-testid="table-notice">
           {notice.message}.{' '}
           {notice.notKept.length > 0
-            ? `Not in the order now, add again if still wanted: ${linesText(notice.notKept)}.`
-            : 'The order below is the one kept now.'}
+            ? `${notice.offer}, add again if still wanted: ${linesText(notice.notKept)}.`
+            : 'The bill below is the one kept now.'}
         </Alert>
       )}
     </>

@@ -72,6 +72,18 @@ describe('the sale record', () => {
     expect([none.discount_amount, none.discount_type]).toEqual([0, null]);
   });
 
+  it.each([
+    ['a table with a kept order', { tableId: 6, tableRevision: 41, counterRevision: 9 }, { table_revision: 41 }],
+    ['a table with none kept', { tableId: 6, tableRevision: null, counterRevision: 9 }, {}],
+    ["the counter's kept bill", { tableId: null, tableRevision: null, counterRevision: 9 }, { counter_revision: 9 }],
+    ['the counter with none kept', { tableId: null, counterRevision: null }, {}],
+  ] as [string, Partial<BillSnapshot>, object][])('names the kept bill it charges: %s', (_what, extra, named) => {
+    const sale = buildCreateSale(bill([tea], extra), 1, 'cash', true);
+    expect({ table_revision: sale.table_revision, counter_revision: sale.counter_revision }).toEqual({
+      table_revision: undefined, counter_revision: undefined, ...named,
+    });
+  });
+
   it('puts IGST on the lines of an inter-state bill, and no tax with GST off', () => {
     const inter = buildCreateSale(bill([tea], { isInterstate: true }), 1, 'cash', true);
     expect([inter.items[0].igst_amount, inter.items[0].cgst_amount, inter.items[0].line_total]).toEqual([21.24, 0, 139.24]);

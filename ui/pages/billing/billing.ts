@@ -30,6 +30,8 @@ export interface BillSnapshot extends CartTotals {
   priceIncludesGst: boolean;
   /** The revision of the table's kept order being charged; null at the counter or with none kept. */
   tableRevision?: number | null;
+  /** The revision of the counter's kept bill being charged; null with none kept. */
+  counterRevision?: number | null;
 }
 
 export function lineFromProduct(product: Product): NewCartLine {
@@ -126,6 +128,12 @@ function figuresOf(line: CartLine, bill: BillSnapshot, gstEnabled: boolean) {
   };
 }
 
+// The kept bill the sale charges: a table's order or the counter's bill, at the revision this till last wrote or read.
+function keptRevision(bill: BillSnapshot): Pick<CreateSale, 'table_revision' | 'counter_revision'> {
+  if (bill.tableId !== null) return bill.tableRevision != null ? { table_revision: bill.tableRevision } : {};
+  return bill.counterRevision != null ? { counter_revision: bill.counterRevision } : {};
+}
+
 export function buildCreateSale(
   bill: BillSnapshot,
   userId: number,
@@ -163,7 +171,7 @@ export function buildCreateSale(
     total: bill.grandTotal,
     payment_method: method,
     notes: bill.notes || null,
-    ...(bill.tableId !== null && bill.tableRevision != null ? { table_revision: bill.tableRevision } : {}),
+    ...keptRevision(bill),
     items,
   };
 }

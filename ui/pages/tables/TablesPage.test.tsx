@@ -83,11 +83,11 @@ describe('tables page', { timeout: 20_000 }, () => {
     expect(screen.queryByText('G1')).toBeNull();
   });
 
-  it('marks a vacant table occupied before opening its order', async () => {
+  it('opens a vacant table without writing its status: its first kept line seats it', async () => {
     renderTables();
     fireEvent.click(within(await waitFor(() => card('G1'))).getByRole('button'));
     await waitFor(() => expect(screen.getByTestId('where').textContent).toBe('/orders?tableId=1&tableName=G1'));
-    expect(backend.callsOf('tables_update_status')).toEqual([{ id: 1, status: 'occupied' }]);
+    expect(backend.callsOf('tables_update_status')).toEqual([]);
   });
 
   it('opens an occupied table without a status change, with its name encoded', async () => {

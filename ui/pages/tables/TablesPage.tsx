@@ -141,28 +141,21 @@ export function TablesPage() {
   const [floorIndex, setFloorIndex] = useState(0);
   const [adding, setAdding] = useState(false);
   const newest = useNewestOnly();
-  const { tableBillSaved } = useCart();
+  const { billSaved } = useCart();
 
-  // After the table just left is written (or freed), so its card shows where it stands.
+  // After the table just left is written, so its card shows where it stands.
   const load = useCallback(
-    () => newest(tableBillSaved().then(() => api.tables.getAll()), setTables),
-    [newest, tableBillSaved],
+    () => newest(billSaved().then(() => api.tables.getAll()), setTables),
+    [newest, billSaved],
   );
   useEffect(load, [load]);
 
   const floors = useMemo(() => floorsOf(tables), [tables]);
   const shown = useMemo(() => tablesShown(tables, floors, floorIndex), [tables, floors, floorIndex]);
 
-  // Failures are left to the error recorder: the page then neither reloads nor navigates.
+  // A table's status follows its order in the back end: the first line kept there makes it occupied.
   const openTable = (table: RestaurantTable) => {
-    const action = cardAction(table.status);
-    if (action === 'open') navigate(orderAddress(table));
-    if (action === 'occupy') {
-      void api.tables.updateStatus(table.id, 'occupied').then(() => {
-        load();
-        navigate(orderAddress(table));
-      });
-    }
+    if (cardAction(table.status) !== 'none') navigate(orderAddress(table));
   };
 
   return (

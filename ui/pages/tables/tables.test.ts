@@ -38,7 +38,7 @@ describe('floors', () => {
 
 describe('status', () => {
   it('decides the card click and colour', () => {
-    expect(['vacant', 'occupied', 'reserved', 'closed'].map(cardAction)).toEqual(['occupy', 'open', 'none', 'none']);
+    expect(['vacant', 'occupied', 'reserved', 'closed'].map(cardAction)).toEqual(['open', 'open', 'none', 'none']);
     expect(statusColour('reserved')).toBe('#2196F3');
     expect(statusColour('closed')).toBe('#ccc');
     expect(statusColour('constructor')).toBe('#ccc');

@@ -53,9 +53,7 @@ export function capacityFromText(text: string): number {
   return Number.isFinite(n) && n > 0 ? n : DEFAULT_CAPACITY;
 }
 
-/** What a card click does with a table of this status. */
-export function cardAction(status: string): 'occupy' | 'open' | 'none' {
-  if (status === 'vacant') return 'occupy';
-  if (status === 'occupied') return 'open';
-  return 'none';
+/** What a card click does with a table of this status: a vacant or occupied table opens; the back end seats it. */
+export function cardAction(status: string): 'open' | 'none' {
+  return status === 'vacant' || status === 'occupied' ? 'open' : 'none';
 }
