@@ -2,11 +2,11 @@ import { createContext, use, useCallback, useContext, useEffect, useMemo, useRef
 import type { Customer } from '../api';
 import { roundQuantity } from '../lib/quantity';
 import { useAppSettings } from './AppSettingsContext';
+import { discountEntryOf, entryRefusal, settleDiscount, shownTotals } from './billDiscount';
 import {
+  billBeforeDiscount,
   boundedDiscount,
   cartStateText,
-  computeTotals,
-  discountExceedsBill,
   parseCartState,
   type CartLine,
   type CartTotals,
@@ -49,7 +49,8 @@ export interface CartContextValue extends Bill, CartTotals {
   /** The counter's bill was held at sign-out: it empties, also while a table is shown. */
   counterBillHeld: () => void;
   setCustomer: (customer: CartCustomer | null) => void;
-  setDiscount: (amount: number, type: DiscountType) => void;
+  /** Sets the bill discount; `entry` is the text typed for it (without it, the amount as text). */
+  setDiscount: (amount: number, type: DiscountType, entry?: string) => void;
   setNotes: (notes: string) => void;
   setIsInterstate: (flag: boolean) => void;
   setPriceIncludesGst: (flag: boolean) => void;
@@ -113,9 +114,13 @@ export interface CartSummary extends CartTotals {
 export interface CartDiscount {
   amount: number;
   type: DiscountType;
+  /** The text typed for it, shown as typed. */
+  entry: string;
+  /** Why it takes nothing off the bill, or null. */
+  refusal: string | null;
   /** The bill it belongs to (`billKey`). */
   billKey: string;
-  /** The kept discount is more than the bill, as after lines were taken off. */
+  /** The discount is refused (above the bill, or not an amount): the bill cannot be charged. */
   overBill: boolean;
 }
 
@@ -161,7 +166,12 @@ export function CartProvider({ children }: { children: ReactNode }) {
   const tableBillLoaded = till.table ? till.table.loaded : true;
   const revision = tableRevision(till);
 
-  const update = useCallback((change: BillChange) => move({ type: 'edit', change }), [move]);
+  // A flat discount that a change leaves above the bill is refused for good.
+  const update = useCallback(
+    (change: BillChange) =>
+      move({ type: 'edit', change: (b) => settleDiscount(change(b), { priceIncludesGst, gstEnabled }) }),
+    [move, priceIncludesGst, gstEnabled],
+  );
 
   const addItem = useCallback(
     (line: NewCartLine, quantity = 1) =>
@@ -245,8 +255,8 @@ export function CartProvider({ children }: { children: ReactNode }) {
   );
   const setCustomer = useCallback((customer: CartCustomer | null) => update((b) => ({ ...b, customer })), [update]);
   const setDiscount = useCallback(
-    (amount: number, type: DiscountType) =>
-      update((b) => ({ ...b, discountAmount: boundedDiscount(amount, type), discountType: type })),
+    (amount: number, type: DiscountType, entry?: string) =>
+      update((b) => ({ ...b, discountAmount: boundedDiscount(amount, type), discountType: type, discountEntry: entry })),
     [update],
   );
   const setNotes = useCallback((notes: string) => update((b) => ({ ...b, notes })), [update]);
@@ -255,8 +265,8 @@ export function CartProvider({ children }: { children: ReactNode }) {
   // Read from the newest state, also by a handler made before the last render.
   const getCartState = useCallback(() => cartStateText(shownBill(tillNow())), [tillNow]);
   const getCounterBill = useCallback((): CounterBill => {
-    const { items, discountAmount, discountType, notes, customer } = tillNow().counter;
-    return { items, discountAmount, discountType, notes, customer };
+    const { items, discountEntry, discountAmount, discountType, notes, customer } = tillNow().counter;
+    return { items, discountEntry, discountAmount, discountType, notes, customer };
   }, [tillNow]);
 
   const restoreCartState = useCallback(
@@ -275,16 +285,28 @@ export function CartProvider({ children }: { children: ReactNode }) {
 
   const totals = useMemo(
     () =>
-      computeTotals({
-        items: bill.items,
-        discountAmount: bill.discountAmount,
-        discountType: bill.discountType,
-        isInterstate: bill.isInterstate,
-        priceIncludesGst,
-        autoRoundOff,
-        gstEnabled,
-      }),
-    [bill.items, bill.discountAmount, bill.discountType, bill.isInterstate, priceIncludesGst, autoRoundOff, gstEnabled],
+      shownTotals(
+        {
+          items: bill.items,
+          discountAmount: bill.discountAmount,
+          discountType: bill.discountType,
+          isInterstate: bill.isInterstate,
+          priceIncludesGst,
+          autoRoundOff,
+          gstEnabled,
+        },
+        bill.discountEntry,
+      ),
+    [
+      bill.items,
+      bill.discountAmount,
+      bill.discountType,
+      bill.discountEntry,
+      bill.isInterstate,
+      priceIncludesGst,
+      autoRoundOff,
+      gstEnabled,
+    ],
   );
 
   const value = useMemo<CartContextValue>(
@@ -357,12 +379,12 @@ export function CartProvider({ children }: { children: ReactNode }) {
   );
 
   const summary = useMemo<CartSummary>(() => ({ ...totals, isInterstate: bill.isInterstate }), [totals, bill.isInterstate]);
-  const overBill =
-    bill.items.length > 0 &&
-    discountExceedsBill({ ...totals, discountAmount: bill.discountAmount, discountType: bill.discountType });
+  const refusal = entryRefusal(bill, billBeforeDiscount(totals));
+  const overBill = bill.items.length > 0 && refusal !== null;
+  const entry = discountEntryOf(bill);
   const discount = useMemo<CartDiscount>(
-    () => ({ amount: bill.discountAmount, type: bill.discountType, billKey, overBill }),
-    [bill.discountAmount, bill.discountType, billKey, overBill],
+    () => ({ amount: bill.discountAmount, type: bill.discountType, entry, refusal, billKey, overBill }),
+    [bill.discountAmount, bill.discountType, entry, refusal, billKey, overBill],
   );
 
   const latest = useRef(value);
@@ -466,7 +488,7 @@ export function useCartHasLines(): boolean {
   return useContext(CartHasLinesContext);
 }
 
-/** Whether the shown bill's kept discount is more than the bill. */
+/** Whether the shown bill's discount is refused, so the bill cannot be charged. */
 export function useCartOverBill(): boolean {
   useCartActions();
   return useContext(CartOverBillContext);

@@ -18,6 +18,8 @@ export interface Bill {
   items: CartLine[];
   customer: Customer | null;
   tableId: number | null;
+  /** The discount as typed; absent in a bill kept before the text was. */
+  discountEntry?: string;
   discountAmount: number;
   discountType: DiscountType;
   notes: string;
@@ -146,6 +148,7 @@ export const shownBillKey = (s: TillState): string =>
 
 const stateOf = (bill: Bill): CartState => ({
   items: bill.items,
+  discountEntry: bill.discountEntry,
   discountAmount: bill.discountAmount,
   discountType: bill.discountType,
   notes: bill.notes,

@@ -16,6 +16,12 @@ export interface ConfirmDialogProps {
   confirmColor?: ConfirmColor;
   /** The confirm button has the focus when the dialog opens, so Enter confirms. */
   confirmFocused?: boolean;
+  /**
+   * False where the caller places the focus itself as the dialog closes: the
+   * dialog then gives nothing back to what opened it, which would take the
+   * focus from where the caller put it.
+   */
+  restoreFocus?: boolean;
   onConfirm: () => void;
   onCancel: () => void;
 }
@@ -29,11 +35,12 @@ export function ConfirmDialog({
   cancelLabel = 'Cancel',
   confirmColor = 'primary',
   confirmFocused = false,
+  restoreFocus = true,
   onConfirm,
   onCancel,
 }: ConfirmDialogProps) {
   return (
-    <Dialog open={open} onClose={onCancel} maxWidth="xs" fullWidth>
+    <Dialog open={open} onClose={onCancel} maxWidth="xs" fullWidth disableRestoreFocus={!restoreFocus}>
       <DialogTitle>{title}</DialogTitle>
       <DialogContent>
         <DialogContentText color="text.secondary">{message}</DialogContentText>

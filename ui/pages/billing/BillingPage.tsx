@@ -6,7 +6,8 @@ import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { useCartActions, useCartCustomer, useCartTableId } from '../../contexts/CartContext';
-import { cartStateText, discountExceedsBill } from '../../contexts/cartTotals';
+import { billDiscountRefusal } from '../../contexts/billDiscount';
+import { cartStateText } from '../../contexts/cartTotals';
 import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
 import { InvoiceDialog } from '../../printing/InvoiceDialog';
 import { ReceiptDialog } from '../../printing/ReceiptDialog';
@@ -27,6 +28,7 @@ import {
 import { CartPanel } from './CartPanel';
 import { HeldBillsDialog, HeldBillsStrip, HoldBillDialog, useHeldBillDelete } from './HeldBills';
 import { buildCodeIndex, type CodeIndex } from './codeIndex';
+import { closeToField } from './entryFocus';
 import { ItemCodeEntry } from './ItemCodeEntry';
 import type { PartyPickerHandle } from './PartyPicker';
 import { PaymentDialog } from './PaymentDialog';
@@ -64,10 +66,11 @@ export function BillingPage() {
   const [restShown, setRestShown] = useState(false);
   useEffect(() => startTransition(() => setRestShown(true)), []);
 
-  // After the click or dialog that asked for it has let go of the focus.
-  const focusEntry = useCallback(() => {
-    setTimeout(() => codeField.current?.focus(), 0);
-  }, []);
+  // The code field takes the focus in the event that asks for it, never in a
+  // timer: keys typed meanwhile would land elsewhere first.
+  const focusEntry = useCallback(() => codeField.current?.focus(), []);
+  // A dialog of the till closes, and the code field has the focus, in one event.
+  const closeToEntry = useCallback((close: () => void) => closeToField(close, codeField.current), []);
   const [codeIndex, setCodeIndex] = useState<CodeIndex | null>(null);
   const indexCatalogue = useCallback((products: Product[]) => setCodeIndex(buildCodeIndex(products)), []);
 
@@ -112,10 +115,10 @@ export function BillingPage() {
   // The handlers below read the bill as it is when they run.
 
   // Written table bills first, so the sale cannot race a late write of the same table.
-  // A discount left larger than the bill (lines taken off after it) stops the charge.
+  // A refused discount (above the bill, or not an amount) stops the charge until it is corrected.
   const checkout = useCallback(() => {
     const bill = getCart();
-    if (bill.items.length === 0 || discountExceedsBill(bill)) return;
+    if (bill.items.length === 0 || billDiscountRefusal(bill) !== null) return;
     void bill.tableBillSaved().then(() => setPaymentOpen(true));
   }, [getCart]);
   const askHold = useCallback(() => {
@@ -138,26 +141,14 @@ export function BillingPage() {
     setClearOpen(true);
   }, [getCart]);
   const answerClear = useCallback(
-    (confirmed: boolean) => {
-      setClearOpen(false);
-      const bill = getCart();
-      if (confirmed && bill.billKey === clearAsked?.billKey) bill.clearCart();
-      focusEntry();
-    },
-    [getCart, clearAsked, focusEntry],
+    (confirmed: boolean) =>
+      closeToEntry(() => {
+        setClearOpen(false);
+        const bill = getCart();
+        if (confirmed && bill.billKey === clearAsked?.billKey) bill.clearCart();
+      }),
+    [getCart, clearAsked, closeToEntry],
   );
-
-  // The code field has the focus as soon as the Hold dialog has closed, not
-  // once its fade has ended: a scan typed during the fade would otherwise have
-  // the focus taken back from its quantity field by that late focus.
-  const holdWasOpen = useRef(false);
-  useEffect(() => {
-    if (holdOpen) holdWasOpen.current = true;
-    else if (holdWasOpen.current) {
-      holdWasOpen.current = false;
-      codeField.current?.focus();
-    }
-  }, [holdOpen]);
 
   const customerPicker = useRef<PartyPickerHandle>(null);
   const discountField = useRef<HTMLInputElement>(null);
@@ -188,15 +179,17 @@ export function BillingPage() {
           user_id: user.id,
           items_json: bill.getCartState(),
         });
-        bill.billHeld();
-        setHoldOpen(false);
+        closeToEntry(() => {
+          bill.billHeld();
+          setHoldOpen(false);
+        });
         loadHeld();
         setHeldMessage(true);
       } finally {
         holding.current = false;
       }
     },
-    [user, loadHeld, getCart],
+    [user, loadHeld, getCart, closeToEntry],
   );
 
   // A resume parks a non-empty counter bill first; a failure stops it where it is.
@@ -228,16 +221,18 @@ export function BillingPage() {
           if (parked !== null) await api.heldBills.delete(parked);
           return;
         }
-        getCart().restoreCartState(taken.items_json);
-        if (getCart().tableId !== null) navigate(COUNTER_ADDRESS);
-        setHeldListOpen(false);
-        focusEntry();
+        const atTable = getCart().tableId !== null;
+        closeToEntry(() => {
+          getCart().restoreCartState(taken.items_json);
+          setHeldListOpen(false);
+        });
+        if (atTable) navigate(COUNTER_ADDRESS);
       } finally {
         resuming.current = false;
         loadHeld();
       }
     },
-    [user, navigate, loadHeld, focusEntry, getCart],
+    [user, navigate, loadHeld, getCart, closeToEntry],
   );
 
   // After the table writes in flight, so a table left a moment ago cannot write its bill back.
@@ -286,13 +281,13 @@ export function BillingPage() {
         <HoldBillDialog
           open={holdOpen}
           defaultLabel={`Bill #${heldBills.length + 1}`}
-          onClose={() => setHoldOpen(false)}
+          onClose={() => closeToEntry(() => setHoldOpen(false))}
           onHold={(label) => void hold(label)}
         />
         <HeldBillsDialog
           open={heldListOpen}
           bills={shownHeld}
-          onClose={() => setHeldListOpen(false)}
+          onClose={() => closeToEntry(() => setHeldListOpen(false))}
           onResume={(bill) => void resume(bill)}
           onDelete={askDelete}
         />
@@ -304,16 +299,14 @@ export function BillingPage() {
           confirmLabel="Clear"
           confirmColor="error"
           confirmFocused
+          restoreFocus={false}
           onConfirm={() => answerClear(true)}
           onCancel={() => answerClear(false)}
         />
         <PaymentDialog open={paymentOpen} onClose={() => setPaymentOpen(false)} onComplete={completeSale} />
         <ReceiptDialog
           open={receiptOpen}
-          onClose={() => {
-            setReceiptOpen(false);
-            focusEntry();
-          }}
+          onClose={() => closeToEntry(() => setReceiptOpen(false))}
           data={receipt}
           onPrintInvoice={() => {
             setReceiptOpen(false);
@@ -322,10 +315,7 @@ export function BillingPage() {
         />
         <InvoiceDialog
           open={invoiceOpen}
-          onClose={() => {
-            setInvoiceOpen(false);
-            focusEntry();
-          }}
+          onClose={() => closeToEntry(() => setInvoiceOpen(false))}
           type="sales"
           salesData={invoice}
         />
@@ -373,7 +363,7 @@ export function BillingPage() {
       askDelete,
       deleteViews,
       completeSale,
-      focusEntry,
+      closeToEntry,
     ],
   );
 

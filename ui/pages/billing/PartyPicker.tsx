@@ -9,6 +9,7 @@ import {
   type KeyboardEvent,
   type Ref,
 } from 'react';
+import { flushSync } from 'react-dom';
 import {
   Autocomplete,
   Box,
@@ -205,10 +206,11 @@ function PartyPickerView({ filterType = 'customer', onPicked, onLeave, keyTarget
     leave();
   };
 
-  // Escape or Cancel: the dialog made nobody. The focus moves as it closes,
-  // not once its fade has ended, so no key typed meanwhile lands in it.
+  // Escape or Cancel: the dialog made nobody. It closes at once and the focus
+  // moves in the same event, not once its fade has ended, so no key typed
+  // meanwhile lands in it (its focus trap has let go once the close is drawn).
   const closeDialog = () => {
-    setDialogOpen(false);
+    flushSync(() => setDialogOpen(false));
     leave();
   };
 
