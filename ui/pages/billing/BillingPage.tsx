@@ -28,7 +28,7 @@ import {
 import { CartPanel } from './CartPanel';
 import { HeldBillsDialog, HeldBillsStrip, HoldBillDialog, useHeldBillDelete } from './HeldBills';
 import { buildCodeIndex, type CodeIndex } from './codeIndex';
-import { closeToField } from './entryFocus';
+import { closeToField, useOpening } from './entryFocus';
 import { ItemCodeEntry } from './ItemCodeEntry';
 import type { PartyPickerHandle } from './PartyPicker';
 import { PaymentDialog } from './PaymentDialog';
@@ -275,16 +275,23 @@ export function BillingPage() {
     [shownHeld, resume, askDelete],
   );
 
+  // Each opening draws its dialog anew (see useOpening); the payment keeps what
+  // was typed for its bill, so it is drawn anew only for another bill.
+  const holdOpening = useOpening(holdOpen);
+  const heldListOpening = useOpening(heldListOpen);
+  const clearOpening = useOpening(clearOpen);
   const dialogs = useMemo(
     () => (
       <>
         <HoldBillDialog
+          key={`hold-${holdOpening}`}
           open={holdOpen}
           defaultLabel={`Bill #${heldBills.length + 1}`}
           onClose={() => closeToEntry(() => setHoldOpen(false))}
           onHold={(label) => void hold(label)}
         />
         <HeldBillsDialog
+          key={`held-${heldListOpening}`}
           open={heldListOpen}
           bills={shownHeld}
           onClose={() => closeToEntry(() => setHeldListOpen(false))}
@@ -293,6 +300,7 @@ export function BillingPage() {
         />
         {deleteViews}
         <ConfirmDialog
+          key={`clear-${clearOpening}`}
           open={clearOpen}
           title="Clear Bill"
           message={clearAsked?.question ?? ''}
@@ -303,7 +311,11 @@ export function BillingPage() {
           onConfirm={() => answerClear(true)}
           onCancel={() => answerClear(false)}
         />
-        <PaymentDialog open={paymentOpen} onClose={() => setPaymentOpen(false)} onComplete={completeSale} />
+        <PaymentDialog
+          open={paymentOpen}
+          onClose={() => setPaymentOpen(false)}
+          onComplete={completeSale}
+        />
         <ReceiptDialog
           open={receiptOpen}
           onClose={() => closeToEntry(() => setReceiptOpen(false))}
@@ -344,6 +356,9 @@ export function BillingPage() {
     ),
     [
       holdOpen,
+      holdOpening,
+      heldListOpening,
+      clearOpening,
       clearOpen,
       clearAsked,
       answerClear,

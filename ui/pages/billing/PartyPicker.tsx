@@ -35,6 +35,7 @@ import { FormDialog } from '../../widgets/FormDialog';
 import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { validateGstin } from '../../tax';
 import { customerFromParty, customerIsInterstate } from './billing';
+import { useOpening } from './entryFocus';
 import { KeyCap, TILL_KEYS } from './tillKeys';
 
 type PartyKind = 'customer' | 'vendor';
@@ -266,6 +267,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, onLeave, keyTarget
     setForm(emptyForm(filterType));
   };
 
+  const dialogOpening = useOpening(dialogOpen);
   const typed = search.length >= 2;
   const rows: Row[] = results.length === 0 ? [CREATE_ROW] : results;
   const createLabel = `Create "${search}"`;
@@ -372,6 +374,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, onLeave, keyTarget
         finder
       )}
       <FormDialog
+        key={dialogOpening}
         open={dialogOpen}
         title={`New ${word}`}
         maxWidth="xs"

@@ -1,3 +1,4 @@
+import { useState } from 'react';
 import { flushSync } from 'react-dom';
 
 /**
@@ -11,4 +12,20 @@ import { flushSync } from 'react-dom';
 export function closeToField(close: () => void, field: HTMLElement | null | undefined): void {
   flushSync(close);
   field?.focus();
+}
+
+/**
+ * A number that changes each time `open` turns true: as a dialog's key, each
+ * opening draws the dialog anew, also when the last one is still fading out.
+ * A dialog opened again while fading keeps its fields, whose autoFocus acted
+ * when they were first drawn; the focus would stay on the dialog itself.
+ */
+export function useOpening(open: boolean): number {
+  const [seen, setSeen] = useState({ open, count: 0 });
+  if (seen.open !== open) {
+    const next = { open, count: open ? seen.count + 1 : seen.count };
+    setSeen(next);
+    return next.count;
+  }
+  return seen.count;
 }
