@@ -227,9 +227,14 @@ test.each([1, 2, 3])(
 
 test("the payment's New Sale: the code lands whole on the new bill", async () => {
   // A bill of one Filter Coffee to start from.
-  await keys.press('F4');
-  await focusOn('Clear');
-  await scanRightAfter({}, { press: 'Enter' });
+  if (Object.keys(await cart()).length > 0) {
+    await keys.press('F4');
+    await focusOn('Clear');
+    await keys.press('Enter');
+    await expect.poll(cart, { timeout: 30_000 }).toEqual({});
+    await keys.waitForFocus(CODE);
+  }
+  await scanRightAfter({});
   for (let i = 0; i < TIMES; i++) {
     await keys.press('F9');
     await keys.waitForFocus('Amount Tendered');
