@@ -84,7 +84,8 @@ export function settleDiscount<B extends DiscountPart & { items: CartLine[]; isI
   flags: BillFlags,
 ): B {
   if (bill.discountType !== 'flat' || bill.discountAmount <= 0) return bill;
-  const totals = computeTotals({ ...flags, items: bill.items, discountAmount: 0, discountType: 'flat', autoRoundOff: false, isInterstate: bill.isInterstate });
+  const { items, isInterstate } = bill;
+  const totals = computeTotals({ ...flags, items, isInterstate, discountAmount: 0, discountType: 'flat', autoRoundOff: false });
   if (discountRefusal(bill.discountAmount, 'flat', billBeforeDiscount(totals)) === null) return bill;
   return { ...bill, discountEntry: discountEntryOf(bill), discountAmount: 0 };
 }

@@ -275,8 +275,8 @@ export function BillingPage() {
     [shownHeld, resume, askDelete],
   );
 
-  // Each opening draws its dialog anew (see useOpening); the payment keeps what
-  // was typed for its bill, so it is drawn anew only for another bill.
+  // Each opening draws its dialog anew (see useOpening). Not the payment's: it
+  // keeps what was typed for its bill when it is opened again.
   const holdOpening = useOpening(holdOpen);
   const heldListOpening = useOpening(heldListOpen);
   const clearOpening = useOpening(clearOpen);
@@ -311,11 +311,7 @@ export function BillingPage() {
           onConfirm={() => answerClear(true)}
           onCancel={() => answerClear(false)}
         />
-        <PaymentDialog
-          open={paymentOpen}
-          onClose={() => setPaymentOpen(false)}
-          onComplete={completeSale}
-        />
+        <PaymentDialog open={paymentOpen} onClose={() => setPaymentOpen(false)} onComplete={completeSale} />
         <ReceiptDialog
           open={receiptOpen}
           onClose={() => closeToEntry(() => setReceiptOpen(false))}
