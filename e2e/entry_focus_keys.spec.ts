@@ -240,7 +240,8 @@ test("the payment's New Sale: the code lands whole on the new bill", async () =>
     await keys.waitForFocus('Amount Tendered');
     await keys.type('500');
     await keys.press('Enter');
-    await keys.until(() => document.querySelector('[data-testid="receipt-preview"]') !== null);
+    // Once the receipt has taken the focus, which it does after the payment has given its own back.
+    await keys.until(() => document.activeElement?.closest('[role="dialog"]')?.querySelector('[data-testid="receipt-preview"]') != null);
     await keys.focus('New Sale');
     await scanRightAfter({}, { press: 'Enter' });
   }
