@@ -268,7 +268,7 @@ test('the dark theme: screen, payment, receipt and invoice', async () => {
   expect(await call<Sale[]>('sales_get_all', {})).toHaveLength(2);
 });
 
-test('a discount above the bill is refused; one left above it by a removed line stops the charge', async () => {
+test('a discount above the bill is kept as typed and refused; one left above it by a removed line stops the charge', async () => {
   const invoiceDialog = page.getByRole('dialog').filter({ has: page.getByTestId('invoice-page') });
   await invoiceDialog.getByRole('button', { name: 'Close', exact: true }).click();
   await invoiceDialog.waitFor({ state: 'detached' });
@@ -282,13 +282,14 @@ test('a discount above the bill is refused; one left above it by a removed line 
   await discount.fill('20');
   await expect.poll(grandTotal).toBe('₹145.00');
 
+  // Kept as typed, with nothing taken off and no charge until it is corrected.
   await discount.fill('99999');
   await refusal.waitFor();
   await shot('discount-refused');
   expect([await discount.inputValue(), await grandTotal(), await charge.textContent()]).toEqual([
-    '20', '₹145.00', 'Charge ₹145.00F9',
+    '99999', '₹165.00', 'Charge ₹165.00F9',
   ]);
-  expect(await charge.isEnabled()).toBe(true);
+  expect(await charge.isDisabled()).toBe(true);
 
   // Taken as it stands, then the tea line goes: 100 off a bill of 47.25.
   await discount.fill('100');

@@ -1,7 +1,8 @@
 // The cart as a cashier scanning at speed meets it, in Chromium and in
 // WebKitGTK (the window's engine): the line just scanned is always wholly in
 // the cart's view and lit for a moment, five lines stand in view at once, and
-// a scan that counts an earlier line up brings that line back into view.
+// a scan that counts an earlier line up brings that line back into view. The
+// bill discount shows what was typed and takes off only a valid discount.
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { HARNESS_USER, provision, startApp, type App } from './harness';
 import { openKeys, type Keys } from './keys';
@@ -121,4 +122,85 @@ test('each scanned line is wholly in view and lit, five lines stand in view, and
   expect(window.whole.length).toBeGreaterThanOrEqual(5);
   expect(window.whole).toContain(SHELF[7][1]);
   await keys.screenshot('cart-1280x800');
+});
+
+/** The discount part of the cart: the field as typed, its message, the totals and whether Charge is offered. */
+const discountView = () =>
+  keys.run(() => {
+    const field = [...document.querySelectorAll('input')].find((input) => input.labels?.[0]?.textContent?.startsWith('Discount'));
+    const charge = [...document.querySelectorAll('button')].find((button) => button.textContent?.startsWith('Charge'));
+    return {
+      field: field?.value ?? null,
+      message: field?.closest('.MuiFormControl-root')?.querySelector('.MuiFormHelperText-root')?.textContent ?? null,
+      discount: document.querySelector('[data-testid="cart-totals"] .total-discount .total-value')?.textContent ?? null,
+      total: document.querySelector('[data-testid="grand-total"]')?.textContent ?? '',
+      charge: charge ? !charge.disabled : false,
+    };
+  });
+
+const OVER = 'Discount cannot exceed the bill';
+
+/** F8, then the text typed over what the field held. */
+async function typeDiscount(text: string) {
+  await keys.press('F8');
+  await keys.waitForFocus('Discount');
+  await keys.press('Backspace');
+  if (text !== '') await keys.type(text);
+}
+
+test('the discount by keys: shown as typed, refused above the bill until edited, a valid one charged', async () => {
+  await keys.focus(CODE);
+  await keys.press('F4');
+  await expect.poll(() => keys.focused(), { timeout: 30_000 }).toBe('Clear');
+  await keys.press('Enter');
+  await keys.waitForFocus(CODE);
+  await scan('SALT01');
+  const plain = (await discountView()).total;
+
+  // Above the bill: nothing comes off, it says why, and neither Charge nor F9 goes on.
+  await typeDiscount('99999');
+  await expect.poll(discountView, { timeout: 30_000 }).toEqual({ field: '99999', message: OVER, discount: null, total: plain, charge: false });
+  await keys.press('F9');
+  expect(await keys.focused()).toBe('Discount');
+  expect(await keys.run(() => document.querySelector('[role="dialog"]'))).toBeNull();
+  await keys.screenshot('cart-discount-refused');
+
+  // A larger bill does not take a refused entry up by itself; typed again, it is taken.
+  await typeDiscount('50');
+  await expect.poll(discountView, { timeout: 30_000 }).toMatchObject({ field: '50', message: OVER, discount: null, charge: false });
+  await scan('GHEE01');
+  const larger = (await discountView()).total;
+  expect(await discountView()).toMatchObject({ field: '50', message: OVER, discount: null, charge: false });
+  await typeDiscount('50');
+  await expect.poll(discountView, { timeout: 30_000 }).toMatchObject({ field: '50', message: null, discount: expect.stringMatching(/₹50\.00$/), charge: true });
+  expect((await discountView()).total).not.toBe(larger);
+
+  // Not an amount, and a percentage above 100.
+  await typeDiscount('5o');
+  await expect.poll(discountView, { timeout: 30_000 }).toEqual({ field: '5o', message: 'Discount must be an amount, like 50 or 12.50', discount: null, total: larger, charge: false });
+  await keys.press('Tab');
+  await keys.waitForFocus('Discount type');
+  await keys.press('ArrowDown');
+  await expect.poll(() => keys.options(), { timeout: 30_000 }).toEqual(['₹', '%']);
+  await keys.press('ArrowDown');
+  await keys.press('Enter');
+  await expect.poll(() => keys.options(), { timeout: 30_000 }).toEqual([]);
+  await typeDiscount('150');
+  await expect.poll(discountView, { timeout: 30_000 }).toEqual({ field: '150', message: OVER, discount: null, total: larger, charge: false });
+  await typeDiscount('10');
+  await expect.poll(discountView, { timeout: 30_000 }).toMatchObject({ field: '10', message: null, charge: true });
+  const discounted = await discountView();
+
+  await keys.press('F9');
+  await keys.waitForFocus('Amount Tendered');
+  await keys.type('1000');
+  await keys.press('Enter');
+  await keys.until(() => document.querySelector('[data-testid="receipt-preview"]') !== null);
+  await keys.press('Escape');
+  await keys.waitForFocus(CODE);
+  const [sale] = await app.invoke<{ id: number }[]>('sales_get_all', {});
+  const kept = await app.invoke<{ discount_amount: number; discount_type: string; total: number }>('sales_get_by_id', { id: sale.id });
+  expect(kept.discount_type).toBe('percent');
+  expect(discounted.discount).toMatch(new RegExp(`₹${kept.discount_amount.toFixed(2)}$`));
+  expect(discounted.total).toBe(`₹${kept.total.toFixed(2)}`);
 });

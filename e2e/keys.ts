@@ -9,6 +9,9 @@ import { launchBrowser, openPage, screenshotDir, type App } from './harness';
 import { chordActions, startWebKit, textActions, type WebDriverSession } from './webdriver';
 
 export type Engine = 'chromium' | 'webkit';
+
+/** A key or chord to press, or a text to type key by key. */
+export type Stroke = { press: string } | { type: string };
 export const ENGINE: Engine = process.env.E2E_ENGINE === 'webkit' ? 'webkit' : 'chromium';
 
 /** What an engine must do; everything else in `Keys` is built on it. */
@@ -19,6 +22,8 @@ interface EngineSession {
   run<T>(source: string, args: unknown[]): Promise<T>;
   type(text: string): Promise<void>;
   press(chord: string): Promise<void>;
+  /** Sends every stroke with no pause between them. */
+  burst(strokes: Stroke[]): Promise<void>;
   screenshot(): Promise<Buffer>;
   /** Sets the size of the page's viewport (the window's inside, not its frame). */
   resize(width: number, height: number): Promise<void>;
@@ -39,6 +44,32 @@ export function languageEnv(language: string | undefined): Record<string, string
   return { LANG: posix, LANGUAGE: posix, LC_ALL: posix };
 }
 
+// The keys a burst uses, as Chromium's DevTools protocol names them: [code, key code, text].
+const NAMED_KEYS: Record<string, [string, number, string?]> = {
+  Enter: ['Enter', 13, '\r'],
+  Escape: ['Escape', 27],
+  Tab: ['Tab', 9],
+  Backspace: ['Backspace', 8],
+  ...Object.fromEntries(Array.from({ length: 12 }, (_, i) => [`F${i + 1}`, [`F${i + 1}`, 112 + i]])),
+};
+
+/** The key-down and key-up of one key (a named key, a letter or a digit) for Input.dispatchKeyEvent. */
+function cdpKeyEvents(key: string): Record<string, unknown>[] {
+  const named = NAMED_KEYS[key];
+  let code: string;
+  let keyCode: number;
+  let text: string | undefined;
+  if (named) [code, keyCode, text] = named;
+  else if (/^[a-z]$/i.test(key)) [code, keyCode, text] = [`Key${key.toUpperCase()}`, key.toUpperCase().charCodeAt(0), key];
+  else if (/^\d$/.test(key)) [code, keyCode, text] = [`Digit${key}`, key.charCodeAt(0), key];
+  else throw new Error(`burst: no key "${key}"`);
+  const common = { key, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode };
+  return [
+    { type: text === undefined ? 'rawKeyDown' : 'keyDown', ...common, ...(text === undefined ? {} : { text, unmodifiedText: text }) },
+    { type: 'keyUp', ...common },
+  ];
+}
+
 async function chromiumSession(app: App, options: KeysOptions): Promise<EngineSession> {
   const browser: Browser = await launchBrowser();
   const page: Page = await openPage(browser, app, { locale: options.language }).catch(async (e) => {
@@ -52,6 +83,16 @@ async function chromiumSession(app: App, options: KeysOptions): Promise<EngineSe
     run: (source, args) => page.evaluate(`(${source}).apply(null, ${JSON.stringify(args)})`),
     type: (text) => page.keyboard.type(text),
     press: (chord) => page.keyboard.press(chord),
+    // Every key is sent before the first is answered, as a scanner's keys queue up behind a key's handler.
+    async burst(strokes) {
+      const cdp = await page.context().newCDPSession(page);
+      try {
+        const events = strokes.flatMap((stroke) => ('press' in stroke ? [stroke.press] : [...stroke.type]).flatMap(cdpKeyEvents));
+        await Promise.all(events.map((event) => cdp.send('Input.dispatchKeyEvent', event)));
+      } finally {
+        await cdp.detach();
+      }
+    },
     screenshot: () => page.screenshot({ fullPage: true }),
     resize: (width, height) => page.setViewportSize({ width, height }),
     click: (x, y) => page.mouse.click(x, y),
@@ -69,6 +110,9 @@ async function webkitSession(app: App, options: KeysOptions): Promise<EngineSess
     run: (source, args) => session.call('POST', '/execute/sync', { script: `return (${source}).apply(null, arguments)`, args }),
     type: async (text) => void (await perform(textActions(text))),
     press: async (chord) => void (await perform(chordActions(chord))),
+    // One action list: the driver sends the keys one after another, without a round trip between them.
+    burst: async (strokes) =>
+      void (await perform(strokes.flatMap((stroke) => ('press' in stroke ? chordActions(stroke.press) : textActions(stroke.type))))),
     screenshot: async () => Buffer.from(await session.call<string>('GET', '/screenshot'), 'base64'),
     // The window's rectangle includes its frame: set it, then grow it by what the page lacks.
     async resize(width, height) {
@@ -157,6 +201,13 @@ export interface Keys {
   /** Presses a key or a chord, as Playwright names them: 'Enter', 'F9', 'Shift+Tab'. */
   press(chord: string): Promise<void>;
   /**
+   * Presses keys and types texts one right after another, with no pause in
+   * between: a scan typed the instant a dialog closes, say. In WebKitGTK they
+   * go as one action list; in Chromium every key is sent before the first has
+   * been handled.
+   */
+  burst(...strokes: Stroke[]): Promise<void>;
+  /**
    * Gives the focus to the control of that name, once it is shown (to start
    * from it; a cashier's keys do the rest). A name matches a control's whole
    * name, or its start before a space ("Cheran order" for a held bill's row).
@@ -228,6 +279,7 @@ export async function openKeys(app: App, engine: Engine = ENGINE, options: KeysO
     reload: () => session.reload(),
     type: (text) => session.type(text),
     press: (chord) => session.press(chord),
+    burst: (...strokes) => session.burst(strokes),
     async focus(name) {
       await poll(
         helper('(name) => { const el = control(name); if (el) el.focus(); return Boolean(el) && document.activeElement === el; }'),

@@ -105,7 +105,9 @@ describe('cart', () => {
     [-5, 'percent', 0],
     [150, 'percent', 100],
     [NaN, 'flat', 0],
-    [250, 'flat', 250],
+    // Above the 118 bill: refused, nothing taken off.
+    [250, 'flat', 0],
+    [118, 'flat', 118],
     [12.5, 'percent', 12.5],
   ] as const)('keeps a bill discount of %d (%s) as %d', (amount, type, kept) => {
     const cart = mountCart();

@@ -2,10 +2,10 @@ import { createContext, use, useCallback, useContext, useEffect, useMemo, useRef
 import type { Customer, HeldBill } from '../api';
 import { roundQuantity } from '../lib/quantity';
 import { useAppSettings } from './AppSettingsContext';
+import { discountEntryOf, entryRefusal, settleDiscount, shownTotals } from './billDiscount';
 import {
+  billBeforeDiscount,
   boundedDiscount,
-  computeTotals,
-  discountExceedsBill,
   type CartLine,
   type CartTotals,
   type DiscountType,
@@ -52,7 +52,8 @@ export interface CartContextValue extends Bill, CartTotals {
    */
   holdCounter: (label: string) => Promise<void>;
   setCustomer: (customer: CartCustomer | null) => void;
-  setDiscount: (amount: number, type: DiscountType) => void;
+  /** Sets the bill discount; `entry` is the text typed for it (without it, the amount as text). */
+  setDiscount: (amount: number, type: DiscountType, entry?: string) => void;
   setNotes: (notes: string) => void;
   setIsInterstate: (flag: boolean) => void;
   setPriceIncludesGst: (flag: boolean) => void;
@@ -119,9 +120,13 @@ export interface CartSummary extends CartTotals {
 export interface CartDiscount {
   amount: number;
   type: DiscountType;
+  /** The text typed for it, shown as typed. */
+  entry: string;
+  /** Why it takes nothing off the bill, or null. */
+  refusal: string | null;
   /** The bill it belongs to (`billKey`). */
   billKey: string;
-  /** The kept discount is more than the bill, as after lines were taken off. */
+  /** The discount is refused (above the bill, or not an amount): the bill cannot be charged. */
   overBill: boolean;
 }
 
@@ -179,7 +184,12 @@ export function CartProvider({ children }: { children: ReactNode }) {
   // The counter's kept bill is read as the signed-in layout begins.
   useEffect(() => move({ type: 'openCounter' }), [move]);
 
-  const update = useCallback((change: BillChange) => move({ type: 'edit', change }), [move]);
+  // A flat discount that a change leaves above the bill is refused for good.
+  const update = useCallback(
+    (change: BillChange) =>
+      move({ type: 'edit', change: (b) => settleDiscount(change(b), { priceIncludesGst, gstEnabled }) }),
+    [move, priceIncludesGst, gstEnabled],
+  );
 
   const addItem = useCallback(
     (line: NewCartLine, quantity = 1) =>
@@ -265,8 +275,8 @@ export function CartProvider({ children }: { children: ReactNode }) {
   );
   const setCustomer = useCallback((customer: CartCustomer | null) => update((b) => ({ ...b, customer })), [update]);
   const setDiscount = useCallback(
-    (amount: number, type: DiscountType) =>
-      update((b) => ({ ...b, discountAmount: boundedDiscount(amount, type), discountType: type })),
+    (amount: number, type: DiscountType, entry?: string) =>
+      update((b) => ({ ...b, discountAmount: boundedDiscount(amount, type), discountType: type, discountEntry: entry })),
     [update],
   );
   const setNotes = useCallback((notes: string) => update((b) => ({ ...b, notes })), [update]);
@@ -291,16 +301,28 @@ export function CartProvider({ children }: { children: ReactNode }) {
 
   const totals = useMemo(
     () =>
-      computeTotals({
-        items: bill.items,
-        discountAmount: bill.discountAmount,
-        discountType: bill.discountType,
-        isInterstate: bill.isInterstate,
-        priceIncludesGst,
-        autoRoundOff,
-        gstEnabled,
-      }),
-    [bill.items, bill.discountAmount, bill.discountType, bill.isInterstate, priceIncludesGst, autoRoundOff, gstEnabled],
+      shownTotals(
+        {
+          items: bill.items,
+          discountAmount: bill.discountAmount,
+          discountType: bill.discountType,
+          isInterstate: bill.isInterstate,
+          priceIncludesGst,
+          autoRoundOff,
+          gstEnabled,
+        },
+        bill.discountEntry,
+      ),
+    [
+      bill.items,
+      bill.discountAmount,
+      bill.discountType,
+      bill.discountEntry,
+      bill.isInterstate,
+      priceIncludesGst,
+      autoRoundOff,
+      gstEnabled,
+    ],
   );
 
   const value = useMemo<CartContextValue>(
@@ -367,12 +389,12 @@ export function CartProvider({ children }: { children: ReactNode }) {
   );
 
   const summary = useMemo<CartSummary>(() => ({ ...totals, isInterstate: bill.isInterstate }), [totals, bill.isInterstate]);
-  const overBill =
-    bill.items.length > 0 &&
-    discountExceedsBill({ ...totals, discountAmount: bill.discountAmount, discountType: bill.discountType });
+  const refusal = entryRefusal(bill, billBeforeDiscount(totals));
+  const overBill = bill.items.length > 0 && refusal !== null;
+  const entry = discountEntryOf(bill);
   const discount = useMemo<CartDiscount>(
-    () => ({ amount: bill.discountAmount, type: bill.discountType, billKey, overBill }),
-    [bill.discountAmount, bill.discountType, billKey, overBill],
+    () => ({ amount: bill.discountAmount, type: bill.discountType, entry, refusal, billKey, overBill }),
+    [bill.discountAmount, bill.discountType, entry, refusal, billKey, overBill],
   );
 
   const latest = useRef(value);
@@ -476,7 +498,7 @@ export function useCartHasLines(): boolean {
   return useContext(CartHasLinesContext);
 }
 
-/** Whether the shown bill's kept discount is more than the bill. */
+/** Whether the shown bill's discount is refused, so the bill cannot be charged. */
 export function useCartOverBill(): boolean {
   useCartActions();
   return useContext(CartOverBillContext);

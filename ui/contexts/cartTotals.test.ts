@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import {
   billBeforeDiscount,
   computeTotals,
-  discountExceedsBill,
   discountRefusal,
   DISCOUNT_OVER_BILL,
   type CartLine,
@@ -119,14 +118,5 @@ describe('a bill discount no larger than the bill', () => {
   ];
   it.each(cases)('%s: %s %s on %s', (_label, amount, type, bill, expected) => {
     expect(discountRefusal(amount, type, bill)).toBe(expected);
-  });
-
-  it('tells a kept discount that lines taken off have left larger than the bill', () => {
-    const twoLines = [line(1, 80, 1, 5), line(2, 200, 1, 5)];
-    const kept = { discountAmount: 200, discountType: 'flat' as const };
-    expect(discountExceedsBill({ ...computeTotals({ ...base, ...kept, items: twoLines }), ...kept })).toBe(false);
-    expect(discountExceedsBill({ ...computeTotals({ ...base, ...kept, items: rice }), ...kept })).toBe(true);
-    const half = { discountAmount: 50, discountType: 'percent' as const };
-    expect(discountExceedsBill({ ...computeTotals({ ...base, ...half, items: rice }), ...half })).toBe(false);
   });
 });

@@ -139,15 +139,11 @@ export function discountRefusal(amount: number, type: DiscountType, bill: number
   return over ? DISCOUNT_OVER_BILL : null;
 }
 
-/** True when the bill's kept discount is more than the bill, as after lines were taken off it. */
-export function discountExceedsBill(
-  bill: Pick<CartTotals, 'subtotal' | 'taxTotal'> & { discountAmount: number; discountType: DiscountType },
-): boolean {
-  return discountRefusal(bill.discountAmount, bill.discountType, billBeforeDiscount(bill)) !== null;
-}
 
 export interface CartState {
   items: CartLine[];
+  /** The discount as typed; absent in a bill kept before the text was. */
+  discountEntry?: string;
   discountAmount: number;
   discountType: DiscountType;
   notes: string;
@@ -156,13 +152,20 @@ export interface CartState {
   isInterstate?: boolean;
 }
 
+/** The text of a discount amount, as a bill kept without its typed text shows it. */
+export const amountEntry = (amount: number): string => (amount > 0 ? String(amount) : '');
+
 /**
- * The held-bill text of a cart: these four keys, in this order, then the
- * buyer and the kind of tax when the cart names them.
+ * The held-bill text of a cart: its lines, discount and notes, then the buyer
+ * and the kind of tax when the cart names them. The typed discount is written
+ * only where it says more than its amount (a refused entry, "10.50" for 10.5),
+ * so a bill reads back to the same text.
  */
 export function cartStateText(state: CartState): string {
+  const entry = state.discountEntry;
   const text: Record<string, unknown> = {
     items: state.items,
+    discountEntry: entry === undefined || entry === amountEntry(state.discountAmount) ? undefined : entry,
     discountAmount: state.discountAmount,
     discountType: state.discountType,
     notes: state.notes,
@@ -194,10 +197,12 @@ export function parseCartState(text: string): CartState | null {
     return null;
   }
   const discountType: DiscountType = saved.discountType === 'percent' ? 'percent' : 'flat';
-  const amount = typeof saved.discountAmount === 'number' ? saved.discountAmount : 0;
+  const amount = boundedDiscount(typeof saved.discountAmount === 'number' ? saved.discountAmount : 0, discountType);
   return {
     items: Array.isArray(saved.items) ? (saved.items as CartLine[]) : [],
-    discountAmount: boundedDiscount(amount, discountType),
+    // Always set, so a bill taken up never shows the text of the bill it replaces.
+    discountEntry: typeof saved.discountEntry === 'string' ? saved.discountEntry : amountEntry(amount),
+    discountAmount: amount,
     discountType,
     notes: typeof saved.notes === 'string' ? saved.notes : '',
     customer: isCustomer(saved.customer) ? saved.customer : null,

@@ -18,6 +18,8 @@ export interface Bill {
   items: CartLine[];
   customer: Customer | null;
   tableId: number | null;
+  /** The discount as typed; absent in a bill kept before the text was. */
+  discountEntry?: string;
   discountAmount: number;
   discountType: DiscountType;
   notes: string;
@@ -35,7 +37,7 @@ export const EMPTY_BILL: Bill = {
 };
 
 /** A bill as the back end keeps it: the cart's state with its buyer. */
-export type SavedBill = Required<CartState>;
+export type SavedBill = Required<Omit<CartState, 'discountEntry'>> & Pick<CartState, 'discountEntry'>;
 
 /** A table opened for ordering; `label` is the name its kept bill is listed under. */
 export interface OpenTable {
@@ -188,6 +190,7 @@ export const shownBillKey = (s: TillState): string =>
 
 export const stateOf = (bill: Bill): SavedBill => ({
   items: bill.items,
+  discountEntry: bill.discountEntry,
   discountAmount: bill.discountAmount,
   discountType: bill.discountType,
   notes: bill.notes,

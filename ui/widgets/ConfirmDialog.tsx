@@ -18,6 +18,12 @@ export interface ConfirmDialogProps {
   confirmFocused?: boolean;
   /** The cancel button is the default instead: shown as the main button and focused, so Enter cancels. */
   cancelFocused?: boolean;
+  /**
+   * False where the caller places the focus itself as the dialog closes: the
+   * dialog then gives nothing back to what opened it, which would take the
+   * focus from where the caller put it.
+   */
+  restoreFocus?: boolean;
   onConfirm: () => void;
   onCancel: () => void;
 }
@@ -32,11 +38,12 @@ export function ConfirmDialog({
   confirmColor = 'primary',
   confirmFocused = false,
   cancelFocused = false,
+  restoreFocus = true,
   onConfirm,
   onCancel,
 }: ConfirmDialogProps) {
   return (
-    <Dialog open={open} onClose={onCancel} maxWidth="xs" fullWidth>
+    <Dialog open={open} onClose={onCancel} maxWidth="xs" fullWidth disableRestoreFocus={!restoreFocus}>
       <DialogTitle>{title}</DialogTitle>
       <DialogContent>
         <DialogContentText color="text.secondary">{message}</DialogContentText>

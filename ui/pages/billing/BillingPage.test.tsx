@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import { afterEach, describe, expect, it } from 'vitest';
 import { MemoryRouter, useLocation } from 'react-router-dom';
 import type { HeldBill } from '../../api';
+import type { DiscountType } from '../../contexts/cartTotals';
 import { AppSettingsProvider, defaultSettings } from '../../contexts/AppSettingsContext';
 import { AuthProvider } from '../../contexts/AuthContext';
 import { CartProvider, useCart, type CartContextValue } from '../../contexts/CartContext';
@@ -275,42 +276,103 @@ describe('the till keys', { timeout: 20_000 }, () => {
 
 const codeFieldOf = () => screen.getByLabelText('Item Code / Barcode');
 
-describe('the bill discount', { timeout: 20_000 }, () => {
-  it('is refused above the bill and stays as it was; one left above the bill by a removed line stops the charge', async () => {
+describe('the bill discount', { timeout: 60_000 }, () => {
+  const field = () => screen.getByLabelText('Discount') as HTMLInputElement;
+  const charge = () => screen.getByRole('button', { name: /^Charge/ }) as HTMLButtonElement;
+  const shown = () => ({
+    field: field().value,
+    discount: within(screen.getByTestId('cart-totals')).queryByText('Discount') !== null,
+    total: screen.getByTestId('grand-total').textContent,
+    message: screen.queryByText(/^Discount (cannot|must)/)?.textContent ?? null,
+    charge: !charge().disabled,
+  });
+  // No GST and the round-off on: the bill is 2 x 10 + 50 = 70.
+  async function billOf70() {
     const cart = mountPage([]);
     await screen.findByText(/Cart is empty/);
     await waitFor(() => expect(cart.current.billLoaded).toBe(true));
-    // No GST: the bill is 2 x 10 + 50 = 70.
     act(() => {
       cart.current.addItem(tea, 2);
       cart.current.addItem({ ...tea, product_id: 2, product_name: 'Sugar', unit_price: 50 });
     });
-    const field = () => screen.getByLabelText('Discount') as HTMLInputElement;
-    const charge = () => screen.getByRole('button', { name: /^Charge/ }) as HTMLButtonElement;
-    fireEvent.change(field(), { target: { value: '30' } });
-    expect(cart.current.discountAmount).toBe(30);
+    return cart;
+  }
+  const OVER = 'Discount cannot exceed the bill';
+  const NOT_AN_AMOUNT = 'Discount must be an amount, like 50 or 12.50';
 
-    fireEvent.change(field(), { target: { value: '99999' } });
-    expect(screen.getByText('Discount cannot exceed the bill')).toBeTruthy();
-    expect([cart.current.discountAmount, cart.current.grandTotal, field().value]).toEqual([30, 40, '30']);
-    expect(charge().textContent).toContain('₹40.00');
+  // [typed, total shown, message]: a discount is shown and Charge offered exactly when there is no message.
+  const typed: Record<DiscountType, [string, string, string | null][]> = {
+    flat: [
+      ['30', '₹40.00', null],
+      ['12.5', '₹58.00', null],
+      ['70', '₹0.00', null],
+      ['70.01', '₹70.00', OVER],
+      ['99999', '₹70.00', OVER],
+      ['0', '₹70.00', null],
+      ['', '₹70.00', null],
+      [' 20 ', '₹50.00', null],
+      ['abc', '₹70.00', NOT_AN_AMOUNT],
+      ['-5', '₹70.00', NOT_AN_AMOUNT],
+      ['1e3', '₹70.00', NOT_AN_AMOUNT],
+      ['5,0', '₹70.00', NOT_AN_AMOUNT],
+      ['12.', '₹58.00', null],
+    ],
+    percent: [
+      ['10', '₹63.00', null],
+      ['12.5', '₹61.00', null],
+      ['100', '₹0.00', null],
+      ['100.5', '₹70.00', OVER],
+      ['150', '₹70.00', OVER],
+      ['15%', '₹70.00', NOT_AN_AMOUNT],
+    ],
+  };
+  it.each(['flat', 'percent'] as const)('a %s discount: the field shows what was typed, the bill only a valid one', async (type) => {
+    const cart = await billOf70();
+    if (type === 'percent') act(() => cart.current.setDiscount(0, 'percent', ''));
+    for (const [text, total, message] of typed[type]) {
+      fireEvent.change(field(), { target: { value: text } });
+      const discounted = text.trim() !== '' && Number(text) > 0 && message === null;
+      expect({ text, ...shown() }).toEqual({ text, field: text, discount: discounted, total, message, charge: message === null });
+      if (message === null) continue;
+      // F9 does nothing either.
+      fireEvent.keyDown(window, { key: 'F9' });
+      await act(() => cart.current.billSaved());
+      expect(screen.queryByRole('dialog')).toBeNull();
+    }
+  });
 
-    // The whole bill is taken, and the message goes.
-    fireEvent.change(field(), { target: { value: '70' } });
-    expect([cart.current.discountAmount, cart.current.grandTotal]).toEqual([70, 0]);
-    expect(screen.queryByText('Discount cannot exceed the bill')).toBeNull();
+  it('a refused entry stays refused when lines make the bill larger, until it is edited', async () => {
+    const cart = await billOf70();
+    fireEvent.change(field(), { target: { value: '99' } });
+    expect(shown()).toMatchObject({ total: '₹70.00', message: OVER, charge: false });
+    act(() => cart.current.addItem({ ...tea, product_id: 3, product_name: 'Rice', unit_price: 500 }));
+    expect(shown()).toMatchObject({ field: '99', discount: false, total: '₹570.00', message: OVER, charge: false });
+    // Typed again, it is taken.
+    fireEvent.change(field(), { target: { value: '9' } });
+    fireEvent.change(field(), { target: { value: '99' } });
+    expect(shown()).toMatchObject({ field: '99', discount: true, total: '₹471.00', message: null, charge: true });
+  });
 
+  it('a discount that a removed line leaves above the bill is refused, and stays so when the line comes back', async () => {
+    const cart = await billOf70();
     fireEvent.change(field(), { target: { value: '60' } });
+    expect(shown()).toMatchObject({ total: '₹10.00', charge: true });
     act(() => cart.current.removeItem(2));
-    expect(screen.getByText('Discount cannot exceed the bill')).toBeTruthy();
-    expect(charge().disabled).toBe(true);
-    fireEvent.keyDown(window, { key: 'F9' });
-    await act(() => cart.current.billSaved());
-    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(shown()).toMatchObject({ field: '60', discount: false, total: '₹20.00', message: OVER, charge: false });
+    act(() => cart.current.addItem({ ...tea, product_id: 2, product_name: 'Sugar', unit_price: 50 }));
+    expect(shown()).toMatchObject({ field: '60', discount: false, total: '₹70.00', message: OVER, charge: false });
+  });
 
-    fireEvent.change(field(), { target: { value: '5' } });
-    expect(charge().disabled).toBe(false);
-    expect(screen.queryByText('Discount cannot exceed the bill')).toBeNull();
+  it('the typed text goes with the bill when it is held and taken up again', async () => {
+    const cart = await billOf70();
+    fireEvent.change(field(), { target: { value: '99999' } });
+    await act(() => cart.current.billSaved());
+    await act(() => cart.current.holdCounter('Later'));
+    const held = cart.store.held.find((b) => b.label === 'Later')!;
+    expect(JSON.parse(held.items_json)).toMatchObject({ discountEntry: '99999', discountAmount: 0 });
+    await waitFor(() => expect(shown()).toMatchObject({ field: '', total: '₹0.00' }));
+    await act(async () => void (await cart.current.resumeHeld(held)));
+    await waitFor(() => expect(shown()).toMatchObject({ field: '99999', total: '₹70.00', message: OVER, charge: false }));
   });
 });
 

@@ -6,7 +6,7 @@ import { failureText } from '../../api/failureText';
 import { useAppSettings } from '../../contexts/AppSettingsContext';
 import { useAuth } from '../../contexts/AuthContext';
 import { useCartActions, useCartCustomer, useCartTableId, useTillMessages } from '../../contexts/CartContext';
-import { discountExceedsBill } from '../../contexts/cartTotals';
+import { billDiscountRefusal } from '../../contexts/billDiscount';
 import { NOT_READ_YET } from '../../contexts/tillBill';
 import type { ReceiptData, SalesInvoiceData } from '../../printing/documents';
 import { InvoiceDialog } from '../../printing/InvoiceDialog';
@@ -28,6 +28,7 @@ import {
 import { CartPanel } from './CartPanel';
 import { HeldBillsDialog, HeldBillsStrip, HoldBillDialog, useHeldBillDelete } from './HeldBills';
 import { buildCodeIndex, type CodeIndex } from './codeIndex';
+import { closeToField, useOpening } from './entryFocus';
 import { ItemCodeEntry } from './ItemCodeEntry';
 import type { PartyPickerHandle } from './PartyPicker';
 import { PaymentDialog } from './PaymentDialog';
@@ -65,10 +66,11 @@ export function BillingPage() {
   const [restShown, setRestShown] = useState(false);
   useEffect(() => startTransition(() => setRestShown(true)), []);
 
-  // After the click or dialog that asked for it has let go of the focus.
-  const focusEntry = useCallback(() => {
-    setTimeout(() => codeField.current?.focus(), 0);
-  }, []);
+  // The code field takes the focus in the event that asks for it, never in a
+  // timer: keys typed meanwhile would land elsewhere first.
+  const focusEntry = useCallback(() => codeField.current?.focus(), []);
+  // A dialog of the till closes, and the code field has the focus, in one event.
+  const closeToEntry = useCallback((close: () => void) => closeToField(close, codeField.current), []);
   const [codeIndex, setCodeIndex] = useState<CodeIndex | null>(null);
   const indexCatalogue = useCallback((products: Product[]) => setCodeIndex(buildCodeIndex(products)), []);
 
@@ -121,10 +123,10 @@ export function BillingPage() {
 
   // Nothing is charged before the bill's kept state is read: the sale charges the kept bill whole.
   // The changes made so far are written first, and the sale names the revision they left.
-  // A discount left larger than the bill (lines taken off after it) stops the charge.
+  // A refused discount (above the bill, or not an amount) stops the charge until it is corrected.
   const checkout = useCallback(() => {
     const bill = getCart();
-    if (bill.items.length === 0 || discountExceedsBill(bill)) return;
+    if (bill.items.length === 0 || billDiscountRefusal(bill) !== null) return;
     if (!bill.billLoaded) {
       setHint(NOT_READ_YET);
       return;
@@ -156,26 +158,14 @@ export function BillingPage() {
     setClearOpen(true);
   }, [getCart]);
   const answerClear = useCallback(
-    (confirmed: boolean) => {
-      setClearOpen(false);
-      const bill = getCart();
-      if (confirmed && bill.billKey === clearAsked?.billKey) bill.clearCart();
-      focusEntry();
-    },
-    [getCart, clearAsked, focusEntry],
+    (confirmed: boolean) =>
+      closeToEntry(() => {
+        setClearOpen(false);
+        const bill = getCart();
+        if (confirmed && bill.billKey === clearAsked?.billKey) bill.clearCart();
+      }),
+    [getCart, clearAsked, closeToEntry],
   );
-
-  // The code field has the focus as soon as the Hold dialog has closed, not
-  // once its fade has ended: a scan typed during the fade would otherwise have
-  // the focus taken back from its quantity field by that late focus.
-  const holdWasOpen = useRef(false);
-  useEffect(() => {
-    if (holdOpen) holdWasOpen.current = true;
-    else if (holdWasOpen.current) {
-      holdWasOpen.current = false;
-      codeField.current?.focus();
-    }
-  }, [holdOpen]);
 
   const customerPicker = useRef<PartyPickerHandle>(null);
   const discountField = useRef<HTMLInputElement>(null);
@@ -203,7 +193,7 @@ export function BillingPage() {
       holding.current = true;
       try {
         await bill.holdCounter(label || `Bill #${Date.now()}`);
-        setHoldOpen(false);
+        closeToEntry(() => setHoldOpen(false));
         setHeldMessage(true);
       } catch (failure) {
         setHoldOpen(false);
@@ -213,7 +203,7 @@ export function BillingPage() {
         loadHeld();
       }
     },
-    [user, loadHeld, getCart],
+    [user, loadHeld, getCart, closeToEntry],
   );
 
   // A held bill becomes the counter's bill in one step in the back end, which
@@ -237,15 +227,14 @@ export function BillingPage() {
           setResumeFailure(failure);
           return;
         }
+        closeToEntry(() => setHeldListOpen(false));
         if (atTable) navigate(COUNTER_ADDRESS);
-        setHeldListOpen(false);
-        focusEntry();
       } finally {
         resuming.current = false;
         loadHeld();
       }
     },
-    [user, navigate, loadHeld, focusEntry, getCart],
+    [user, navigate, loadHeld, getCart, closeToEntry],
   );
 
   // After the writes in flight, so a table left a moment ago cannot write its bill back.
@@ -288,30 +277,39 @@ export function BillingPage() {
     [shownHeld, resume, askDelete, openHeldList],
   );
 
+  // Each opening draws its dialog anew (see useOpening). Not the payment's: it
+  // keeps what was typed for its bill when it is opened again.
+  const holdOpening = useOpening(holdOpen);
+  const heldListOpening = useOpening(heldListOpen);
+  const clearOpening = useOpening(clearOpen);
   const dialogs = useMemo(
     () => (
       <>
         <HoldBillDialog
+          key={`hold-${holdOpening}`}
           open={holdOpen}
           defaultLabel={`Bill #${heldBills.length + 1}`}
-          onClose={() => setHoldOpen(false)}
+          onClose={() => closeToEntry(() => setHoldOpen(false))}
           onHold={(label) => void hold(label)}
         />
         <HeldBillsDialog
+          key={`held-${heldListOpening}`}
           open={heldListOpen}
           bills={shownHeld}
-          onClose={() => setHeldListOpen(false)}
+          onClose={() => closeToEntry(() => setHeldListOpen(false))}
           onResume={(bill) => void resume(bill)}
           onDelete={askDelete}
         />
         {deleteViews}
         <ConfirmDialog
+          key={`clear-${clearOpening}`}
           open={clearOpen}
           title="Clear Bill"
           message={clearAsked?.question ?? ''}
           confirmLabel="Clear"
           confirmColor="error"
           confirmFocused
+          restoreFocus={false}
           onConfirm={() => answerClear(true)}
           onCancel={() => answerClear(false)}
         />
@@ -319,10 +317,7 @@ export function BillingPage() {
         <ReceiptDialog
           afterSale
           open={receiptOpen}
-          onClose={() => {
-            setReceiptOpen(false);
-            focusEntry();
-          }}
+          onClose={() => closeToEntry(() => setReceiptOpen(false))}
           data={receipt}
           onPrintInvoice={() => {
             setReceiptOpen(false);
@@ -331,10 +326,7 @@ export function BillingPage() {
         />
         <InvoiceDialog
           open={invoiceOpen}
-          onClose={() => {
-            setInvoiceOpen(false);
-            focusEntry();
-          }}
+          onClose={() => closeToEntry(() => setInvoiceOpen(false))}
           type="sales"
           salesData={invoice}
         />
@@ -363,6 +355,9 @@ export function BillingPage() {
     ),
     [
       holdOpen,
+      holdOpening,
+      heldListOpening,
+      clearOpening,
       clearOpen,
       clearAsked,
       answerClear,
@@ -382,7 +377,7 @@ export function BillingPage() {
       askDelete,
       deleteViews,
       completeSale,
-      focusEntry,
+      closeToEntry,
     ],
   );
 

@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
+import { memo, useCallback, useEffect, useRef, type ReactNode, type RefObject } from 'react';
 import {
   Box,
   Button,
@@ -30,7 +30,7 @@ import {
   type CartLine,
   type DiscountType,
 } from '../../contexts/CartContext';
-import { billBeforeDiscount, discountRefusal, DISCOUNT_OVER_BILL } from '../../contexts/cartTotals';
+import { amountOfEntry } from '../../contexts/billDiscount';
 import { quantityText } from '../../lib/quantity';
 import { lineWithinBounds } from '../../lib/quantityRules';
 import { amountText, deductedMoney, money, signedMoney } from '../../lib/money';
@@ -196,13 +196,13 @@ const LineRun = memo(function LineRun({ lines, ...row }: LineRunProps) {
 }, sameRun);
 
 interface DiscountFieldsProps {
-  amount: number;
+  /** The text typed, shown as it is. */
+  entry: string;
   type: DiscountType;
   currency: string;
-  /** Sets the discount, or answers why it was refused and leaves it as it was. */
-  onChange: (amount: number, type: DiscountType) => string | null;
-  /** The kept discount is more than the bill, as after lines were taken off. */
-  overBill: boolean;
+  onChange: (entry: string, type: DiscountType) => void;
+  /** Why the discount takes nothing off the bill, or null. */
+  refusal: string | null;
   amountRef?: RefObject<HTMLInputElement | null>;
 }
 
@@ -217,42 +217,34 @@ const DISCOUNT_TYPE_SX = { flexShrink: 0, minWidth: 80 } as const;
 
 // Its select carries a closed menu; kept out of the render of each new line.
 const DiscountFields = memo(function DiscountFields({
-  amount,
+  entry,
   type,
   currency,
   onChange,
-  overBill,
+  refusal,
   amountRef,
 }: DiscountFieldsProps) {
-  // A refused entry is named until the next one is taken; the field shows the kept discount.
-  const [refused, setRefused] = useState<string | null>(null);
-  const enter = (next: number, nextType: DiscountType) => setRefused(onChange(next, nextType));
-  const message = refused ?? (overBill ? DISCOUNT_OVER_BILL : null);
   return (
     <Stack direction="row" spacing={1} alignItems="flex-start">
       <TextField
         label="Discount"
-        type="number"
         size="small"
         fullWidth
         inputRef={amountRef}
-        value={amount === 0 ? '' : amount}
-        error={message !== null}
-        helperText={message}
-        onChange={(e) => {
-          const value = Number(e.target.value);
-          enter(Number.isNaN(value) ? 0 : value, type);
-        }}
+        value={entry}
+        error={refusal !== null}
+        helperText={refusal}
+        onChange={(e) => onChange(e.target.value, type)}
         slotProps={{
           input: { endAdornment: DISCOUNT_KEY_CAP },
-          htmlInput: { min: 0, max: type === 'percent' ? 100 : undefined, 'aria-keyshortcuts': TILL_KEYS.discount },
+          htmlInput: { inputMode: 'decimal', autoComplete: 'off', 'aria-keyshortcuts': TILL_KEYS.discount },
         }}
       />
       <TextField
         select
         size="small"
         value={type}
-        onChange={(e) => enter(amount, e.target.value as DiscountType)}
+        onChange={(e) => onChange(entry, e.target.value as DiscountType)}
         sx={DISCOUNT_TYPE_SX}
         slotProps={{ htmlInput: { 'aria-label': 'Discount type' } }}
       >
@@ -402,26 +394,22 @@ function CartLines({ currency, gstEnabled }: { currency: string; gstEnabled: boo
   );
 }
 
+// The text is kept as typed; the cart takes its amount off only while it stands against the bill.
 function CartDiscount({ currency, amountRef }: { currency: string; amountRef?: RefObject<HTMLInputElement | null> }) {
-  const { amount, type, billKey, overBill } = useCartDiscount();
-  const { getCart, setDiscount } = useCartActions();
-  // Read from the bill as it is at entry, so the field is not drawn again for each new line.
+  const { entry, type, billKey, refusal } = useCartDiscount();
+  const { setDiscount } = useCartActions();
   const enterDiscount = useCallback(
-    (next: number, nextType: DiscountType) => {
-      const refusal = discountRefusal(next, nextType, billBeforeDiscount(getCart()));
-      if (refusal === null) setDiscount(next, nextType);
-      return refusal;
-    },
-    [getCart, setDiscount],
+    (text: string, nextType: DiscountType) => setDiscount(amountOfEntry(text, nextType), nextType, text),
+    [setDiscount],
   );
   return (
     <DiscountFields
       key={billKey}
-      amount={amount}
+      entry={entry}
       type={type}
       currency={currency}
       onChange={enterDiscount}
-      overBill={overBill}
+      refusal={refusal}
       amountRef={amountRef}
     />
   );

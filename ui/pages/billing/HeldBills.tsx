@@ -1,4 +1,5 @@
 import { useCallback, useMemo, useState, type ReactNode } from 'react';
+import { flushSync } from 'react-dom';
 import {
   Badge,
   Button,
@@ -89,7 +90,8 @@ export function useHeldBillDelete(
           confirmColor="error"
           onCancel={() => setAsking(false)}
           onConfirm={() => {
-            setAsking(false);
+            // Closed at once, so the focus placed next stays where it is put.
+            flushSync(() => setAsking(false));
             if (asked) void deleteBill(asked);
             afterConfirm?.();
           }}
@@ -193,9 +195,16 @@ export interface HeldBillsDialogProps {
   onDelete: (bill: HeldBill) => void;
 }
 
-export function HeldBillsDialog({ open, bills, onClose, onResume, onDelete }: HeldBillsDialogProps) {
+/**
+ * The held bills to resume or delete. The screen places the focus as it closes
+ * the list, so the list gives none back; while it fades out it shows the bills
+ * as they were, and a list read again meanwhile gives no row the focus.
+ */
+export function HeldBillsDialog({ open, bills: current, onClose, onResume, onDelete }: HeldBillsDialogProps) {
+  const [bills, setBills] = useState(current);
+  if (open && bills !== current) setBills(current);
   return (
-    <Dialog open={open} onClose={onClose} maxWidth="sm" fullWidth>
+    <Dialog open={open} onClose={onClose} maxWidth="sm" fullWidth disableRestoreFocus>
       <DialogTitle>Held Bills ({bills.length})</DialogTitle>
       <DialogContent>
         {bills.length === 0 ? (

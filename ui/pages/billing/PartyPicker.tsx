@@ -9,6 +9,7 @@ import {
   type KeyboardEvent,
   type Ref,
 } from 'react';
+import { flushSync } from 'react-dom';
 import {
   Autocomplete,
   Box,
@@ -35,6 +36,7 @@ import { useNewestOnly } from '../../widgets/useNewestOnly';
 import { validateGstin } from '../../tax';
 import { GSTIN_LENGTH, gstinTooLong } from '../../lib/textBounds';
 import { customerFromParty, customerIsInterstate } from './billing';
+import { useOpening } from './entryFocus';
 import { KeyCap, TILL_KEYS } from './tillKeys';
 
 type PartyKind = 'customer' | 'vendor';
@@ -207,10 +209,11 @@ function PartyPickerView({ filterType = 'customer', onPicked, onLeave, keyTarget
     leave();
   };
 
-  // Escape or Cancel: the dialog made nobody. The focus moves as it closes,
-  // not once its fade has ended, so no key typed meanwhile lands in it.
+  // Escape or Cancel: the dialog made nobody. It closes at once and the focus
+  // moves in the same event, not once its fade has ended, so no key typed
+  // meanwhile lands in it (its focus trap has let go once the close is drawn).
   const closeDialog = () => {
-    setDialogOpen(false);
+    flushSync(() => setDialogOpen(false));
     leave();
   };
 
@@ -266,6 +269,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, onLeave, keyTarget
     setForm(emptyForm(filterType));
   };
 
+  const dialogOpening = useOpening(dialogOpen);
   const typed = search.length >= 2;
   const rows: Row[] = results.length === 0 ? [CREATE_ROW] : results;
   const createLabel = `Create "${search}"`;
@@ -372,6 +376,7 @@ function PartyPickerView({ filterType = 'customer', onPicked, onLeave, keyTarget
         finder
       )}
       <FormDialog
+        key={dialogOpening}
         open={dialogOpen}
         title={`New ${word}`}
         maxWidth="xs"

@@ -75,6 +75,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
     setError(null);
   }
   const completeButton = useRef<HTMLButtonElement>(null);
+  const tenderedField = useRef<HTMLInputElement>(null);
   // Counts the choices of a method without fields; each sends the focus on to "Complete Sale".
   const [methodChosen, setMethodChosen] = useState(0);
 
@@ -140,6 +141,9 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
       onKeyDown={enterKey}
       maxWidth="xs"
       fullWidth
+      // Opened again while still fading out, the dialog keeps its fields, whose
+      // autoFocus acted only when first drawn: the amount takes the focus anew.
+      slotProps={{ transition: { onEntering: () => tenderedField.current?.focus() } }}
     >
       <DialogTitle>Payment</DialogTitle>
       {refused !== null ? (
@@ -203,6 +207,7 @@ export function PaymentDialog({ open, onClose, onComplete }: PaymentDialogProps)
               type="number"
               fullWidth
               autoFocus
+              inputRef={tenderedField}
               placeholder={total.toFixed(2)}
               value={tendered}
               onChange={(e) => setTendered(e.target.value)}

@@ -34,8 +34,16 @@ export function tillActionOf(event: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'alt
 
 // A dialog, a menu, a list of a select or the customer search's list is in
 // front of the screen: a till key then does nothing, not even over the list.
-const somethingInFront = () =>
-  document.querySelector('.MuiModal-root:not(.MuiModal-hidden), .MuiAutocomplete-popper') !== null;
+// A dialog that is closing stays in the page while it fades out, but the
+// screen has already taken the focus back from it: it is no longer in front.
+function somethingInFront(): boolean {
+  if (document.querySelector('.MuiAutocomplete-popper') !== null) return true;
+  const focused = document.activeElement;
+  const noFocus = focused === null || focused === document.body;
+  return [...document.querySelectorAll('.MuiModal-root:not(.MuiModal-hidden)')].some(
+    (modal) => noFocus || modal.contains(focused),
+  );
+}
 
 /**
  * Runs the till's actions on their keys while the screen is shown. A till key
