@@ -92,9 +92,9 @@ describe("the counter's bill at sign-out", () => {
     const { seen } = mount(manju);
     await loaded(seen);
     act(() => seen.cart.addItem(tea));
-    await expect(act(() => seen.auth.logout())).rejects.toThrow(
-      `The counter's bill could not be held, so you are still signed in: ${why}`,
-    );
+    let failure: unknown = null;
+    await act(() => seen.auth.logout().catch((reason: unknown) => void (failure = reason)));
+    expect((failure as Error | null)?.message).toBe(`The counter's bill could not be held, so you are still signed in: ${why}`);
     expect(backend.callsOf('auth_logout')).toEqual([]);
     expect(seen.auth.user?.id).toBe(3);
     expect(JSON.parse(kept!.items_json).items).toHaveLength(1);
