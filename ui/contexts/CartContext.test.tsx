@@ -161,12 +161,13 @@ describe('held-bill text', () => {
     const c = cart.current;
     const text = cartStateText({ ...c, customer: c.customer, isInterstate: c.isInterstate });
     expect(parseCartState(text)).toEqual({
-      items: c.items, discountAmount: 10, discountType: 'percent', notes: 'deliver', customer, isInterstate: true,
+      items: c.items, discountEntry: '10', discountAmount: 10, discountType: 'percent', notes: 'deliver', customer,
+      isInterstate: true,
     });
   });
 
   it('fills the keys a text leaves out, an older text without a buyer among them', () => {
-    expect(parseCartState('{"discountType":""}')).toEqual({ ...empty, customer: null, isInterstate: false });
+    expect(parseCartState('{"discountType":""}')).toEqual({ ...empty, discountEntry: '', customer: null, isInterstate: false });
     expect(parseCartState('{"items":[],"customer":{"name":"no id"}}')!.customer).toBeNull();
   });
 

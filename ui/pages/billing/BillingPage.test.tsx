@@ -370,7 +370,7 @@ describe('the bill discount', { timeout: 60_000 }, () => {
     await act(() => cart.current.holdCounter('Later'));
     const held = cart.store.held.find((b) => b.label === 'Later')!;
     expect(JSON.parse(held.items_json)).toMatchObject({ discountEntry: '99999', discountAmount: 0 });
-    await waitFor(() => expect(shown()).toMatchObject({ field: '', total: '₹0.00' }));
+    await screen.findByText(/Cart is empty/);
     await act(async () => void (await cart.current.resumeHeld(held)));
     await waitFor(() => expect(shown()).toMatchObject({ field: '99999', total: '₹70.00', message: OVER, charge: false }));
   });
