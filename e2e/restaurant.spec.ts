@@ -142,7 +142,9 @@ test('a click outside a half-filled form keeps the form and its text', async () 
     await page.mouse.click(1270, 790);
     await expect.poll(() => dialog.getByLabel(field).first().inputValue()).toBe('Ganesh Caterers');
     await dialog.getByText(title).first().waitFor();
+    // Escape on a form holding typing asks first; Discard closes it.
     await page.keyboard.press('Escape');
+    await page.getByRole('dialog', { name: 'Discard the changes?' }).getByRole('button', { name: 'Discard' }).click();
     await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
   }
 });

@@ -131,8 +131,10 @@ test('a vacant table is opened, billed and paid, and is vacant again', async () 
   await card('Patio & Bar #2').click();
   await page.getByText('Order for Table Patio & Bar #2').waitFor();
   expect(new URL(page.url()).hash).toBe('#/orders?tableId=2&tableName=Patio+%26+Bar+%232');
-  const tables = await call<{ name: string; status: string }[]>('tables_get_all');
-  expect(tables.map((t) => `${t.name}:${t.status}`)).toEqual(['Patio & Bar #2:occupied', 'T1:vacant']);
+  // Opening seats nobody: the table is occupied once its order is kept.
+  const statuses = async () =>
+    (await call<{ name: string; status: string }[]>('tables_get_all')).map((t) => `${t.name}:${t.status}`);
+  expect(await statuses()).toEqual(['Patio & Bar #2:vacant', 'T1:vacant']);
 
   await codeField().fill('DOSA01');
   await codeField().press('Enter');
@@ -140,6 +142,7 @@ test('a vacant table is opened, billed and paid, and is vacant again', async () 
   await qtyField().fill('2');
   await qtyField().press('Enter');
   await expect.poll(() => page.getByTestId('grand-total').innerText()).toBe('₹210.00');
+  await expect.poll(statuses).toEqual(['Patio & Bar #2:occupied', 'T1:vacant']);
   await shot('order-light');
 
   await page.getByRole('button', { name: /^Charge/ }).click();
