@@ -94,10 +94,24 @@ async function pick(field: ReturnType<Page['getByRole']>, option: string) {
   const list = page.getByRole('listbox');
   await list.getByRole('option', { name: option, exact: true }).click();
   await list.waitFor({ state: 'detached' });
-  await expect.poll(() => field.innerText()).toBe(option);
+  await settles(() => field.innerText()).toBe(option);
 }
 
 const dialog = () => page.getByRole('dialog');
+
+/**
+ * Until every dialog has left the page, not only the accessibility tree: a
+ * save answers from the back end and the dialog then fades out, which on a
+ * loaded machine takes longer than a poll's default second.
+ */
+async function dialogsGone() {
+  await page.waitForFunction(() => document.querySelector('.MuiDialog-root') === null);
+}
+
+/** A value the screen reaches after a round trip or a transition: polled as long as an action waits. */
+function settles<T>(read: () => T | Promise<T>) {
+  return expect.poll(read, { timeout: 30_000 });
+}
 
 interface PrintRecord {
   size: string;
@@ -151,19 +165,19 @@ test('records a purchase from a vendor: stock and cost price follow, the list sh
   await pick(dialog().getByRole('combobox', { name: 'Vendor' }), 'Shree Suppliers');
   await pick(dialog().getByRole('combobox', { name: 'Product of line 1' }), 'TEA01 — Assam Tea 250g');
   // The product's cost price and rate arrive; then the bill's own figures.
-  await expect.poll(() => dialog().getByLabel('Unit price of line 1').inputValue()).toBe('60');
+  await settles(() => dialog().getByLabel('Unit price of line 1').inputValue()).toBe('60');
   await dialog().getByLabel('Quantity of line 1').fill('10');
   await dialog().getByLabel('Unit price of line 1').fill('55');
   // A second line with only a price is neither sent nor counted in the totals.
   await dialog().getByRole('button', { name: 'Add Item' }).click();
   await dialog().getByLabel('Unit price of line 2').fill('5');
   const totals = dialog().getByTestId('line-totals');
-  await expect.poll(() => totals.innerText()).toContain('Total: ₹649.00');
+  await settles(() => totals.innerText()).toContain('Total: ₹649.00');
   await dialog().getByLabel('Notes').fill('Diwali stock');
   await dialogSettled(page);
   await shot('new-purchase-light');
   await dialog().getByRole('button', { name: 'Save Purchase' }).click();
-  await expect.poll(() => dialog().count()).toBe(0);
+  await dialogsGone();
 
   const row = page.getByRole('row').filter({ hasText: 'Shree Suppliers' });
   await row.waitFor();
@@ -195,7 +209,7 @@ test('shows the purchase as a purchase invoice and prints it through the invoice
   await dialogSettled(page);
   await shot('invoice-a4-light');
   await dialog().getByRole('button', { name: 'A5' }).click();
-  await expect.poll(() => invoice.evaluate((el) => getComputedStyle(el.firstElementChild!).fontSize)).toBe('9px');
+  await settles(() => invoice.evaluate((el) => getComputedStyle(el.firstElementChild!).fontSize)).toBe('9px');
 
   await capturePrints();
   await dialog().getByRole('button', { name: 'Print' }).last().click();
@@ -203,7 +217,7 @@ test('shows the purchase as a purchase invoice and prints it through the invoice
   expect([printed.title, printed.size]).toEqual(['Invoice', 'width=800,height=1000']);
   expect(printed.text).toContain('Six Hundred and Forty Nine Rupees Only');
   await dialog().getByRole('button', { name: 'Close' }).click();
-  await expect.poll(() => dialog().count()).toBe(0);
+  await dialogsGone();
 });
 
 test('an order goes draft to sent, confirmed and converted; a second conversion is refused on screen', async () => {
@@ -211,16 +225,16 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   await page.getByRole('button', { name: 'New Purchase Order' }).click();
   await pick(dialog().getByRole('combobox', { name: 'Product of line 1' }), 'SUG01 — Sugar 1kg');
   // The line takes the product's cost price before its quantity is typed.
-  await expect.poll(() => dialog().getByLabel('Unit price of line 1').inputValue()).toBe('40');
+  await settles(() => dialog().getByLabel('Unit price of line 1').inputValue()).toBe('40');
   await dialog().getByLabel('Quantity of line 1').fill('5');
   // No vendor yet: only a draft may be saved.
-  await expect.poll(() => dialog().getByRole('button', { name: 'Save & Send' }).isDisabled()).toBe(true);
+  await settles(() => dialog().getByRole('button', { name: 'Save & Send' }).isDisabled()).toBe(true);
   await pick(dialog().getByRole('combobox', { name: 'Vendor' }), 'Shree Suppliers');
   await dialog().getByLabel('Expected Delivery Date', { exact: true }).fill('15/01/2031');
   await dialogSettled(page);
   await shot('order-form-light');
   await dialog().getByRole('button', { name: 'Save & Send' }).click();
-  await expect.poll(() => dialog().count()).toBe(0);
+  await dialogsGone();
 
   const [order] = await app.invoke<PurchaseOrder[]>('purchase_orders_get_all', {});
   expect(order.status).toBe('sent');
@@ -293,7 +307,7 @@ test('an order goes draft to sent, confirmed and converted; a second conversion 
   await shot('order-refused-light');
   expect(await app.invoke<PurchaseSummary[]>('purchases_get_all', {})).toHaveLength(3);
   await dialog().getByRole('button', { name: 'Close' }).last().click();
-  await expect.poll(() => dialog().count()).toBe(0);
+  await dialogsGone();
   await page.getByRole('button', { name: 'All', exact: true }).click();
 });
 
@@ -317,9 +331,9 @@ test('a filled order asks before Escape discards it; Enter keeps editing; an unt
   await screenshot(page, 'purchases-discard-question');
   expect(await keep.evaluate((b) => b === document.activeElement)).toBe(true);
   await page.keyboard.press('Enter');
-  await expect.poll(() => question.count()).toBe(0);
+  await question.waitFor({ state: 'detached' });
   // Still editing, with everything typed, and the focus back in the field it left.
-  await expect.poll(() => form.getByLabel('Notes').evaluate((el) => el === document.activeElement)).toBe(true);
+  await settles(() => form.getByLabel('Notes').evaluate((el) => el === document.activeElement)).toBe(true);
   expect(await form.getByLabel('Quantity of line 1').inputValue()).toBe('50');
   expect(await form.getByLabel('Unit price of line 1').inputValue()).toBe('52');
   expect(await form.getByRole('combobox', { name: 'Vendor' }).innerText()).toContain('Shree Suppliers');
@@ -327,7 +341,7 @@ test('a filled order asks before Escape discards it; Enter keeps editing; an unt
 
   await page.keyboard.press('Escape');
   await question.getByRole('button', { name: 'Discard' }).click();
-  await expect.poll(() => dialog().count()).toBe(0);
+  await dialogsGone();
 
   // Reopened, it is empty; untouched, Escape closes it at once.
   await page.getByRole('button', { name: 'New Purchase Order' }).click();
@@ -335,7 +349,7 @@ test('a filled order asks before Escape discards it; Enter keeps editing; an unt
   expect(await form.getByLabel('Quantity of line 1').inputValue()).toBe('1');
   await form.getByLabel('Notes').focus();
   await page.keyboard.press('Escape');
-  await expect.poll(() => dialog().count()).toBe(0);
+  await dialogsGone();
   expect(await app.invoke<PurchaseOrder[]>('purchase_orders_get_all', {})).toHaveLength(before.length);
 });
 
@@ -347,7 +361,7 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
 
   const returnTea = async (quantity: string, reason: string) => {
     await page.getByRole('button', { name: 'New Purchase Return' }).click();
-    await expect.poll(() => dialog().getByRole('button', { name: 'Next: Select Items' }).isDisabled()).toBe(true);
+    await settles(() => dialog().getByRole('button', { name: 'Next: Select Items' }).isDisabled()).toBe(true);
     await dialog().getByRole('combobox', { name: 'Select Purchase' }).click();
     await page.getByRole('option', { name: new RegExp(`^${direct.purchase_number} — Shree Suppliers`) }).click();
     await dialog().getByRole('button', { name: 'Next: Select Items' }).click();
@@ -359,11 +373,11 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
 
   await returnTea('4', 'Damaged packs');
   // 4 x 55 = 220 at 18 %: 39.60 tax.
-  await expect.poll(() => dialog().getByTestId('return-figures').innerText()).toContain('Return Total: ₹259.60');
+  await settles(() => dialog().getByTestId('return-figures').innerText()).toContain('Return Total: ₹259.60');
   await dialogSettled(page);
   await shot('return-wizard-light');
   await dialog().getByRole('button', { name: 'Process Return' }).click();
-  await expect.poll(() => dialog().count()).toBe(0);
+  await dialogsGone();
   const row = page.getByRole('row').filter({ hasText: 'Damaged packs' });
   expect(await row.innerText()).toContain('−259.60');
   expect((await app.invoke<Product>('products_get_by_id', { id: teaId })).stock_quantity).toBe(26);
@@ -377,7 +391,7 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
     .waitFor();
   expect(await dialog().getByLabel('Reason for return').inputValue()).toBe('Again');
   await dialog().getByRole('button', { name: 'Cancel' }).click();
-  await expect.poll(() => dialog().count()).toBe(0);
+  await dialogsGone();
   expect((await app.invoke<Product>('products_get_by_id', { id: teaId })).stock_quantity).toBe(26);
 
   await row.getByRole('button', { name: /Print Debit Note/ }).click();
@@ -396,7 +410,7 @@ test('returns part of a purchase, refuses an over-return on screen and prints th
   expect(printed.size).toBe('width=500,height=700');
   expect(printed.text).toContain('DEBIT TOTAL');
   await dialog().getByRole('button', { name: 'Close' }).click();
-  await expect.poll(() => dialog().count()).toBe(0);
+  await dialogsGone();
   await shot('returns-light');
 });
 
@@ -408,7 +422,7 @@ test('the dark theme: lists, invoice, order detail and debit note', async () => 
   await dialogSettled(page);
   await shot('debit-note-dark');
   await dialog().getByRole('button', { name: 'Close' }).click();
-  await expect.poll(() => dialog().count()).toBe(0);
+  await dialogsGone();
 
   await page.getByRole('tab', { name: /^Purchase Orders/ }).click();
   await shot('orders-dark');
@@ -416,7 +430,7 @@ test('the dark theme: lists, invoice, order detail and debit note', async () => 
   await dialogSettled(page);
   await shot('order-detail-dark');
   await dialog().getByRole('button', { name: 'Close' }).click();
-  await expect.poll(() => dialog().count()).toBe(0);
+  await dialogsGone();
 
   await page.getByRole('tab', { name: /^Purchases/ }).click();
   await shot('purchases-dark');
@@ -424,7 +438,7 @@ test('the dark theme: lists, invoice, order detail and debit note', async () => 
   await dialogSettled(page);
   await shot('new-purchase-dark');
   await dialog().getByRole('button', { name: 'Cancel' }).click();
-  await expect.poll(() => dialog().count()).toBe(0);
+  await dialogsGone();
   await page.getByRole('button', { name: /View invoice/ }).last().click();
   await page.getByTestId('invoice-page').waitFor();
   await dialogSettled(page);
