@@ -8,18 +8,13 @@ import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { HARNESS_USER, invokeInPage, launchBrowser, openPage, screenshot, signInPage, startApp, type App } from './harness';
 import { openRestaurant, till } from './till';
+import { sidebar, cartShows, openTable, tableRead, atCounter, chargeByCard, records, type HeldBill } from './tills';
 
 interface Sale {
   id: number;
   table_id: number | null;
   user_id: number;
   total: number;
-}
-interface HeldBill {
-  id: number;
-  label: string;
-  table_id: number | null;
-  items_json: string;
 }
 
 let app: App;
@@ -63,58 +58,8 @@ afterAll(async () => {
 const C = till(() => cashier);
 const M = till(() => manager);
 
-const sidebar = (page: Page, label: string) =>
-  page.locator('.MuiDrawer-paper .MuiListItemButton-root').filter({ hasText: new RegExp(`^${label}$`) }).click();
-
-async function cartShows(page: Page, lines: string[]) {
-  if (lines.length === 0) await page.getByText('Cart is empty. Enter item code or select products.').waitFor();
-  await expect.poll(till(() => page).cartLines).toEqual(lines);
-}
-
-async function openTable(page: Page, name: string) {
-  await sidebar(page, 'Tables');
-  await page.getByTestId('table-card').filter({ hasText: name }).getByRole('button').click();
-  await page.getByText(`Table ${name}`, { exact: true }).waitFor();
-}
-
-/** Waits until the shown table's order has been read. */
-const tableRead = (page: Page) =>
-  page.getByRole('progressbar', { name: "Reading the table's order" }).waitFor({ state: 'detached' });
-
-async function atCounter(page: Page) {
-  await sidebar(page, 'Orders');
-  await page.getByText('Order for Table').waitFor({ state: 'detached' });
-}
-
-/** Charges the shown bill by card; answers the refusal shown in the payment dialog, or null once the receipt shows. */
-async function chargeByCard(page: Page): Promise<string | null> {
-  await page.getByRole('button', { name: /^Charge/ }).click();
-  const dialog = page.getByRole('dialog');
-  await dialog.getByRole('button', { name: 'Card' }).click();
-  await dialog.getByRole('button', { name: 'Complete Sale' }).click();
-  const receipt = page.getByTestId('receipt-preview');
-  const refusal = dialog.getByRole('alert');
-  await receipt.or(refusal).waitFor();
-  if (await refusal.isVisible()) return refusal.innerText();
-  await page.getByRole('button', { name: 'New Sale' }).click();
-  await expect.poll(() => page.getByRole('dialog').count()).toBe(0);
-  return null;
-}
-
 const sales = () => app.invoke<Sale[]>('sales_get_all', {});
-const held = () => app.invoke<HeldBill[]>('held_bills_get_all');
-const linesOf = (text: string) =>
-  (JSON.parse(text) as { items: { product_name: string; quantity: number }[] }).items.map(
-    (l) => `${l.product_name} x${l.quantity}`,
-  );
-const keptAt = async (table: string) => {
-  const bill = (await held()).find((b) => b.table_id === ids[table]);
-  return bill ? linesOf(bill.items_json) : [];
-};
-const saleLines = async (id: number) =>
-  (await app.invoke<{ items: { product_name: string; quantity: number }[] }>('sales_get_by_id', { id })).items.map(
-    (l) => `${l.product_name} x${l.quantity}`,
-  );
+const { held, linesOf, keptAt, saleLines } = records(() => app, () => ids);
 
 test('one table at two tills: the refused till is told what it lost, and the order is charged once', async () => {
   await openTable(cashier, 'G1');
