@@ -21,6 +21,7 @@ import {
   type App,
 } from './harness';
 import { menuDish, till } from './till';
+import { linesOf } from './tills';
 
 interface Sale {
   id: number;
@@ -68,10 +69,6 @@ async function kiranAtCounter(): Promise<Page> {
 }
 
 const cartOf = (page: Page) => till(() => page).cartLines;
-const linesOf = (text: string) =>
-  (JSON.parse(text) as { items: { product_name: string; quantity: number }[] }).items.map(
-    (l) => `${l.product_name} x${l.quantity}`,
-  );
 /** The bill the back end keeps for the page's user, read with the page's own session. */
 async function keptFor(page: Page): Promise<string[]> {
   const { status, body } = await invokeInPage<KeptBill | null>(page, 'counter_bill_get');

@@ -55,7 +55,8 @@ export async function chargeByCard(page: Page): Promise<string | null> {
   return null;
 }
 
-const linesOf = (text: string) =>
+/** A kept bill's lines, as "name xqty". */
+export const linesOf = (text: string) =>
   (JSON.parse(text) as { items: { product_name: string; quantity: number }[] }).items.map(
     (l) => `${l.product_name} x${l.quantity}`,
   );
