@@ -32,6 +32,15 @@ export function stockCatalogue(dataDir: string): void {
   ]);
 }
 
+/** Empties every user's kept counter bill, so a run starts on an empty bill (the back end keeps it across starts). */
+export function emptyCounterBills(dataDir: string): void {
+  execFileSync('sqlite3', [
+    '-cmd', '.timeout 10000',
+    path.join(dataDir, 'corvello.db'),
+    'DELETE FROM held_bills WHERE counter_user_id IS NOT NULL;',
+  ]);
+}
+
 export interface ScanMarks {
   codeEnter: number;
   qtyFocus: number;

@@ -16,7 +16,7 @@ import path from 'node:path';
 import { provision, repoRoot, startApp, xdgFolders } from '../e2e/harness';
 import { freePort } from '../e2e/webdriver';
 import {
-  barcode, installScanMarks, scanPainted, scannedProduct, scanTimes, stockCatalogue, summary,
+  barcode, installScanMarks, scanPainted, scannedProduct, scanTimes, stockCatalogue, summary, emptyCounterBills,
   type ScanMarks, type ScanTimes,
 } from './scan_marks';
 
@@ -198,6 +198,7 @@ async function stopWindow(child: ChildProcess, page: PageInspector) {
 
 /** One run: a fresh start of the window, signed in, on Billing with an empty bill, SCANS scans. */
 async function run(home: string): Promise<ScanTimes[]> {
+  emptyCounterBills(path.join(xdgFolders(home).XDG_DATA_HOME, 'com.corvello.desktop'));
   const { child, page } = await startWindow(home);
   try {
     await page.waitFor(`document.activeElement?.getAttribute('autocomplete') === 'username'`);
