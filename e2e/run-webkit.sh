@@ -28,5 +28,18 @@ cd e2e
 export E2E_ENGINE=webkit
 filters=("$@")
 (($#)) || filters=(_keys.spec webdriver.spec)
-exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ../ui/node_modules/.bin/vitest run --config vitest.config.ts "${filters[@]}"
+run() {
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ../ui/node_modules/.bin/vitest run --config vitest.config.ts "$@"
+}
+# WebKitGTK's web process now and then dies under the driver ("page crash or
+# hang"), which ends the session and fails the rest of that file. Only when
+# that happened are the failed files run once more; otherwise a failure stands.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if run "${filters[@]}" 2>&1 | tee "$log"; then exit 0; fi
+grep -q 'page crash or hang' "$log" || exit 1
+mapfile -t crashed < <(sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -oE 'FAIL +[A-Za-z0-9_.]+\.spec\.ts' | awk '{print $2}' | sort -u)
+((${#crashed[@]})) || exit 1
+echo "webkit: the engine's page crashed; running again once: ${crashed[*]}"
+run "${crashed[@]}"
